@@ -6,6 +6,9 @@
 # (plain, the default), or one that first creates a QCoreApplication or an offscreen
 # QGuiApplication so coroutines, timers and sockets have an event loop.
 function(hourward_add_gtest)
+  if(NOT HOURWARD_BUILD_TESTS)
+    return()
+  endif()
   cmake_parse_arguments(T "" "NAME;MAIN" "SOURCES;LIBRARIES;ENVIRONMENT;LABELS" ${ARGN})
   if(NOT T_MAIN)
     set(T_MAIN plain)
@@ -35,8 +38,11 @@ function(hourward_add_gtest)
 endfunction()
 
 # hourward_add_benchmark(NAME <name> SOURCES <files...> LIBRARIES <targets...>)
-# Benchmarks print figures; they are built with the tests and run by hand or by scripts/bench.
+# Benchmarks print figures; they are built with the tests and run by hand.
 function(hourward_add_benchmark)
+  if(NOT HOURWARD_BUILD_TESTS)
+    return()
+  endif()
   cmake_parse_arguments(B "" "NAME" "SOURCES;LIBRARIES" ${ARGN})
   add_executable(${B_NAME} ${B_SOURCES})
   set_target_properties(${B_NAME} PROPERTIES RUNTIME_OUTPUT_DIRECTORY ${CMAKE_BINARY_DIR}/bench)
