@@ -1,0 +1,19 @@
+#pragma once
+
+#include "core/meeting.h"
+
+#include <functional>
+
+// The full-screen panels of one alert: one per display, above every other window, showing the
+// takeover view. The overlay controller decides when; an implementation only knows how.
+class AlertPanels {
+public:
+    virtual ~AlertPanels() = default;
+
+    // Covers every display with a panel showing `meeting`. Only the primary display's panel takes
+    // keyboard focus. The actions are handed to the view unchanged.
+    virtual void open(const Meeting& meeting, std::function<void()> acknowledge,
+                      std::function<void()> snooze) = 0;
+    // Takes every panel off the screen and releases it. Harmless when nothing is open.
+    virtual void closeAll() = 0;
+};

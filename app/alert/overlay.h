@@ -1,0 +1,51 @@
+#pragma once
+
+#include "app/alert/alert_panels.h"
+#include "app/alert/alert_sound.h"
+#include "core/meeting.h"
+
+#include <QObject>
+#include <QString>
+#include <QTimer>
+
+#include <chrono>
+#include <functional>
+#include <memory>
+#include <optional>
+
+// The full-screen alert: at most one meeting at a time on every display, with a sound that repeats
+// while it is up. Only callers close it; it never closes itself.
+class Overlay : public QObject {
+    Q_OBJECT
+    Q_PROPERTY(bool visible READ visible NOTIFY eventIDChanged)
+
+public:
+    // `soundEnabled` is asked before every sound, so a change of the setting takes effect at the
+    // next repeat.
+    Overlay(std::unique_ptr<AlertPanels> panels, std::unique_ptr<AlertSound> sound,
+            std::function<bool()> soundEnabled,
+            std::chrono::milliseconds soundInterval = std::chrono::seconds(10),
+            QObject* parent = nullptr);
+    ~Overlay() override;
+
+    // Closes whatever is shown, then covers every display with `meeting`'s alert.
+    void show(const Meeting& meeting, std::function<void()> acknowledge,
+              std::function<void()> snooze);
+    void close();
+
+    // The id of the meeting on screen; absent when no alert is visible.
+    const std::optional<QString>& eventID() const { return m_eventID; }
+    bool visible() const { return m_eventID.has_value(); }
+
+Q_SIGNALS:
+    void eventIDChanged();
+
+private:
+    void playSound();
+
+    std::unique_ptr<AlertPanels> m_panels;
+    std::unique_ptr<AlertSound> m_sound;
+    std::function<bool()> m_soundEnabled;
+    QTimer m_soundTimer;
+    std::optional<QString> m_eventID;
+};
