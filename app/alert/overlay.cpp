@@ -1,0 +1,42 @@
+#include "app/alert/overlay.h"
+
+#include <utility>
+
+Overlay::Overlay(std::unique_ptr<AlertPanels> panels, std::unique_ptr<AlertSound> sound,
+                 std::function<bool()> soundEnabled, std::chrono::milliseconds soundInterval,
+                 QObject* parent)
+    : QObject(parent), m_panels(std::move(panels)), m_sound(std::move(sound)),
+      m_soundEnabled(std::move(soundEnabled)) {
+    m_soundTimer.setInterval(soundInterval);
+    // The timer is a member: once the controller is gone, no firing can reach it.
+    connect(&m_soundTimer, &QTimer::timeout, this, &Overlay::playSound);
+}
+
+Overlay::~Overlay() = default;
+
+void Overlay::show(const Meeting& meeting, std::function<void()> acknowledge,
+                   std::function<void()> snooze) {
+    // Tear down the previous alert completely, so showing the same meeting again rebuilds it.
+    close();
+    m_eventID = meeting.id;
+    Q_EMIT eventIDChanged();
+    m_panels->open(meeting, std::move(acknowledge), std::move(snooze));
+    playSound();
+    m_soundTimer.start();
+}
+
+void Overlay::close() {
+    m_soundTimer.stop();
+    m_panels->closeAll();
+    if (m_eventID) {
+        m_eventID.reset();
+        Q_EMIT eventIDChanged();
+    }
+}
+
+void Overlay::playSound() {
+    // Read on every call so that switching the setting takes effect at the next repeat.
+    if (m_soundEnabled && !m_soundEnabled())
+        return;
+    m_sound->play();
+}
