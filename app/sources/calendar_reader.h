@@ -1,0 +1,56 @@
+#pragma once
+
+#include "core/calendar_option.h"
+#include "core/meeting.h"
+#include "core/result.h"
+
+#include <QList>
+#include <QObject>
+#include <QString>
+
+// Why a new event could not be added to the user's calendars.
+enum class CalendarWriteError {
+    noWritableCalendar, // no calendar accepts new events
+    saveFailed,         // the calendar refused the file
+};
+
+// An event to add: a timed event with one on-screen reminder.
+struct NewCalendarEvent {
+    QString title;
+    double start = 0;
+    double end = 0;
+    QString notes;
+    // Seconds before the start at which the reminder fires.
+    double alarmBefore = 0;
+};
+
+// Access to the user's calendars for the application model and the command line: the calendar
+// list, the timed events of the coming 14 days as meetings (source "mac"), adding an event, and a
+// signal whenever the calendars change. Abstract so that the model's tests can substitute it.
+class CalendarReader : public QObject {
+    Q_OBJECT
+public:
+    using QObject::QObject;
+    ~CalendarReader() override = default;
+
+    // Whether the calendars can be read; without it every list below is empty.
+    [[nodiscard]] virtual bool hasFullAccess() const = 0;
+    // Makes the calendars readable where the reader can (for the local store: creates Hourward's
+    // own calendar folder) and answers whether they now are.
+    virtual bool requestAccess() = 0;
+
+    // Every calendar, sorted by name (case-insensitive, locale-aware; equal names keep their
+    // order).
+    [[nodiscard]] virtual QList<CalendarOption> calendars() const = 0;
+    // The timed, live occurrences starting from now - 120 s until now + 14 days in calendars the
+    // user has not excluded, sorted by start.
+    [[nodiscard]] virtual QList<Meeting> events(double now) const = 0;
+
+    // Adds the event to the default calendar for new events; answers that calendar's name.
+    [[nodiscard]] virtual Result<QString, CalendarWriteError>
+    createEvent(const NewCalendarEvent& event) = 0;
+
+Q_SIGNALS:
+    // Something in the calendars changed (an event, a calendar, a file replaced by a sync tool).
+    void storeChanged();
+};
