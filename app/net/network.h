@@ -1,0 +1,84 @@
+#pragma once
+
+#include "app/net/network_error.h"
+#include "app/net/network_failure.h"
+#include "app/net/pushover_replies.h"
+#include "app/net/server_replies.h"
+#include "core/clock.h"
+#include "core/meeting.h"
+#include "core/result.h"
+
+#include <QByteArray>
+#include <QMap>
+#include <QString>
+#include <QUrl>
+
+#include <QCoroTask>
+
+#include <chrono>
+#include <optional>
+
+// The clients of the user's own server and of Pushover. Every operation is one request, awaited
+// on the main thread, on a fresh session (no cache, no cookies or credentials kept between
+// requests), over HTTPS only, timing out after 15 seconds, with reply bodies refused above
+// 8,000,000 bytes. Settings and credentials are read afresh on every call. Requests to
+// "127.0.0.1" are pinned to the server's certificate (ServerTrust). Nothing is retried here.
+namespace Network {
+
+inline constexpr std::chrono::seconds requestTimeout{15};
+inline constexpr qint64 maxReplyBytes = 8'000'000;
+
+// ---- The user's server ----
+
+// The address of one endpoint: the "serverURL" setting with `path` appended as one more path
+// component. `configuration` unless the setting is an https URL with a host and without user,
+// password, query or fragment.
+[[nodiscard]] Result<QUrl, NetworkError> serverURL(const QString& path);
+
+// One request to the server: POST with `body` when given (compact JSON), GET otherwise; both
+// carry "Content-Type: application/json" and the bearer token "server-token" (at least 32
+// characters, else `configuration` before anything is sent). Gives the body of a 2xx reply.
+[[nodiscard]] QCoro::Task<Result<QByteArray, NetworkFailure>>
+serverBytes(QString path, std::optional<QByteArray> body = std::nullopt);
+
+// serverBytes decoded as `Reply` (ServerState for "state", OKResponse for the POSTs).
+template <typename Reply>
+[[nodiscard]] QCoro::Task<Result<Reply, NetworkFailure>>
+server(QString path, std::optional<QByteArray> body = std::nullopt) {
+    auto reply = co_await serverBytes(std::move(path), std::move(body));
+    if (!reply)
+        co_return reply.error();
+    co_return Reply::decode(reply.value());
+}
+
+// ---- Pushover ----
+
+// Sends a meeting alert (emergency priority, repeated until acknowledged, tagged with the
+// meeting's id) or, with `test`, a high-priority test message. Needs "pushover-user" and
+// "pushover-token" of exactly 30 characters, else `configuration` before anything is sent. Gives
+// the receipt of an emergency message (absent for others); `invalidResponse` unless the service
+// answers status 1. `clock` is read once, before the call first suspends.
+[[nodiscard]] QCoro::Task<Result<std::optional<QString>, NetworkFailure>>
+push(Meeting meeting, bool test, const Clock& clock);
+
+// Polls a receipt (30 letters or digits, else `invalidResponse` before anything is sent);
+// `invalidResponse` unless the service answers status 1.
+[[nodiscard]] QCoro::Task<Result<ReceiptResponse, NetworkFailure>> receipt(QString receipt);
+
+// Stops the repetition of one emergency message. A malformed receipt id is silently done
+// without a request.
+[[nodiscard]] QCoro::Task<Result<Done, NetworkFailure>> cancel(QString receipt);
+
+// Stops the repetition of every emergency message tagged with a meeting id (64 lowercase hex
+// digits, else `invalidResponse` before anything is sent).
+[[nodiscard]] QCoro::Task<Result<Done, NetworkFailure>> cancelTag(QString tag);
+
+// A form body: the pairs in ascending key order, each name and value percent-encoded as URL
+// query items are (unreserved characters and !*'();:@$,/? stay; "&", "=", spaces, non-ASCII and
+// the rest become %XX of their UTF-8 bytes), "+" sent as "%2B"; empty without fields.
+[[nodiscard]] QByteArray form(const QMap<QString, QString>& fields);
+
+// The Pushover web page where the user registers an application token.
+[[nodiscard]] QUrl pushoverAppRegistrationURL();
+
+} // namespace Network
