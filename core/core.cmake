@@ -1,0 +1,16 @@
+# HourwardCore: the pure scheduling rules (meeting record, link safety and detection, alert policy,
+# selection, update deferral). QtCore only: no GUI, no files, no network.
+add_library(HourwardCore STATIC
+  ${CMAKE_CURRENT_LIST_DIR}/alert_policy.cpp
+  ${CMAKE_CURRENT_LIST_DIR}/alert_record.cpp
+  ${CMAKE_CURRENT_LIST_DIR}/canonical_text.cpp
+  ${CMAKE_CURRENT_LIST_DIR}/clock.cpp
+  ${CMAKE_CURRENT_LIST_DIR}/link_detector.cpp
+  ${CMAKE_CURRENT_LIST_DIR}/meeting.cpp
+  ${CMAKE_CURRENT_LIST_DIR}/meeting_hosts.cpp
+  ${CMAKE_CURRENT_LIST_DIR}/meeting_selection.cpp
+  ${CMAKE_CURRENT_LIST_DIR}/update_policy.cpp
+  ${CMAKE_CURRENT_LIST_DIR}/whole_seconds.cpp
+)
+target_include_directories(HourwardCore PUBLIC ${PROJECT_SOURCE_DIR})
+target_link_libraries(HourwardCore PUBLIC Qt6::Core)
