@@ -76,6 +76,7 @@ private:
     QStringList textList(const QString& key) const;
     std::optional<QByteArray> bytes(const QString& key) const;
     bool flag(const QString& key, bool fallback) const;
+    void store(const QString& key, const QVariant& value);
 
     mutable QSettings m_store;
 };
