@@ -14,3 +14,15 @@ add_library(HourwardCore STATIC
 )
 target_include_directories(HourwardCore PUBLIC ${PROJECT_SOURCE_DIR})
 target_link_libraries(HourwardCore PUBLIC Qt6::Core)
+
+hourward_add_gtest(NAME core_tests
+  SOURCES
+    ${CMAKE_CURRENT_LIST_DIR}/tests/alert_policy_test.cpp
+    ${CMAKE_CURRENT_LIST_DIR}/tests/clock_test.cpp
+    ${CMAKE_CURRENT_LIST_DIR}/tests/link_detector_test.cpp
+    ${CMAKE_CURRENT_LIST_DIR}/tests/link_safety_test.cpp
+    ${CMAKE_CURRENT_LIST_DIR}/tests/meeting_selection_test.cpp
+    ${CMAKE_CURRENT_LIST_DIR}/tests/meeting_test.cpp
+    ${CMAKE_CURRENT_LIST_DIR}/tests/update_policy_test.cpp
+  LIBRARIES HourwardCore
+  MAIN plain)
