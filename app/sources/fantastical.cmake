@@ -1,0 +1,33 @@
+# The Fantastical bridge: the folder grant, and one run of the calendar cache reader program per
+# read with its time and size limits. QtCore and QCoro only; the desktop folder dialog is a target
+# of its own so nothing else here needs widgets.
+add_library(hourward_fantastical STATIC
+  ${CMAKE_CURRENT_LIST_DIR}/fantastical_access.h
+  ${CMAKE_CURRENT_LIST_DIR}/fantastical_access.cpp
+  ${CMAKE_CURRENT_LIST_DIR}/fantastical_helper_run.h
+  ${CMAKE_CURRENT_LIST_DIR}/fantastical_helper_run.cpp
+  ${CMAKE_CURRENT_LIST_DIR}/fantastical_read_error.h
+  ${CMAKE_CURRENT_LIST_DIR}/fantastical_read_error.cpp
+  ${CMAKE_CURRENT_LIST_DIR}/fantastical_read_failure.h
+  ${CMAKE_CURRENT_LIST_DIR}/fantastical_reader.h
+  ${CMAKE_CURRENT_LIST_DIR}/fantastical_reader.cpp
+  ${CMAKE_CURRENT_LIST_DIR}/fantastical_snapshot.h
+  ${CMAKE_CURRENT_LIST_DIR}/fantastical_snapshot.cpp
+  ${CMAKE_CURRENT_LIST_DIR}/folder_chooser.h)
+target_include_directories(hourward_fantastical PUBLIC ${PROJECT_SOURCE_DIR})
+target_link_libraries(hourward_fantastical PUBLIC Qt6::Core QCoro6::Core hourward_platform HourwardCore)
+
+add_library(hourward_folder_chooser_dialog STATIC
+  ${CMAKE_CURRENT_LIST_DIR}/folder_chooser.h
+  ${CMAKE_CURRENT_LIST_DIR}/folder_chooser_dialog.h
+  ${CMAKE_CURRENT_LIST_DIR}/folder_chooser_dialog.cpp)
+target_include_directories(hourward_folder_chooser_dialog PUBLIC ${PROJECT_SOURCE_DIR})
+target_link_libraries(hourward_folder_chooser_dialog PUBLIC Qt6::Widgets)
+
+hourward_add_gtest(NAME fantastical_test
+  SOURCES ${CMAKE_CURRENT_LIST_DIR}/tests/fantastical_access_test.cpp
+          ${CMAKE_CURRENT_LIST_DIR}/tests/fantastical_reader_test.cpp
+          ${CMAKE_CURRENT_LIST_DIR}/tests/fantastical_snapshot_test.cpp
+          ${CMAKE_CURRENT_LIST_DIR}/tests/support/read_within.h
+  LIBRARIES hourward_fantastical
+  MAIN qt-core)
