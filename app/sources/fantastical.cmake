@@ -31,3 +31,9 @@ hourward_add_gtest(NAME fantastical_test
           ${CMAKE_CURRENT_LIST_DIR}/tests/support/read_within.h
   LIBRARIES hourward_fantastical
   MAIN qt-core)
+
+hourward_add_gtest(NAME folder_chooser_dialog_test
+  SOURCES ${CMAKE_CURRENT_LIST_DIR}/tests/folder_chooser_dialog_test.cpp
+  LIBRARIES hourward_folder_chooser_dialog
+  MAIN plain
+  ENVIRONMENT QT_QPA_PLATFORM=offscreen)
