@@ -1,0 +1,38 @@
+# The keyring store for credentials and the manual-meeting list (libsecret, Secret Service).
+add_library(hourward_secrets STATIC
+  ${CMAKE_CURRENT_LIST_DIR}/secrets.h
+  ${CMAKE_CURRENT_LIST_DIR}/secrets.cpp
+  ${CMAKE_CURRENT_LIST_DIR}/secrets_keyring.h
+  ${CMAKE_CURRENT_LIST_DIR}/secrets_keyring.cpp)
+target_include_directories(hourward_secrets PUBLIC ${PROJECT_SOURCE_DIR})
+target_link_libraries(hourward_secrets PUBLIC Qt6::Core PRIVATE PkgConfig::LIBSECRET)
+
+# These tests need a whole process per environment (GIO keeps one session-bus connection per
+# process), so each executable runs as one CTest test under the environment it checks.
+if(HOURWARD_BUILD_TESTS)
+  foreach(test secrets_keyring_test secrets_absent_test)
+    add_executable(${test} ${CMAKE_CURRENT_LIST_DIR}/tests/${test}.cpp)
+    set_target_properties(${test} PROPERTIES RUNTIME_OUTPUT_DIRECTORY ${HOURWARD_TEST_OUTPUT_DIR})
+    target_link_libraries(${test} PRIVATE hourward_secrets GTest::gtest_main)
+  endforeach()
+  target_sources(secrets_keyring_test PRIVATE ${CMAKE_CURRENT_LIST_DIR}/tests/keyring_probe.h
+    ${CMAKE_CURRENT_LIST_DIR}/tests/keyring_probe.cpp)
+  target_link_libraries(secrets_keyring_test PRIVATE PkgConfig::LIBSECRET)
+
+  set(with_keyring ${PROJECT_SOURCE_DIR}/scripts/with-keyring)
+  # A real GNOME Keyring in a private D-Bus session.
+  add_test(NAME Secrets.Keyring COMMAND ${with_keyring} $<TARGET_FILE:secrets_keyring_test>)
+  # No Secret Service: a bus address nobody listens on; a bus without the service; no bus at all.
+  add_test(NAME Secrets.DeadBus COMMAND ${CMAKE_COMMAND} -E env
+    DBUS_SESSION_BUS_ADDRESS=unix:path=${CMAKE_CURRENT_BINARY_DIR}/no-such-bus
+    $<TARGET_FILE:secrets_absent_test>)
+  add_test(NAME Secrets.NoService COMMAND ${with_keyring} --no-keyring
+    $<TARGET_FILE:secrets_absent_test>)
+  add_test(NAME Secrets.NoBus COMMAND ${CMAKE_COMMAND} -E env --unset=DBUS_SESSION_BUS_ADDRESS
+    XDG_RUNTIME_DIR=${CMAKE_CURRENT_BINARY_DIR} DISPLAY=
+    $<TARGET_FILE:secrets_absent_test>)
+  # The limit is the hang check: a read or write that waited on D-Bus's own 25-second timeout
+  # would run out of it.
+  set_tests_properties(Secrets.DeadBus Secrets.NoService Secrets.NoBus PROPERTIES TIMEOUT 20)
+  set_tests_properties(Secrets.Keyring PROPERTIES TIMEOUT 120)
+endif()

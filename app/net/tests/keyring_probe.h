@@ -1,0 +1,22 @@
+#pragma once
+
+#include <QByteArray>
+#include <QList>
+
+// The test keyring seen directly through libsecret, not through the code under test.
+namespace KeyringProbe {
+
+struct Item {
+    QByteArray label;
+    QByteArray data;
+};
+
+bool available();
+// Every item under the application's service and the account, unlocked items with their data.
+QList<Item> items(const QByteArray& account);
+// Stores raw bytes under the application's service and the account, as another program might.
+bool storeRaw(const QByteArray& account, const QByteArray& bytes);
+// Locks every collection.
+bool lockAll();
+
+} // namespace KeyringProbe
