@@ -3,12 +3,13 @@
 namespace {
 
 bool isAscii(QStringView text) {
+    // No early exit, so that the compiler can vectorise the loop: ids and titles are short and
+    // nearly always ASCII.
+    char16_t bits = 0;
     for (const QChar c : text) {
-        if (c.unicode() >= 0x80) {
-            return false;
-        }
+        bits |= c.unicode();
     }
-    return true;
+    return bits < 0x80;
 }
 
 } // namespace

@@ -26,3 +26,7 @@ hourward_add_gtest(NAME core_tests
     ${CMAKE_CURRENT_LIST_DIR}/tests/update_policy_test.cpp
   LIBRARIES HourwardCore
   MAIN plain)
+
+hourward_add_benchmark(NAME core_bench
+  SOURCES ${CMAKE_CURRENT_LIST_DIR}/bench/core_bench.cpp
+  LIBRARIES HourwardCore)

@@ -6,6 +6,8 @@
 #include <QSet>
 
 #include <algorithm>
+#include <array>
+#include <charconv>
 #include <cmath>
 #include <numeric>
 #include <vector>
@@ -19,21 +21,29 @@ const QString macSource = QStringLiteral("mac");
 // full Unicode lower-case mapping of every character ("İ" becomes "i" and a combining dot above,
 // "ẞ" becomes "ß") whatever the locale, and, like a per-character mapping, leaves a final sigma
 // as "σ". The key is composed so that canonically equivalent titles and links meet.
+void appendNumber(QString& text, qint64 number) {
+    std::array<char, 24> digits{};
+    const auto written = std::to_chars(digits.data(), digits.data() + digits.size(), number);
+    text += QLatin1String(digits.data(), written.ptr);
+}
+
 std::optional<QString> duplicateKey(const Meeting& meeting) {
     const std::optional<qint64> start = wholeSeconds(meeting.start);
     const std::optional<qint64> end = wholeSeconds(meeting.end);
     if (!start || !end) {
         return std::nullopt;
     }
-    QString key = meeting.title.trimmed().toLower();
+    const QString title = meeting.title.trimmed().toLower();
+    const QString& link = meeting.joinURL ? *meeting.joinURL : QString();
+    QString key;
+    key.reserve(title.size() + link.size() + 2 * 21 + 3);
+    key += title;
     key += u'|';
-    key += QString::number(*start);
+    appendNumber(key, *start);
     key += u'|';
-    key += QString::number(*end);
+    appendNumber(key, *end);
     key += u'|';
-    if (meeting.joinURL) {
-        key += *meeting.joinURL;
-    }
+    key += link;
     return CanonicalText::composed(key);
 }
 
@@ -89,27 +99,31 @@ QList<Meeting> candidates(const QList<Meeting>& local, const QList<Meeting>& sav
 }
 
 QList<Meeting> deduplicated(QList<Meeting> meetings) {
-    std::vector<QString> ids;
-    ids.reserve(meetings.size());
-    for (const Meeting& meeting : meetings) {
-        ids.push_back(CanonicalText::composed(meeting.id));
+    // Sort keys computed once; a NaN start has no place among the numbers, so it sorts last and
+    // the order stays a strict weak ordering.
+    struct SortKey {
+        double start;
+        bool notANumber;
+        QString id;
+    };
+    std::vector<SortKey> keys;
+    keys.reserve(meetings.size());
+    for (const Meeting& meeting : std::as_const(meetings)) {
+        keys.push_back(
+            {meeting.start, std::isnan(meeting.start), CanonicalText::composed(meeting.id)});
     }
     std::vector<qsizetype> order(meetings.size());
     std::iota(order.begin(), order.end(), 0);
-    // A NaN start has no place among the numbers; it sorts last so the order stays a strict weak
-    // ordering.
-    std::stable_sort(order.begin(), order.end(), [&](qsizetype a, qsizetype b) {
-        const double startA = meetings[a].start;
-        const double startB = meetings[b].start;
-        const bool nanA = std::isnan(startA);
-        const bool nanB = std::isnan(startB);
-        if (nanA != nanB) {
-            return nanB;
+    std::stable_sort(order.begin(), order.end(), [&keys](qsizetype a, qsizetype b) {
+        const SortKey& keyA = keys[a];
+        const SortKey& keyB = keys[b];
+        if (keyA.notANumber != keyB.notANumber) {
+            return keyB.notANumber;
         }
-        if (!nanA && startA != startB) {
-            return startA < startB;
+        if (!keyA.notANumber && keyA.start != keyB.start) {
+            return keyA.start < keyB.start;
         }
-        return CanonicalText::compare(ids[a], ids[b]) < 0;
+        return CanonicalText::compare(keyA.id, keyB.id) < 0;
     });
 
     QList<Meeting> kept;
