@@ -1,0 +1,354 @@
+#include "agendafetch/cache_reader.h"
+
+#include "agendafetch/cache_meeting.h"
+#include "agendafetch/calendar_window.h"
+#include "agendafetch/failure.h"
+#include "agendafetch/ics_expander.h"
+#include "agendafetch/keyed_archive.h"
+#include "agendafetch/meeting_store.h"
+#include "agendafetch/sqlite_database.h"
+
+#include <pwd.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <chrono>
+#include <cmath>
+#include <cstdlib>
+#include <unordered_map>
+#include <utility>
+#include <vector>
+
+namespace agendafetch {
+
+namespace {
+
+constexpr const char* kContainerFolder = "85C27NK92C.com.flexibits.fantastical2.mac";
+constexpr const char* kDatabaseFile = "Fantastical-8.fcdata";
+constexpr const char* kOptionPrefix = "fantastical:";
+
+// Python-style datetime bounds: 0001-01-01 and 10000-01-01 as seconds since 1970.
+constexpr double kEarliestDate = -62'135'596'800.0;
+constexpr double kLatestDate = 253'402'300'800.0;
+
+constexpr std::string_view kCalendarsQuery = "SELECT data FROM database2 WHERE collection = ?1";
+
+// The raw iCalendar data of an item lives in the row with the same key whose collection is "dataC"
+// followed by the item's collection from its second character on; the name is computed by SQLite
+// from the row itself, and the window bounds are parameters.
+constexpr std::string_view kItemsQuery =
+    "SELECT item.data,"
+    " (SELECT raw.data FROM database2 AS raw"
+    "   WHERE raw.collection = 'dataC' || substr(item.collection, 2) AND raw.key = item.key"
+    "   LIMIT 1),"
+    " calendarItems.recurring, calendarItems.calendarIdentifier"
+    " FROM secondaryIndex_index_calendarItems AS calendarItems"
+    " JOIN database2 AS item ON item.rowid = calendarItems.rowid"
+    " WHERE calendarItems.hidden = 0 AND calendarItems.isAllDayOrFloating = 0"
+    " AND (calendarItems.startDate BETWEEN ?1 AND ?2"
+    "   OR (calendarItems.recurring = 1"
+    "     AND (calendarItems.recurrenceEndDate IS NULL OR calendarItems.recurrenceEndDate >= ?3)))";
+
+struct ItemRow {
+    std::string data;
+    std::string raw;
+    bool recurring = false;
+    std::string calendarIdentifier;
+};
+
+// Calendars that hold events, by identifier, in the order their identifiers first appeared.
+class CalendarMap {
+public:
+    void put(std::string identifier, Value record) {
+        if (const auto found = m_positions.find(identifier); found != m_positions.end()) {
+            m_entries[found->second].second = std::move(record);
+            return;
+        }
+        m_positions.emplace(identifier, m_entries.size());
+        m_entries.emplace_back(std::move(identifier), std::move(record));
+    }
+
+    [[nodiscard]] const Value* find(const std::string& identifier) const {
+        const auto found = m_positions.find(identifier);
+        return found == m_positions.end() ? nullptr : &m_entries[found->second].second;
+    }
+
+    [[nodiscard]] const std::vector<std::pair<std::string, Value>>& entries() const {
+        return m_entries;
+    }
+
+private:
+    std::vector<std::pair<std::string, Value>> m_entries;
+    std::unordered_map<std::string, std::size_t> m_positions;
+};
+
+double current_time() {
+    using namespace std::chrono;
+    return duration<double>(system_clock::now().time_since_epoch()).count();
+}
+
+// Truth of a column as a loosely typed reader sees it.
+bool column_truthy(const SqliteStatement& statement, int column) {
+    switch (statement.column_type(column)) {
+    case ColumnType::integer:
+        return statement.column_integer(column) != 0;
+    case ColumnType::real:
+        return statement.column_real(column) != 0;
+    case ColumnType::text:
+    case ColumnType::blob:
+        return !statement.column_bytes(column).empty();
+    case ColumnType::null:
+        break;
+    }
+    return false;
+}
+
+Value decode_calendar(std::string_view data) {
+    try {
+        Value record = archive(data);
+        if (record.dictionary() == nullptr) {
+            throw ReadError(Failure::readFailed);
+        }
+        return record;
+    } catch (const ArchiveFailure& failure) {
+        const bool unreadable = failure.error() == ArchiveError::unreadable ||
+                                failure.error() == ArchiveError::notKeyedArchive;
+        throw ReadError(unreadable ? Failure::unsupportedFormat : Failure::readFailed);
+    }
+}
+
+CalendarMap read_calendars(const SqliteDatabase& database) {
+    CalendarMap calendars;
+    SqliteStatement statement(database, kCalendarsQuery);
+    statement.bind(1, std::string_view("calendars"));
+    while (statement.step()) {
+        Value record = decode_calendar(statement.column_bytes(0));
+        const Value* supportsEvents = record.find("supportsEvents");
+        if (supportsEvents == nullptr || !supportsEvents->truthy()) {
+            continue;
+        }
+        const Value* identifier = record.find("identifier");
+        if (identifier == nullptr || identifier->text() == nullptr) {
+            throw ReadError(Failure::unsupportedFormat);
+        }
+        std::string key = *identifier->text();
+        calendars.put(std::move(key), std::move(record));
+    }
+    return calendars;
+}
+
+std::vector<ItemRow> read_item_rows(const SqliteDatabase& database, const CalendarWindow& window) {
+    std::vector<ItemRow> rows;
+    SqliteStatement statement(database, kItemsQuery);
+    statement.bind(1, window.start() - kAppleEpoch);
+    statement.bind(2, window.end() - kAppleEpoch);
+    statement.bind(3, window.now - kAppleEpoch);
+    while (statement.step()) {
+        if (statement.column_type(3) != ColumnType::text) {
+            throw ReadError(Failure::readFailed);
+        }
+        rows.push_back(ItemRow{std::string(statement.column_bytes(0)),
+                               std::string(statement.column_bytes(1)), column_truthy(statement, 2),
+                               std::string(statement.column_bytes(3))});
+    }
+    return rows;
+}
+
+bool equals_number(const Value* value, double expected) {
+    const std::optional<double> number = value != nullptr ? value->number() : std::nullopt;
+    return number && *number == expected;
+}
+
+// A calendar item without raw iCalendar data: one meeting from its own fields.
+void store_plain_item(const Value& item, const Value& calendar, const CalendarWindow& window,
+                      MeetingStore& store) {
+    const Value* startDate = item.find("startDate");
+    const Value* endDate = item.find("endDate");
+    if (startDate == nullptr || endDate == nullptr) {
+        throw RowError();
+    }
+    const double start = event_date(*startDate);
+    double end = event_date(*endDate);
+    if (!window.contains(start) || end < start) {
+        return;
+    }
+    if (end == start) {
+        end = start + 60;
+    }
+    const Value* identifier = item.find("identifier");
+    if (identifier == nullptr || identifier->text() == nullptr) {
+        throw RowError();
+    }
+    const Value* title = item.find("title");
+    std::string_view titleText = "Meeting";
+    if (title != nullptr && !title->is_null()) {
+        if (title->text() == nullptr) {
+            throw RowError();
+        }
+        if (!title->text()->empty()) {
+            titleText = *title->text();
+        }
+    }
+    std::string linkText;
+    bool first = true;
+    for (const char* key : {"notes", "location"}) {
+        const Value* part = item.find(key);
+        if (part != nullptr && part->text() != nullptr) {
+            if (!first) {
+                linkText += '\n';
+            }
+            linkText += *part->text();
+            first = false;
+        }
+    }
+    store.store(
+        make_cache_meeting({*identifier->text(), titleText, start, end, linkText}, calendar));
+}
+
+void store_item(const ItemRow& row, const Value& calendar, const CalendarWindow& window,
+                MeetingStore& store, int& skipped) {
+    Value item;
+    try {
+        item = archive(row.data);
+    } catch (const ArchiveFailure& failure) {
+        if (failure.error() == ArchiveError::danglingReference) {
+            throw ReadError(Failure::readFailed);
+        }
+        throw RowError();
+    }
+    if (item.dictionary() == nullptr) {
+        throw ReadError(Failure::readFailed);
+    }
+    const Value* allDay = item.find("isAllDay");
+    if ((allDay != nullptr && allDay->truthy()) ||
+        equals_number(item.find("exchangeMyResponseType"), 4) ||
+        equals_number(item.find("status"), 3)) {
+        return;
+    }
+    if (!row.raw.empty()) {
+        expand_ics(row.raw, calendar, window.now,
+                   [&store](Meeting meeting) { store.store(std::move(meeting)); });
+    } else if (row.recurring) {
+        ++skipped;
+    } else {
+        store_plain_item(item, calendar, window, store);
+    }
+}
+
+nlohmann::ordered_json calendar_option(const std::string& identifier, const Value& record) {
+    const Value* title = record.find("title");
+    const bool named = title != nullptr && title->text() != nullptr && !title->text()->empty();
+    nlohmann::ordered_json option;
+    option["id"] = kOptionPrefix + identifier;
+    option["name"] = named ? *title->text() : std::string("Calendar");
+    option["account"] = "Fantastical";
+    return option;
+}
+
+double modification_time(const std::string& path) {
+    struct stat status {};
+    if (stat(path.c_str(), &status) != 0) {
+        throw ReadError(errno == EACCES || errno == EPERM ? Failure::accessDenied
+                                                          : Failure::readFailed);
+    }
+    return static_cast<double>(status.st_mtim.tv_sec) +
+           static_cast<double>(status.st_mtim.tv_nsec) / 1e9;
+}
+
+} // namespace
+
+std::string default_database_path() {
+    std::string home;
+    if (const char* variable = std::getenv("HOME"); variable != nullptr && *variable != '\0') {
+        home = variable;
+    } else if (const passwd* entry = getpwuid(getuid());
+               entry != nullptr && entry->pw_dir != nullptr) {
+        home = entry->pw_dir;
+    } else {
+        throw ReadError(Failure::readFailed);
+    }
+    return home + "/Library/Group Containers/" + kContainerFolder + "/Database/" + kDatabaseFile;
+}
+
+std::string read_only_file_uri(const std::string& absolutePath) {
+    static constexpr char hex[] = "0123456789ABCDEF";
+    std::string uri = "file://";
+    for (const char c : absolutePath) {
+        const auto byte = static_cast<unsigned char>(c);
+        const bool plain = (byte >= 'a' && byte <= 'z') || (byte >= 'A' && byte <= 'Z') ||
+                           (byte >= '0' && byte <= '9') || c == '-' || c == '.' || c == '_' ||
+                           c == '~' || c == '/';
+        if (plain) {
+            uri += c;
+        } else {
+            uri += '%';
+            uri += hex[byte >> 4U];
+            uri += hex[byte & 0x0FU];
+        }
+    }
+    return uri + "?mode=ro";
+}
+
+double event_date(const Value& date) {
+    const Value* time = date.find("NS.time");
+    const std::optional<double> seconds = time != nullptr ? time->number() : std::nullopt;
+    if (!seconds) {
+        throw RowError();
+    }
+    const double instant = *seconds + kAppleEpoch;
+    if (!std::isfinite(instant) || instant < kEarliestDate || instant >= kLatestDate) {
+        throw RowError();
+    }
+    return instant;
+}
+
+nlohmann::ordered_json read(const ReadRequest& request) {
+    const CalendarWindow window{request.now.value_or(current_time())};
+    const std::string path = request.databasePath.value_or(default_database_path());
+    if (!path.starts_with('/')) {
+        throw ReadError(Failure::readFailed);
+    }
+
+    CalendarMap calendars;
+    std::vector<ItemRow> rows;
+    try {
+        const SqliteDatabase database(read_only_file_uri(path), kBusyTimeoutMilliseconds);
+        calendars = read_calendars(database);
+        rows = read_item_rows(database, window);
+    } catch (const SqliteError& error) {
+        throw ReadError(failure_for_sqlite(error.result_code()));
+    }
+
+    Value unknownCalendar(Value::Dictionary{Member{"title", Value(std::string("Fantastical"))}});
+    MeetingStore store;
+    int skipped = 0;
+    for (const ItemRow& row : rows) {
+        if (request.excluded.contains(kOptionPrefix + row.calendarIdentifier)) {
+            continue;
+        }
+        const Value* calendar = calendars.find(row.calendarIdentifier);
+        try {
+            store_item(row, calendar != nullptr ? *calendar : unknownCalendar, window, store,
+                       skipped);
+        } catch (const RowError&) {
+            ++skipped;
+        }
+    }
+
+    nlohmann::ordered_json snapshot;
+    snapshot["events"] = nlohmann::ordered_json::array();
+    for (const Meeting& meeting : store.sorted()) {
+        snapshot["events"].push_back(meeting.to_json());
+    }
+    snapshot["calendars"] = nlohmann::ordered_json::array();
+    for (const auto& [identifier, record] : calendars.entries()) {
+        snapshot["calendars"].push_back(calendar_option(identifier, record));
+    }
+    snapshot["skipped"] = skipped;
+    snapshot["checkedAt"] = window.now;
+    snapshot["cacheModifiedAt"] = modification_time(path);
+    return snapshot;
+}
+
+} // namespace agendafetch

@@ -1,0 +1,147 @@
+#include "agendafetch/ical_zones.h"
+
+#include "agendafetch/failure.h"
+
+#include <libical/ical.h>
+
+#include <cstdint>
+#include <string>
+
+namespace agendafetch {
+
+namespace {
+
+// Only names shaped like IANA zone names ("Area/Location", letters, digits, "_", "-", "+") reach
+// the database lookup, which turns them into file paths.
+bool is_zone_name(std::string_view name) {
+    if (name.empty() || name.size() > 64 || name.front() == '/' || name.back() == '/') {
+        return false;
+    }
+    char previous = '/';
+    for (const char c : name) {
+        const bool plain = (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') ||
+                           (c >= '0' && c <= '9') || c == '_' || c == '-' || c == '+' || c == '/';
+        if (!plain || (c == '/' && previous == '/')) {
+            return false;
+        }
+        previous = c;
+    }
+    return true;
+}
+
+int count_entries(const short* values, int size) {
+    int count = 0;
+    while (count < size && values[count] != ICAL_RECURRENCE_ARRAY_MAX) {
+        ++count;
+    }
+    return count;
+}
+
+// Zone rules are yearly: a month and a weekday or day, at one time of day.
+bool is_bounded_zone_rule(const icalrecurrencetype& rule) {
+    return rule.freq == ICAL_YEARLY_RECURRENCE &&
+           count_entries(rule.by_second, ICAL_BY_SECOND_SIZE) <= 1 &&
+           count_entries(rule.by_minute, ICAL_BY_MINUTE_SIZE) <= 1 &&
+           count_entries(rule.by_hour, ICAL_BY_HOUR_SIZE) <= 1;
+}
+
+void check_zone_rules(icalcomponent* calendar) {
+    for (icalcomponent* zone =
+             icalcomponent_get_first_component(calendar, ICAL_VTIMEZONE_COMPONENT);
+         zone != nullptr;
+         zone = icalcomponent_get_next_component(calendar, ICAL_VTIMEZONE_COMPONENT)) {
+        for (icalcomponent* part = icalcomponent_get_first_component(zone, ICAL_ANY_COMPONENT);
+             part != nullptr; part = icalcomponent_get_next_component(zone, ICAL_ANY_COMPONENT)) {
+            for (icalproperty* rule = icalcomponent_get_first_property(part, ICAL_RRULE_PROPERTY);
+                 rule != nullptr;
+                 rule = icalcomponent_get_next_property(part, ICAL_RRULE_PROPERTY)) {
+                if (!is_bounded_zone_rule(icalproperty_get_rrule(rule))) {
+                    throw RowError();
+                }
+            }
+        }
+    }
+}
+
+// Days since 1970-01-01 of a proleptic Gregorian date.
+std::int64_t days_from_civil(std::int64_t year, unsigned month, unsigned day) {
+    year -= month <= 2 ? 1 : 0;
+    const std::int64_t era = (year >= 0 ? year : year - 399) / 400;
+    const auto yearOfEra = static_cast<unsigned>(year - era * 400);
+    const unsigned dayOfYear = (153 * (month + (month > 2 ? -3 : 9)) + 2) / 5 + day - 1;
+    const unsigned dayOfEra = yearOfEra * 365 + yearOfEra / 4 - yearOfEra / 100 + dayOfYear;
+    return era * 146097 + static_cast<std::int64_t>(dayOfEra) - 719468;
+}
+
+} // namespace
+
+IcalZones::IcalZones(icalcomponent* calendar) : m_calendar(calendar) {
+    check_zone_rules(calendar);
+}
+
+icaltimezone* IcalZones::zone_of(icalproperty* property, const icaltimetype& value,
+                                 icaltimezone* fallback) const {
+    if (icaltime_is_utc(value)) {
+        return utc();
+    }
+    const icalparameter* parameter =
+        icalproperty_get_first_parameter(property, ICAL_TZID_PARAMETER);
+    const char* tzid = parameter != nullptr ? icalparameter_get_tzid(parameter) : nullptr;
+    if (tzid == nullptr) {
+        return fallback;
+    }
+    const std::string_view name(tzid);
+    if (name == "UTC" || name == "GMT" || name == "Etc/UTC") {
+        return utc();
+    }
+    if (is_zone_name(name)) {
+        if (icaltimezone* known = icaltimezone_get_builtin_timezone(tzid)) {
+            return known;
+        }
+    }
+    if (icaltimezone* defined = icalcomponent_get_timezone(m_calendar, tzid)) {
+        return defined;
+    }
+    return fallback;
+}
+
+icaltimezone* IcalZones::floating_zone() {
+    static icaltimezone* const zone =
+        icaltimezone_get_builtin_timezone(std::string(kFloatingZoneName).c_str());
+    return zone != nullptr ? zone : utc();
+}
+
+icaltimezone* IcalZones::utc() {
+    return icaltimezone_get_utc_timezone();
+}
+
+double utc_seconds(const icaltimetype& local, icaltimezone* zone) {
+    icaltimetype converted = local;
+    converted.zone = nullptr;
+    if (local.is_date) {
+        converted.is_date = 0;
+        converted.hour = 0;
+        converted.minute = 0;
+        converted.second = 0;
+    }
+    if (zone != nullptr && zone != IcalZones::utc()) {
+        icaltimezone_convert_time(&converted, zone, IcalZones::utc());
+    }
+    const std::int64_t days =
+        days_from_civil(converted.year, static_cast<unsigned>(converted.month),
+                        static_cast<unsigned>(converted.day));
+    return static_cast<double>(days) * 86400.0 + converted.hour * 3600.0 + converted.minute * 60.0 +
+           converted.second;
+}
+
+icaltimetype local_time(double utcSeconds, icaltimezone* zone) {
+    icaltimetype time =
+        icaltime_from_timet_with_zone(static_cast<time_t>(utcSeconds), 0, IcalZones::utc());
+    if (zone != nullptr && zone != IcalZones::utc()) {
+        icaltimezone_convert_time(&time, IcalZones::utc(), zone);
+        time.zone = zone;
+    }
+    return time;
+}
+
+} // namespace agendafetch
