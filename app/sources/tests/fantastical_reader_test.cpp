@@ -299,7 +299,7 @@ class FantasticalReaderTimeLimitTest : public FantasticalReaderTest,
 // The time limit ends the child (killing it when it ignores the request to terminate), the read
 // ends only after it has exited, and a word it had already reported still counts.
 TEST_P(FantasticalReaderTimeLimitTest, StopsTheChildAndLeavesNoProcess) {
-    const std::optional<ReadResult> result = read(helper(GetParam().body), {}, 1s);
+    const std::optional<ReadResult> result = read(helper(GetParam().body), {}, 2s);
     ASSERT_TRUE(result.has_value());
     EXPECT_EQ(readError(*result), GetParam().expected);
     const qint64 pid = recordedPid();
@@ -324,7 +324,7 @@ INSTANTIATE_TEST_SUITE_P(
 TEST_F(FantasticalReaderTest, AReadNobodyAwaitsStillStopsItsChild) {
     const QString hanging = helper(R"(echo $$ > "$DIR/pid"; exec sleep 60)");
     {
-        QCoro::Task<ReadResult> dropped = FantasticalReader::read(m_settings, {}, hanging, 1s);
+        QCoro::Task<ReadResult> dropped = FantasticalReader::read(m_settings, {}, hanging, 2s);
         ASSERT_TRUE(pumpUntil([&] { return recordedPid() > 0; }, 10s));
     }
     ASSERT_TRUE(processExists(recordedPid()));

@@ -23,6 +23,9 @@ protected:
             s_app = std::make_unique<QApplication>(argc, argv);
     }
 
+    // Gone before static destruction, which would run after the objects it still needs.
+    static void TearDownTestSuite() { s_app.reset(); }
+
     // Answers the modal dialog once it is up, like a user would. Gives up (cancelling every open
     // dialog) after a few seconds so a dialog that never shows cannot hang the test.
     static void answerDialog(std::function<void(QFileDialog&)> answer, int attemptsLeft = 100) {
