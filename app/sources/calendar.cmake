@@ -1,0 +1,26 @@
+# The local calendar store: iCalendar files in vdir folders and single-file calendars, read with
+# libical, behind the CalendarReader interface the application model uses.
+add_library(hourward_calendar STATIC
+  ${CMAKE_CURRENT_LIST_DIR}/calendar_reader.h
+  ${CMAKE_CURRENT_LIST_DIR}/calendar_collection.h
+  ${CMAKE_CURRENT_LIST_DIR}/calendar_discovery.h
+  ${CMAKE_CURRENT_LIST_DIR}/calendar_discovery.cpp
+  ${CMAKE_CURRENT_LIST_DIR}/calendar_occurrence.h
+  ${CMAKE_CURRENT_LIST_DIR}/calendar_ical.h
+  ${CMAKE_CURRENT_LIST_DIR}/calendar_ics_reader.h
+  ${CMAKE_CURRENT_LIST_DIR}/calendar_ics_reader.cpp
+  ${CMAKE_CURRENT_LIST_DIR}/calendar_ics_writer.h
+  ${CMAKE_CURRENT_LIST_DIR}/calendar_ics_writer.cpp
+  ${CMAKE_CURRENT_LIST_DIR}/calendar_file_reader.h
+  ${CMAKE_CURRENT_LIST_DIR}/calendar_file_reader.cpp)
+target_include_directories(hourward_calendar PUBLIC ${PROJECT_SOURCE_DIR})
+target_link_libraries(hourward_calendar PUBLIC Qt6::Core hourward_platform HourwardCore
+  PRIVATE PkgConfig::LIBICAL)
+
+# The tests read dates in a fixed local zone: floating iCalendar times are local time.
+hourward_add_gtest(NAME calendar_test
+  SOURCES ${CMAKE_CURRENT_LIST_DIR}/tests/calendar_test_support.h
+          ${CMAKE_CURRENT_LIST_DIR}/tests/calendar_ics_reader_test.cpp
+  LIBRARIES hourward_calendar
+  MAIN qt-core
+  ENVIRONMENT TZ=America/New_York)

@@ -1,0 +1,181 @@
+#include "app/sources/calendar_discovery.h"
+
+#include "app/platform/app_folder.h"
+
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QSet>
+#include <QStandardPaths>
+
+namespace {
+
+const QString kSingleFileName = QStringLiteral("calendar.ics");
+
+QString expandHome(const QString& path) {
+    if (path == QLatin1String("~"))
+        return QDir::homePath();
+    if (path.startsWith(QLatin1String("~/")))
+        return QDir::homePath() + path.mid(1);
+    return path;
+}
+
+QString firstLine(const QString& file) {
+    QFile in(file);
+    if (!in.open(QIODevice::ReadOnly))
+        return {};
+    return QString::fromUtf8(in.readLine(4096)).trimmed();
+}
+
+// Evolution describes each local calendar in a source file named after the calendar's folder
+// (the built-in "system" calendar's file is "system-calendar.source").
+QString evolutionName(const QString& folderName) {
+    const QString sources =
+        QStandardPaths::writableLocation(QStandardPaths::GenericConfigLocation) +
+        QStringLiteral("/evolution/sources/");
+    const QStringList candidates{folderName + QStringLiteral(".source"),
+                                 folderName + QStringLiteral("-calendar.source")};
+    for (const QString& candidate : candidates) {
+        QFile in(sources + candidate);
+        if (!in.open(QIODevice::ReadOnly))
+            continue;
+        while (!in.atEnd()) {
+            const QString line = QString::fromUtf8(in.readLine(4096)).trimmed();
+            if (line.startsWith(QLatin1String("DisplayName=")))
+                return line.mid(12).trimmed();
+        }
+    }
+    return {};
+}
+
+QStringList icsFiles(const QDir& folder) {
+    return folder.entryList({QStringLiteral("*.ics")}, QDir::Files | QDir::Readable, QDir::Name);
+}
+
+QStringList subfolders(const QDir& folder) {
+    return folder.entryList(QDir::Dirs | QDir::NoDotAndDotDot | QDir::Readable | QDir::Executable,
+                            QDir::Name);
+}
+
+class Scanner {
+public:
+    CalendarDiscovery::Scan result;
+
+    void root(const QString& path, const QString& account) {
+        const QFileInfo info(path);
+        if (info.isFile()) {
+            singleFile(info, info.completeBaseName(), account);
+            return;
+        }
+        if (!info.isDir() || !info.isReadable())
+            return;
+        const QDir folder(path);
+        result.folders.append(info.canonicalFilePath());
+        if (!icsFiles(folder).isEmpty()) {
+            vdir(folder, account);
+            return;
+        }
+        for (const QString& name : subfolders(folder)) {
+            const QDir sub(folder.filePath(name));
+            if (isCalendarFolder(sub)) {
+                calendarFolder(sub, account);
+                continue;
+            }
+            // An account folder: its sub-folders are the calendars.
+            result.folders.append(QFileInfo(sub.path()).canonicalFilePath());
+            for (const QString& inner : subfolders(sub))
+                calendarFolder(QDir(sub.filePath(inner)), name);
+        }
+    }
+
+private:
+    static bool isCalendarFolder(const QDir& folder) {
+        return folder.exists(kSingleFileName) || folder.exists(QStringLiteral("displayname")) ||
+               folder.exists(QStringLiteral("color")) || !icsFiles(folder).isEmpty();
+    }
+
+    void calendarFolder(const QDir& folder, const QString& account) {
+        const QFileInfo single(folder.filePath(kSingleFileName));
+        if (single.isFile()) {
+            result.folders.append(QFileInfo(folder.path()).canonicalFilePath());
+            const QString folderName = QFileInfo(folder.path()).fileName();
+            QString name = firstLine(folder.filePath(QStringLiteral("displayname")));
+            if (name.isEmpty())
+                name = evolutionName(folderName);
+            singleFile(single, name.isEmpty() ? folderName : name, account);
+            return;
+        }
+        vdir(folder, account);
+    }
+
+    void singleFile(const QFileInfo& file, const QString& name, const QString& account) {
+        if (!file.isReadable())
+            return;
+        const QString id = file.canonicalFilePath();
+        result.calendars.append({id, name, account, true, false, {id}});
+    }
+
+    void vdir(const QDir& folder, const QString& account) {
+        const QFileInfo info(folder.path());
+        const QString id = info.canonicalFilePath();
+        if (!info.isReadable() || !info.isExecutable())
+            return;
+        result.folders.append(id);
+        QString name = firstLine(folder.filePath(QStringLiteral("displayname")));
+        if (name.isEmpty())
+            name = info.fileName();
+        QStringList files;
+        for (const QString& file : icsFiles(folder))
+            files.append(id + QLatin1Char('/') + file);
+        result.calendars.append({id, name, account, false, info.isWritable(), files});
+    }
+};
+
+QString evolutionRoot() {
+    return QStandardPaths::writableLocation(QStandardPaths::GenericDataLocation) +
+           QStringLiteral("/evolution/calendar");
+}
+
+QString accountOf(const QString& root) {
+    if (root == evolutionRoot())
+        return QStringLiteral("Evolution");
+    const QString home = QDir::homePath();
+    if (root == home || root.startsWith(home + QLatin1Char('/')))
+        return QLatin1Char('~') + root.mid(home.size());
+    return root;
+}
+
+} // namespace
+
+namespace CalendarDiscovery {
+
+QStringList defaultRoots() {
+    return {evolutionRoot(), QDir::homePath() + QStringLiteral("/.calendars")};
+}
+
+QString ownRoot() {
+    return AppFolder::path() + QStringLiteral("/calendars");
+}
+
+Scan scan(const QStringList& roots) {
+    Scanner scanner;
+    for (const QString& root : roots) {
+        const QString path = QDir::cleanPath(expandHome(root));
+        scanner.root(path, accountOf(path));
+    }
+    scanner.root(ownRoot(), QStringLiteral("Hourward"));
+    // Overlapping roots find some calendars twice; the first finding stands.
+    Scan scan;
+    QSet<QString> seen;
+    for (CalendarCollection& calendar : scanner.result.calendars) {
+        if (!seen.contains(calendar.id)) {
+            seen.insert(calendar.id);
+            scan.calendars.append(std::move(calendar));
+        }
+    }
+    scan.folders = scanner.result.folders;
+    scan.folders.removeDuplicates();
+    return scan;
+}
+
+} // namespace CalendarDiscovery

@@ -1,0 +1,36 @@
+#pragma once
+
+#include "app/sources/calendar_collection.h"
+
+#include <QList>
+#include <QString>
+#include <QStringList>
+
+// Finds the calendars of the local store under its roots.
+//
+// A root is an iCalendar file (one calendar), or a folder. A folder holding .ics files is one
+// calendar; otherwise each of its sub-folders is a calendar: the single file `calendar.ics` in it
+// when there is one (Evolution's layout), or else its .ics files (a vdir). A sub-folder that holds
+// only further sub-folders is an account (vdirsyncer's `<storage>/<collection>/`): its own
+// sub-folders are the calendars. Names come from a `displayname` file, Evolution's source
+// description, or the folder or file name. Hidden entries are skipped.
+namespace CalendarDiscovery {
+
+struct Scan {
+    QList<CalendarCollection> calendars;
+    // Every existing folder a change could appear in: roots, accounts, calendars.
+    QStringList folders;
+};
+
+// The places searched when the user configured none: Evolution's local calendars and vdirsyncer's
+// customary ~/.calendars. The application's own root always comes last, see `scan`.
+QStringList defaultRoots();
+
+// The application's own root: "calendars" in the application folder.
+QString ownRoot();
+
+// `roots` with a leading "~/" expanded, then the application's own root (account "Hourward").
+// Missing or unreadable roots contribute nothing.
+Scan scan(const QStringList& roots);
+
+} // namespace CalendarDiscovery
