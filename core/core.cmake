@@ -30,3 +30,7 @@ hourward_add_gtest(NAME core_tests
 hourward_add_benchmark(NAME core_bench
   SOURCES ${CMAKE_CURRENT_LIST_DIR}/bench/core_bench.cpp
   LIBRARIES HourwardCore)
+
+hourward_add_fuzzer(NAME core_link_detector_fuzz
+  SOURCES ${CMAKE_CURRENT_LIST_DIR}/tests/link_detector_fuzz.cpp
+  LIBRARIES HourwardCore)

@@ -93,9 +93,12 @@ bool isWordStart(QStringView text, qsizetype i) {
         return true;
     }
     const char16_t previous = text[i - 1].unicode();
+    if (QChar::isLowSurrogate(previous) && i >= 2 &&
+        QChar::isHighSurrogate(text[i - 2].unicode())) {
+        return !isWordCodePoint(QChar::surrogateToUcs4(text[i - 2].unicode(), previous));
+    }
     if (previous >= 128) {
-        return QChar::isSurrogate(previous) ? !QChar::isLowSurrogate(previous)
-                                            : !isWordCodePoint(previous);
+        return QChar::isSurrogate(previous) || !isWordCodePoint(previous);
     }
     if (!hasClass(previous, LinkChar)) {
         return true;

@@ -56,9 +56,10 @@ TEST(LinkDetector, FindsLinksTheWayPeopleWriteThem) {
         {"www.example.com:8080/path?q=1.", {"http://www.example.com:8080/path?q=1"}},
         {"See zoom.us: it works", {"http://zoom.us"}},
         {"(zoom.us/j/1)", {"http://zoom.us/j/1"}},
+        {"\U0001F4F9zoom.us", {"http://zoom.us"}},
         // Not hosts: e-mail addresses, paths, words with other characters.
         {"mail alice.smith@zoom.us or /srv/files/zoom.us", {}},
-        {"snake_case.name and caf\u00e9.com", {}},
+        {"snake_case.name and caf\u00e9.com and \U0001D400zoom.us", {}},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.text);

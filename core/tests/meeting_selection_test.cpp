@@ -154,6 +154,9 @@ TEST(MeetingSelection, DeduplicatedCollapsesTheSameAppointmentSeenTwice) {
     };
     const Case cases[] = {
         {"case, spaces and fractions differ: the smaller id stays", {base, variant}, {"a"}},
+        {"white space of other scripts and line separators trimmed",
+         {base, withTitle(variant, QString::fromUtf8("\u00a0\u3000weekly sync\u2028\t"))},
+         {"a"}},
         {"start fractions differ: the earlier start stays",
          {base, changed([](Meeting& m) { m.start += 0.75; })},
          {"b"}},
