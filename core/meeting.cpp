@@ -8,6 +8,7 @@
 #include <QCryptographicHash>
 
 #include <cmath>
+#include <string_view>
 
 namespace {
 
@@ -25,34 +26,11 @@ bool isHexDigit(char16_t c) {
 }
 
 bool isUrlCharacter(char16_t c) {
-    if ((c >= u'a' && c <= u'z') || (c >= u'A' && c <= u'Z') || (c >= u'0' && c <= u'9')) {
-        return true;
-    }
-    switch (c) {
-    case u'-':
-    case u'.':
-    case u'_':
-    case u'~': // unreserved
-    case u':':
-    case u'/':
-    case u'?':
-    case u'#':
-    case u'@': // general delimiters
-    case u'!':
-    case u'$':
-    case u'&':
-    case u'\'':
-    case u'(':
-    case u')': // sub-delimiters
-    case u'*':
-    case u'+':
-    case u',':
-    case u';':
-    case u'=':
-        return true;
-    default:
-        return false;
-    }
+    // Unreserved characters, general delimiters and sub-delimiters of the URL grammar; "%" and
+    // square brackets have rules of their own.
+    static constexpr std::u16string_view punctuation = u"-._~:/?#@!$&'()*+,;=";
+    return (c >= u'a' && c <= u'z') || (c >= u'A' && c <= u'Z') || (c >= u'0' && c <= u'9') ||
+           punctuation.find(c) != std::u16string_view::npos;
 }
 
 // QUrl's strict mode still takes letters outside ASCII, square brackets in the path and a second
