@@ -215,15 +215,16 @@ bool build_value_table(const std::uint16_t* freq, const std::array<std::uint8_t,
         });
 }
 
-std::uint8_t decode_literal(std::uint32_t& state, const std::uint32_t* table,
-                            BackwardBitReader& in) {
+[[gnu::always_inline]] inline std::uint8_t
+decode_literal(std::uint32_t& state, const std::uint32_t* table, BackwardBitReader& in) {
     const std::uint32_t e = table[state];
     state = (e >> 16) + static_cast<std::uint32_t>(in.pull(e & 0xff));
     return static_cast<std::uint8_t>(e >> 8);
 }
 
-std::uint32_t decode_value(std::uint32_t& state, const FseBlockDecoder::ValueEntry* table,
-                           BackwardBitReader& in) {
+[[gnu::always_inline]] inline std::uint32_t decode_value(std::uint32_t& state,
+                                                         const FseBlockDecoder::ValueEntry* table,
+                                                         BackwardBitReader& in) {
     const FseBlockDecoder::ValueEntry e = table[state];
     const auto chunk = static_cast<std::uint32_t>(in.pull(e.total_bits));
     state = e.delta + (chunk >> e.value_bits);
