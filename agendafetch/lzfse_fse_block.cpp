@@ -57,6 +57,14 @@ static_assert(kLBase.back() + (1u << kLExtraBits.back()) - 1 == 315);
 static_assert(kMaxMatchLength == 2359);
 static_assert(kDBase.back() + (1u << kDExtraBits.back()) - 1 == 262'139);
 
+// One refill (at least 56 bits) must cover a whole group of codes: four literals, or one match's
+// three values, each its state bits plus extra bits.
+constexpr unsigned kRefillBits = 56;
+static_assert(4 * std::countr_zero(kLiteralStates) <= kRefillBits);
+static_assert(std::countr_zero(kLStates) + kLExtraBits.back() + std::countr_zero(kMStates) +
+                  kMExtraBits.back() + std::countr_zero(kDStates) + kDExtraBits.back() <=
+              kRefillBits);
+
 } // namespace
 
 struct FseBlockDecoder::Header {
@@ -175,8 +183,8 @@ bool parse_v2(const std::uint8_t* p, std::size_t available, Header& h) {
 
 // A symbol of frequency f owns f consecutive states. Reading k or k-1 more bits from one of them
 // gives the next state; together the f states spread over all `States` next states. An encoder's
-// frequencies fill the table exactly; a table the block never reads (no literals, or no matches)
-// may be empty.
+// frequencies fill the table exactly; only a table the block never reads (no literals, or no
+// matches) may fall short.
 template <unsigned States, typename Emit>
 bool for_each_state(const std::uint16_t* freq, unsigned symbols, bool used, Emit emit) {
     constexpr int kStatesClz = std::countl_zero(States);

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <algorithm>
+#include <bit>
 #include <cstddef>
 #include <cstdint>
 #include <cstring>
@@ -14,10 +15,13 @@ enum class BlockStatus {
     refused, // the block is malformed
 };
 
+// The format is little-endian throughout; so are the machines this is built for.
+static_assert(std::endian::native == std::endian::little);
+
 inline std::uint32_t load_le32(const std::uint8_t* p) {
     std::uint32_t v;
     std::memcpy(&v, p, sizeof v);
-    return v; // the build targets little-endian machines only, as the format does
+    return v;
 }
 
 inline std::uint64_t load_le64(const std::uint8_t* p) {
@@ -81,7 +85,6 @@ public:
     Output(std::string& storage, std::size_t capacity) : m_storage(storage), m_capacity(capacity) {}
 
     [[nodiscard]] std::size_t length() const { return m_length; }
-    [[nodiscard]] std::size_t capacity() const { return m_capacity; }
 
     // Makes room for a block that declares `declared` bytes. Returns the end of the room: the
     // declared end, or the capacity when that comes first.

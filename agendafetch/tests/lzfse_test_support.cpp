@@ -11,6 +11,10 @@
 
 namespace agendafetch::test {
 
+void PrintTo(const LzfseVector& vector, std::ostream* os) {
+    *os << vector.name;
+}
+
 std::filesystem::path lzfse_fixtures_dir() {
     return LZFSE_FIXTURES_DIR;
 }

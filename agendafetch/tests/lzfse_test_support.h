@@ -3,6 +3,7 @@
 #include <cstddef>
 #include <filesystem>
 #include <optional>
+#include <ostream>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -18,6 +19,9 @@ struct LzfseVector {
     std::string block_kinds;
     bool ok = false; // must decode; otherwise must be refused under the 8,000,000-byte rule
 };
+
+// Test names show the vector's name rather than its bytes.
+void PrintTo(const LzfseVector& vector, std::ostream* os);
 
 [[nodiscard]] std::filesystem::path lzfse_fixtures_dir();
 [[nodiscard]] std::vector<LzfseVector> lzfse_manifest();
