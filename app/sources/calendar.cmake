@@ -17,10 +17,13 @@ target_include_directories(hourward_calendar PUBLIC ${PROJECT_SOURCE_DIR})
 target_link_libraries(hourward_calendar PUBLIC Qt6::Core hourward_platform HourwardCore
   PRIVATE PkgConfig::LIBICAL)
 
+find_package(Qt6 REQUIRED COMPONENTS Test)
 # The tests read dates in a fixed local zone: floating iCalendar times are local time.
 hourward_add_gtest(NAME calendar_test
   SOURCES ${CMAKE_CURRENT_LIST_DIR}/tests/calendar_test_support.h
           ${CMAKE_CURRENT_LIST_DIR}/tests/calendar_ics_reader_test.cpp
-  LIBRARIES hourward_calendar
+          ${CMAKE_CURRENT_LIST_DIR}/tests/calendar_discovery_test.cpp
+          ${CMAKE_CURRENT_LIST_DIR}/tests/calendar_file_reader_test.cpp
+  LIBRARIES hourward_calendar Qt6::Test
   MAIN qt-core
   ENVIRONMENT TZ=America/New_York)

@@ -9,11 +9,12 @@
 // Finds the calendars of the local store under its roots.
 //
 // A root is an iCalendar file (one calendar), or a folder. A folder holding .ics files is one
-// calendar; otherwise each of its sub-folders is a calendar: the single file `calendar.ics` in it
-// when there is one (Evolution's layout), or else its .ics files (a vdir). A sub-folder that holds
-// only further sub-folders is an account (vdirsyncer's `<storage>/<collection>/`): its own
-// sub-folders are the calendars. Names come from a `displayname` file, Evolution's source
-// description, or the folder or file name. Hidden entries are skipped.
+// calendar (a vdir); otherwise each of its sub-folders is a calendar: the single file
+// `calendar.ics` in it when there is one (Evolution's layout), or else its .ics files. A
+// sub-folder with neither .ics files nor a `displayname` or `color` file is an account
+// (vdirsyncer's `<storage>/<collection>/`) whose own sub-folders are the calendars. Names come
+// from a `displayname` file, Evolution's source description, or the folder or file name. Hidden
+// entries are skipped.
 namespace CalendarDiscovery {
 
 struct Scan {
