@@ -37,3 +37,18 @@ hourward_add_gtest(NAME folder_chooser_dialog_test
   LIBRARIES hourward_folder_chooser_dialog
   MAIN plain
   ENVIRONMENT QT_QPA_PLATFORM=offscreen)
+
+# The shipped reader program on generated cache files; built with the test so it is never stale.
+if(TARGET agendafetch)
+  find_package(SQLite3 REQUIRED)
+  hourward_add_gtest(NAME fantastical_agendafetch_test
+    SOURCES ${CMAKE_CURRENT_LIST_DIR}/tests/fantastical_agendafetch_test.cpp
+            ${CMAKE_CURRENT_LIST_DIR}/tests/support/fantastical_cache_file.h
+            ${CMAKE_CURRENT_LIST_DIR}/tests/support/fantastical_cache_file.cpp
+            ${CMAKE_CURRENT_LIST_DIR}/tests/support/read_within.h
+    LIBRARIES hourward_fantastical SQLite::SQLite3
+    MAIN qt-core)
+  if(TARGET fantastical_agendafetch_test)
+    add_dependencies(fantastical_agendafetch_test agendafetch)
+  endif()
+endif()
