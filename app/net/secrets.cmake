@@ -10,7 +10,7 @@ target_link_libraries(hourward_secrets PUBLIC Qt6::Core PRIVATE PkgConfig::LIBSE
 # These tests need a whole process per environment (GIO keeps one session-bus connection per
 # process), so each executable runs as one CTest test under the environment it checks.
 if(HOURWARD_BUILD_TESTS)
-  foreach(test secrets_keyring_test secrets_absent_test)
+  foreach(test secrets_keyring_test secrets_absent_test secrets_stuck_test)
     add_executable(${test} ${CMAKE_CURRENT_LIST_DIR}/tests/${test}.cpp)
     set_target_properties(${test} PROPERTIES RUNTIME_OUTPUT_DIRECTORY ${HOURWARD_TEST_OUTPUT_DIR})
     target_link_libraries(${test} PRIVATE hourward_secrets GTest::gtest_main)
@@ -18,6 +18,14 @@ if(HOURWARD_BUILD_TESTS)
   target_sources(secrets_keyring_test PRIVATE ${CMAKE_CURRENT_LIST_DIR}/tests/keyring_probe.h
     ${CMAKE_CURRENT_LIST_DIR}/tests/keyring_probe.cpp)
   target_link_libraries(secrets_keyring_test PRIVATE PkgConfig::LIBSECRET)
+
+  add_executable(stuck_secret_service ${CMAKE_CURRENT_LIST_DIR}/tests/stuck_secret_service.cpp)
+  set_target_properties(stuck_secret_service PROPERTIES
+    RUNTIME_OUTPUT_DIRECTORY ${HOURWARD_TEST_OUTPUT_DIR})
+  target_link_libraries(stuck_secret_service PRIVATE Qt6::DBus)
+  target_compile_definitions(secrets_stuck_test PRIVATE
+    STUCK_SERVICE="$<TARGET_FILE:stuck_secret_service>")
+  add_dependencies(secrets_stuck_test stuck_secret_service)
 
   set(with_keyring ${PROJECT_SOURCE_DIR}/scripts/with-keyring)
   # A real GNOME Keyring in a private D-Bus session.
@@ -31,6 +39,10 @@ if(HOURWARD_BUILD_TESTS)
   add_test(NAME Secrets.NoBus COMMAND ${CMAKE_COMMAND} -E env --unset=DBUS_SESSION_BUS_ADDRESS
     XDG_RUNTIME_DIR=${CMAKE_CURRENT_BINARY_DIR} DISPLAY=
     $<TARGET_FILE:secrets_absent_test>)
+  # A service that takes the name and never answers: a read waits out its 5 s, a write its 30 s.
+  add_test(NAME Secrets.StuckService COMMAND ${with_keyring} --no-keyring
+    $<TARGET_FILE:secrets_stuck_test>)
+  set_tests_properties(Secrets.StuckService PROPERTIES TIMEOUT 60)
   # The limit is the hang check: a read or write that waited on D-Bus's own 25-second timeout
   # would run out of it.
   set_tests_properties(Secrets.DeadBus Secrets.NoService Secrets.NoBus PROPERTIES TIMEOUT 20)
