@@ -12,14 +12,6 @@ namespace {
 
 const QString kSingleFileName = QStringLiteral("calendar.ics");
 
-QString expandHome(const QString& path) {
-    if (path == QLatin1String("~"))
-        return QDir::homePath();
-    if (path.startsWith(QLatin1String("~/")))
-        return QDir::homePath() + path.mid(1);
-    return path;
-}
-
 QString firstLine(const QString& file) {
     QFile in(file);
     if (!in.open(QIODevice::ReadOnly))
@@ -153,6 +145,14 @@ QStringList defaultRoots() {
     return {evolutionRoot(), QDir::homePath() + QStringLiteral("/.calendars")};
 }
 
+QString expandedRoot(const QString& root) {
+    if (root == QLatin1String("~"))
+        return QDir::homePath();
+    if (root.startsWith(QLatin1String("~/")))
+        return QDir::cleanPath(QDir::homePath() + root.mid(1));
+    return QDir::cleanPath(root);
+}
+
 QString ownRoot() {
     return AppFolder::path() + QStringLiteral("/calendars");
 }
@@ -160,7 +160,7 @@ QString ownRoot() {
 Scan scan(const QStringList& roots) {
     Scanner scanner;
     for (const QString& root : roots) {
-        const QString path = QDir::cleanPath(expandHome(root));
+        const QString path = expandedRoot(root);
         scanner.root(path, accountOf(path));
     }
     scanner.root(ownRoot(), QStringLiteral("Hourward"));

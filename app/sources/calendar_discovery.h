@@ -30,6 +30,9 @@ QStringList defaultRoots();
 // The application's own root: "calendars" in the application folder.
 QString ownRoot();
 
+// A root as configured, with a leading "~/" expanded to the home folder.
+QString expandedRoot(const QString& root);
+
 // `roots` with a leading "~/" expanded, then the application's own root (account "Hourward").
 // Missing or unreadable roots contribute nothing.
 Scan scan(const QStringList& roots);

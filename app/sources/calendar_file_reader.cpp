@@ -96,9 +96,11 @@ void CalendarFileReader::watch(const CalendarDiscovery::Scan& scan) const {
     for (const CalendarCollection& calendar : scan.calendars)
         wanted.append(calendar.files);
     // The roots themselves, so a calendar appearing in an empty root is noticed.
-    for (const QString& root : roots())
-        if (QFileInfo(root).isDir())
-            wanted.append(QFileInfo(root).canonicalFilePath());
+    for (const QString& root : roots()) {
+        const QFileInfo info(CalendarDiscovery::expandedRoot(root));
+        if (info.isDir())
+            wanted.append(info.canonicalFilePath());
+    }
     const QSet<QString> want(wanted.cbegin(), wanted.cend());
     QStringList watched = m_watcher.files() + m_watcher.directories();
     QStringList stale;
@@ -126,8 +128,7 @@ void CalendarFileReader::changed() {
 bool CalendarFileReader::hasFullAccess() const {
     const QStringList all = roots() << CalendarDiscovery::ownRoot();
     return std::any_of(all.cbegin(), all.cend(), [](const QString& root) {
-        return readable(QDir::cleanPath(
-            root.startsWith(QLatin1String("~/")) ? QDir::homePath() + root.mid(1) : root));
+        return readable(CalendarDiscovery::expandedRoot(root));
     });
 }
 
