@@ -22,6 +22,7 @@ constexpr unsigned kDSymbols = 64;
 constexpr unsigned kLiteralSymbols = 256;
 constexpr unsigned kFreqCount = kLSymbols + kMSymbols + kDSymbols + kLiteralSymbols;
 
+constexpr std::uint32_t kMaxMatches = (1u << 20) - 1;
 constexpr std::size_t kV1HeaderSize = 772;
 constexpr std::size_t kV2FixedSize = 32;
 
@@ -359,10 +360,13 @@ BlockStatus FseBlockDecoder::decode(const std::uint8_t* block, const std::uint8_
                                        [](std::uint16_t s) { return s < kLiteralStates; }) &&
                            h.l_state < kLStates && h.m_state < kMStates && h.d_state < kDStates;
     // Every match writes at most its literals and the longest match: a block declaring more than
-    // that lies, and is refused before any room is made for it.
+    // that lies, and is refused before any room is made for it. An encoder's match writes at least
+    // one byte, and the packed header counts matches in 20 bits; more matches than that would only
+    // keep the decoder spinning on empty ones.
     const std::uint64_t most =
         std::uint64_t{h.n_literals} + std::uint64_t{h.n_matches} * kMaxMatchLength;
-    if (!states_ok || h.n_raw > most || !build_tables(h)) {
+    if (!states_ok || h.n_raw > most || h.n_matches > h.n_raw || h.n_matches > kMaxMatches ||
+        !build_tables(h)) {
         return BlockStatus::refused;
     }
     const std::uint8_t* payload = block + h.header_size;

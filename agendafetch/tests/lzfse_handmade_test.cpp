@@ -240,6 +240,26 @@ TEST(LzfseHandmade, FieldsOnlyThePlainHeaderCanGetWrong) {
     EXPECT_TRUE(refused([](FseBlock& b) { b.n_matches = 0xffffffff; }));
 }
 
+// Matches that write nothing (L, M and D all 0, in no bits) could only keep the decoder spinning:
+// a block may not have more matches than bytes, nor more than a packed header can count.
+TEST(LzfseHandmade, MatchesThatWriteNothingAreBounded) {
+    FseBlock block;
+    block.freq = {};
+    block.freq[kLFreq] = 64;
+    block.freq[kMFreq] = 64;
+    block.freq[kDFreq] = 256;
+    block.freq[kLiteralFreq + 'A'] = 1024;
+    const std::string before = "bvx-" + le(1, 4) + "x";
+    block.n_raw = 0;
+    block.n_matches = 0;
+    EXPECT_EQ(decode(before + v1_block(block) + kEnd), "x");
+    block.n_matches = 1;
+    EXPECT_EQ(decode(before + v1_block(block) + kEnd), std::nullopt);
+    block.n_raw = 0xffffffff;
+    block.n_matches = 0xffffffff;
+    EXPECT_EQ(decode(before + v1_block(block) + kEnd), std::nullopt);
+}
+
 TEST(LzfseHandmade, PackedHeaderSizeMustFitItsTables) {
     FseBlock block;
     EXPECT_EQ(decode(v2_block(block) + kEnd), "BAABAABAA");
