@@ -27,3 +27,7 @@ hourward_add_gtest(NAME calendar_test
   LIBRARIES hourward_calendar Qt6::Test
   MAIN qt-core
   ENVIRONMENT TZ=America/New_York)
+
+hourward_add_benchmark(NAME calendar_bench
+  SOURCES ${CMAKE_CURRENT_LIST_DIR}/bench/calendar_bench.cpp
+  LIBRARIES hourward_calendar)
