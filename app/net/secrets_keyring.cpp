@@ -159,10 +159,6 @@ private:
     bool m_abandoned = false;
 };
 
-} // namespace
-
-namespace {
-
 // Connects to the session bus and opens a Secret Service with an encrypted transfer session; null
 // when there is no bus or no service on it.
 GObjectPtr<SecretService> openService(Conversation& conversation) {
