@@ -35,3 +35,30 @@ add_executable(agendafetch ${CMAKE_CURRENT_LIST_DIR}/main.cpp)
 target_link_libraries(agendafetch PRIVATE agendafetch_lib)
 set_target_properties(agendafetch PROPERTIES RUNTIME_OUTPUT_DIRECTORY ${HOURWARD_RESOURCE_DIR}/agendafetch)
 install(TARGETS agendafetch RUNTIME DESTINATION ${CMAKE_INSTALL_LIBDIR}/hourward/agendafetch)
+
+if(HOURWARD_BUILD_TESTS)
+  # Builds real caches in temporary folders: keyed archives written with libplist into the two
+  # tables, and runs of the built program as a child process.
+  add_library(agendafetch_test_support STATIC
+    ${CMAKE_CURRENT_LIST_DIR}/tests/archive_writer.cpp
+    ${CMAKE_CURRENT_LIST_DIR}/tests/cache_fixture.cpp
+    ${CMAKE_CURRENT_LIST_DIR}/tests/child_process.cpp
+  )
+  target_link_libraries(agendafetch_test_support
+    PUBLIC agendafetch_lib
+    PRIVATE PkgConfig::AGENDAFETCH_PLIST SQLite::SQLite3)
+
+  hourward_add_gtest(NAME agendafetch_tests
+    SOURCES
+      ${CMAKE_CURRENT_LIST_DIR}/tests/cache_reader_test.cpp
+      ${CMAKE_CURRENT_LIST_DIR}/tests/command_test.cpp
+      ${CMAKE_CURRENT_LIST_DIR}/tests/ics_expander_test.cpp
+      ${CMAKE_CURRENT_LIST_DIR}/tests/keyed_archive_test.cpp
+      ${CMAKE_CURRENT_LIST_DIR}/tests/links_test.cpp
+      ${CMAKE_CURRENT_LIST_DIR}/tests/meeting_test.cpp
+    LIBRARIES agendafetch_test_support SQLite::SQLite3)
+  target_compile_definitions(agendafetch_tests PRIVATE
+    AGENDAFETCH_BINARY="$<TARGET_FILE:agendafetch>"
+    AGENDAFETCH_LZFSE_FIXTURES="${PROJECT_SOURCE_DIR}/../shared/fixtures/lzfse")
+  add_dependencies(agendafetch_tests agendafetch)
+endif()

@@ -304,13 +304,23 @@ private:
         if (until < first.start) {
             return;
         }
-        if (estimated_candidates(rule, until - first.start) > kRecurrenceCandidateLimit) {
+        // Rules counted in days or longer can start stepping right before the window (the
+        // expander keeps their interval's phase); a COUNT needs every occurrence from the start.
+        const double skipTo = m_window.start() - kDay;
+        const bool skipAhead = rule.count == 0 && rule.freq >= ICAL_DAILY_RECURRENCE &&
+                               rule.freq <= ICAL_YEARLY_RECURRENCE && first.start < skipTo;
+        const double from = skipAhead ? skipTo : first.start;
+        if (estimated_candidates(rule, std::max(until - from, 0.0)) > kRecurrenceCandidateLimit) {
             throw RowError();
         }
         rule.until = local_time(until, IcalZones::utc());
         const RecurrenceIterator iterator(icalrecur_iterator_new(rule, first.localStart));
         if (!iterator) {
             throw RowError();
+        }
+        if (skipAhead && icalrecur_iterator_set_start(iterator.get(),
+                                                      local_time(skipTo, IcalZones::utc())) == 0) {
+            return;
         }
         for (;;) {
             icaltimetype next = icalrecur_iterator_next(iterator.get());
