@@ -15,7 +15,7 @@ class NetworkFailure {
 public:
     enum class Kind { networkError, transport, decoding };
 
-    // Implicit, so `co_return NetworkError::rejected;` reads naturally.
+    // Implicit, so a NetworkError stands wherever a failure is expected.
     NetworkFailure(NetworkError error);
 
     [[nodiscard]] static NetworkFailure transport(QNetworkReply::NetworkError code,

@@ -14,6 +14,7 @@
 #include <functional>
 #include <memory>
 #include <utility>
+#include <vector>
 
 class QSslSocket;
 
@@ -90,6 +91,7 @@ private:
     void accept(qintptr descriptor);
     void readFrom(Connection& connection);
     void answer(Connection& connection, const RecordedRequest& request);
+    void stream(Connection& connection);
 
     std::unique_ptr<Listener> m_listener;
     QList<QSslCertificate> m_chain;

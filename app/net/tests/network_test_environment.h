@@ -1,0 +1,63 @@
+#pragma once
+
+#include "app/net/network_testing.h"
+#include "await_within.h"
+#include "https_test_server.h"
+#include "test_certificates.h"
+
+#include <QMap>
+#include <QString>
+#include <QTemporaryDir>
+
+#include <gtest/gtest.h>
+
+#include <memory>
+#include <optional>
+
+// The certificates of the network tests, made once per test program. The test program trusts
+// `authority` as if it were a public authority, so certificates it issued pass ordinary
+// validation.
+struct TestPKI {
+    // Self-signed, issued for another name than the address it is served at: the pin.
+    TestCertificate pinned;
+    // Self-signed for 127.0.0.1 and localhost, never pinned.
+    TestCertificate stranger;
+    TestCertificate authority;
+    TestCertificate intermediate;
+    // Issued by `intermediate` for 127.0.0.1.
+    TestCertificate chainedLeaf;
+    // Issued by `authority` for 127.0.0.1 and localhost: passes ordinary validation.
+    TestCertificate trusted;
+
+    static const TestPKI& get();
+};
+
+inline const QString serverToken = QStringLiteral("s3rv3r-t0ken-0123456789abcdefghij"); // 33
+inline const QString pushoverUser = QStringLiteral("uQiRzpo4DXghDmr9QzzfQu27cmVRsG");   // 30
+inline const QString pushoverToken = QStringLiteral("azGDORePK8gMaC0QOYAMyEEuzJnyUi");  // 30
+
+// Each test gets its own settings file, pin location and credentials (held in memory), and
+// requests time out after 10 seconds so a fault shows before the test's own limit.
+class NetworkTest : public ::testing::Test {
+protected:
+    void SetUp() override;
+    void TearDown() override;
+
+    void setServerURL(const QString& url);
+    void setPushoverHost(const QString& host);
+    void setSecret(const QString& account, const QString& value);
+    // The pinned certificate file holds `der`; without a value there is no file.
+    void pin(const std::optional<QByteArray>& der);
+
+    // A server presenting `leaf` followed by `intermediates`, answering {"ok":true}.
+    [[nodiscard]] static std::unique_ptr<HttpsTestServer>
+    startServer(const TestCertificate& leaf, const QList<QSslCertificate>& intermediates = {});
+
+    QTemporaryDir m_folder;
+    QMap<QString, QString> m_secrets;
+
+private:
+    std::optional<Network::Testing::ScopedSecrets> m_scopedSecrets;
+    std::optional<Network::Testing::ScopedPinLocations> m_scopedPin;
+    std::optional<Network::Testing::ScopedTimeout> m_scopedTimeout;
+};

@@ -1,0 +1,319 @@
+#include "network_test_environment.h"
+
+#include "app/net/network.h"
+#include "app/net/pushover_message.h"
+
+#include <QUrlQuery>
+
+using namespace std::chrono_literals;
+
+namespace {
+
+const double now = 1'800'000'000;
+const QString meetingID =
+    QStringLiteral("0123456789abcdef0123456789abcdef0123456789abcdef0123456789abcdef");
+const QString receiptID = QStringLiteral("r1Z9aBcDeFgHiJkLmNoPqRsTuVwXyZ");
+
+Meeting meetingAt(double start) {
+    Meeting meeting;
+    meeting.id = meetingID;
+    meeting.title = QStringLiteral("Design review");
+    meeting.start = start;
+    meeting.end = start + 1800;
+    meeting.calendar = QStringLiteral("Work");
+    meeting.source = QStringLiteral("fantastical");
+    return meeting;
+}
+
+} // namespace
+
+TEST(PushoverForm, PairsAreSortedAndEscapedToKeepTheirStructure) {
+    const struct {
+        QMap<QString, QString> fields;
+        QByteArray expected;
+    } cases[] = {
+        {{}, ""},
+        {{{"user", "u"}, {"expire", "600"}, {"message", ""}}, "expire=600&message=&user=u"},
+        {{{"message", "1+1 = 2 & more"}}, "message=1%2B1%20%3D%202%20%26%20more"},
+        {{{"message", "A-z_0.9~!*'();:@$,/?"}}, "message=A-z_0.9~!*'();:@$,/?"},
+        {{{"message", "#%[]\"<>"}}, "message=%23%25%5B%5D%22%3C%3E"},
+        {{{"message", QString::fromUtf8("Café ☕")}}, "message=Caf%C3%A9%20%E2%98%95"},
+        {{{"a+b", "c"}}, "a%2Bb=c"},
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ(Network::form(c.fields), c.expected) << c.expected.toStdString();
+}
+
+TEST(PushoverMessage, TitleAndExpireFollowTheTimeLeft) {
+    const struct {
+        double offset;
+        QString title;
+        QString expire;
+    } cases[] = {
+        {600.9, "Meeting in 600 seconds", "600"}, {119.5, "Meeting in 119 seconds", "239"},
+        {-5, "Meeting in 0 seconds", "120"},      {0.4, "Meeting in 0 seconds", "120"},
+        {3600, "Meeting in 3600 seconds", "600"},
+    };
+    for (const auto& c : cases) {
+        const auto fields = PushoverMessage::fields(meetingAt(now + c.offset), false, now);
+        EXPECT_EQ(fields.value("title"), c.title) << c.offset;
+        EXPECT_EQ(fields.value("expire"), c.expire) << c.offset;
+    }
+}
+
+TEST(PushoverMessage, MeetingAlertAndTestMessageCarryTheirOwnFields) {
+    const auto alert = PushoverMessage::fields(meetingAt(now + 90), false, now);
+    EXPECT_EQ(alert.keys(),
+              (QStringList{"expire", "message", "priority", "retry", "sound", "tags", "title"}));
+    EXPECT_EQ(alert.value("message"), "Design review");
+    EXPECT_EQ(alert.value("priority"), "2");
+    EXPECT_EQ(alert.value("retry"), "30");
+    EXPECT_EQ(alert.value("sound"), "persistent");
+    EXPECT_EQ(alert.value("tags"), meetingID);
+
+    const auto test = PushoverMessage::fields(meetingAt(now), true, now);
+    EXPECT_EQ(test,
+              (QMap<QString, QString>{{"message", "Your own meeting reminders are connected."},
+                                      {"priority", "1"},
+                                      {"sound", "persistent"},
+                                      {"title", "Hourward test"}}));
+}
+
+TEST(PushoverMessage, OnlySafeWebLinksAreAttached) {
+    const struct {
+        std::optional<QString> link;
+        bool attached;
+    } cases[] = {
+        {QStringLiteral("https://zoom.us/j/123?pwd=a+b"), true},
+        {QStringLiteral("zoommtg://zoom.us/join?confno=123"), false},
+        {QStringLiteral("msteams://teams.microsoft.com/l/meetup-join/x"), false},
+        {QStringLiteral("https://user@zoom.us/j/123"), false},
+        {QStringLiteral("http://zoom.us/j/123"), false},
+        {std::nullopt, false},
+    };
+    for (const auto& c : cases) {
+        for (const bool test : {false, true}) {
+            Meeting meeting = meetingAt(now + 60);
+            meeting.joinURL = c.link;
+            const auto fields = PushoverMessage::fields(meeting, test, now);
+            EXPECT_EQ(fields.contains("url"), c.attached) << c.link.value_or("none").toStdString();
+            EXPECT_EQ(fields.contains("url_title"), c.attached);
+            if (c.attached) {
+                EXPECT_EQ(fields.value("url"), *c.link);
+                EXPECT_EQ(fields.value("url_title"), "Join meeting");
+            }
+        }
+    }
+}
+
+TEST(PushoverMessage, LongTitlesAreCutAtWholeCharacters) {
+    Meeting meeting = meetingAt(now + 60);
+    meeting.title = QString(900, u'x');
+    EXPECT_EQ(PushoverMessage::fields(meeting, false, now).value("message"), QString(800, u'x'));
+
+    // 799 letters, then characters of two code units each: the 800th stays whole.
+    const QString face = QString::fromUtf8("😀");
+    const QString accented = QString::fromUtf8("e\u0301");
+    meeting.title = QString(799, u'x') + face + face;
+    EXPECT_EQ(PushoverMessage::fields(meeting, false, now).value("message"),
+              QString(799, u'x') + face);
+    meeting.title = QString(799, u'x') + accented + accented;
+    EXPECT_EQ(PushoverMessage::fields(meeting, false, now).value("message"),
+              QString(799, u'x') + accented);
+}
+
+using PushoverClientTest = NetworkTest;
+
+TEST_F(PushoverClientTest, MeetingAlertGoesOutAsTheExactForm) {
+    auto server = startServer(TestPKI::get().pinned);
+    server->respondWith(TestResponse::json(QByteArray(R"({"status":1,"receipt":"R1"})")));
+    setPushoverHost(server->authority());
+    Meeting meeting = meetingAt(now + 119.5);
+    meeting.title = QStringLiteral("Q&A + demo");
+    meeting.joinURL = QStringLiteral("https://meet.google.com/abc-defg-hij");
+    const ManualClock clock(now);
+
+    const auto result = awaitWithin(Network::push(meeting, false, clock));
+    ASSERT_TRUE(result);
+    ASSERT_TRUE(*result) << result->error().text().toStdString();
+    EXPECT_EQ(result->value(), QStringLiteral("R1"));
+
+    ASSERT_EQ(server->requests().size(), 1);
+    const RecordedRequest& request = server->requests().first();
+    EXPECT_EQ(request.method, "POST");
+    EXPECT_EQ(request.target, "/1/messages.json");
+    EXPECT_EQ(request.header("Content-Type"), "application/x-www-form-urlencoded");
+    EXPECT_FALSE(request.hasHeader("Authorization"));
+    EXPECT_EQ(request.body,
+              "expire=239&message=Q%26A%20%2B%20demo&priority=2&retry=30"
+              "&sound=persistent&tags=" +
+                  meetingID.toLatin1() +
+                  "&title=Meeting%20in%20119%20seconds&token=" + pushoverToken.toLatin1() +
+                  "&url=https://meet.google.com/abc-defg-hij"
+                  "&url_title=Join%20meeting&user=" +
+                  pushoverUser.toLatin1());
+}
+
+TEST_F(PushoverClientTest, CredentialsMustBeThirtyCharactersOrNothingIsSent) {
+    auto server = startServer(TestPKI::get().pinned);
+    setPushoverHost(server->authority());
+    const ManualClock clock(now);
+    const struct {
+        QString user;
+        QString token;
+    } cases[] = {
+        {pushoverUser.left(29), pushoverToken},
+        {pushoverUser + "x", pushoverToken},
+        {pushoverUser, pushoverToken.left(29)},
+        {pushoverUser, QString()},
+        {QString(), QString()},
+    };
+    for (const auto& c : cases) {
+        setSecret(QStringLiteral("pushover-user"), c.user);
+        setSecret(QStringLiteral("pushover-token"), c.token);
+        const auto result = awaitWithin(Network::push(meetingAt(now + 60), true, clock));
+        ASSERT_TRUE(result);
+        ASSERT_FALSE(*result);
+        EXPECT_EQ(result->error(), NetworkError::configuration);
+    }
+    EXPECT_EQ(server->connections(), 0);
+}
+
+TEST_F(PushoverClientTest, PushRepliesDecideTheOutcome) {
+    auto server = startServer(TestPKI::get().pinned);
+    setPushoverHost(server->authority());
+    const ManualClock clock(now);
+    const struct {
+        TestResponse response;
+        std::optional<std::optional<QString>> receipt; // absent: a failure is expected
+        std::optional<NetworkFailure> failure;
+    } cases[] = {
+        {TestResponse::json(QByteArray(R"({"status":1})")), std::optional<QString>(), std::nullopt},
+        {TestResponse::json(QByteArray(R"({"status":0,"errors":["x"]})")), std::nullopt,
+         NetworkError::invalidResponse},
+        {TestResponse::json(QByteArray(R"({"status":1})"), 400), std::nullopt,
+         NetworkError::rejected},
+    };
+    for (const auto& c : cases) {
+        server->respondWith(c.response);
+        const auto result = awaitWithin(Network::push(meetingAt(now + 60), true, clock));
+        ASSERT_TRUE(result);
+        if (c.receipt) {
+            ASSERT_TRUE(*result);
+            EXPECT_EQ(result->value(), *c.receipt);
+        } else {
+            ASSERT_FALSE(*result);
+            EXPECT_EQ(result->error(), *c.failure);
+        }
+    }
+}
+
+TEST_F(PushoverClientTest, ReceiptIsPolledWithTheTokenInTheQuery) {
+    auto server = startServer(TestPKI::get().pinned);
+    setPushoverHost(server->authority());
+    server->respondWith(
+        TestResponse::json(QByteArray(R"({"status":1,"acknowledged":1,"expired":0})")));
+
+    const auto result = awaitWithin(Network::receipt(receiptID));
+    ASSERT_TRUE(result);
+    ASSERT_TRUE(*result) << result->error().text().toStdString();
+    EXPECT_EQ(result->value(), (ReceiptResponse{1, 1, 0}));
+    ASSERT_EQ(server->requests().size(), 1);
+    const RecordedRequest& request = server->requests().first();
+    EXPECT_EQ(request.method, "GET");
+    EXPECT_EQ(request.target,
+              "/1/receipts/" + receiptID.toLatin1() + ".json?token=" + pushoverToken.toLatin1());
+    EXPECT_EQ(request.header("Content-Type"), "application/json");
+    EXPECT_FALSE(request.hasHeader("Authorization"));
+
+    server->respondWith(
+        TestResponse::json(QByteArray(R"({"status":0,"acknowledged":0,"expired":0})")));
+    const auto refused = awaitWithin(Network::receipt(receiptID));
+    ASSERT_TRUE(refused);
+    ASSERT_FALSE(*refused);
+    EXPECT_EQ(refused->error(), NetworkError::invalidResponse);
+}
+
+TEST_F(PushoverClientTest, CancellationsPostTheTokenToTheirPaths) {
+    auto server = startServer(TestPKI::get().pinned);
+    setPushoverHost(server->authority());
+    // The reply body is not read.
+    server->respondWith(TestResponse{200, "not json", {}, {}});
+
+    const auto byReceipt = awaitWithin(Network::cancel(receiptID));
+    ASSERT_TRUE(byReceipt);
+    EXPECT_TRUE(*byReceipt);
+    const auto byTag = awaitWithin(Network::cancelTag(meetingID));
+    ASSERT_TRUE(byTag);
+    EXPECT_TRUE(*byTag);
+
+    ASSERT_EQ(server->requests().size(), 2);
+    EXPECT_EQ(server->requests()[0].target, "/1/receipts/" + receiptID.toLatin1() + "/cancel.json");
+    EXPECT_EQ(server->requests()[1].target,
+              "/1/receipts/cancel_by_tag/" + meetingID.toLatin1() + ".json");
+    for (const RecordedRequest& request : server->requests()) {
+        EXPECT_EQ(request.method, "POST");
+        EXPECT_EQ(request.body, "token=" + pushoverToken.toLatin1());
+        EXPECT_EQ(request.header("Content-Type"), "application/x-www-form-urlencoded");
+    }
+
+    server->respondWith(TestResponse{404, "{}", {}, {}});
+    const auto missing = awaitWithin(Network::cancelTag(meetingID));
+    ASSERT_TRUE(missing);
+    ASSERT_FALSE(*missing);
+    EXPECT_EQ(missing->error(), NetworkError::rejected);
+}
+
+TEST_F(PushoverClientTest, MalformedIdentifiersAreCheckedBeforeSending) {
+    auto server = startServer(TestPKI::get().pinned);
+    setPushoverHost(server->authority());
+    for (const QString& id : {QString(), receiptID.left(29), receiptID + "a",
+                              receiptID.left(29) + "-", receiptID.left(29) + "/"}) {
+        const auto polled = awaitWithin(Network::receipt(id));
+        ASSERT_TRUE(polled);
+        ASSERT_FALSE(*polled);
+        EXPECT_EQ(polled->error(), NetworkError::invalidResponse);
+        // Nothing to cancel is not a failure.
+        const auto cancelled = awaitWithin(Network::cancel(id));
+        ASSERT_TRUE(cancelled);
+        EXPECT_TRUE(*cancelled);
+    }
+    for (const QString& tag : {meetingID.toUpper(), meetingID.left(63), meetingID + "0", QString(),
+                               meetingID.left(63) + "g"}) {
+        const auto cancelled = awaitWithin(Network::cancelTag(tag));
+        ASSERT_TRUE(cancelled);
+        ASSERT_FALSE(*cancelled);
+        EXPECT_EQ(cancelled->error(), NetworkError::invalidResponse);
+    }
+    EXPECT_EQ(server->connections(), 0);
+}
+
+TEST_F(PushoverClientTest, UnusableHostSettingIsAConfigurationError) {
+    for (const QString host : {"user@api.example", "api.example/evil?x=", "api example"}) {
+        setPushoverHost(host);
+        const auto result = awaitWithin(Network::cancelTag(meetingID));
+        ASSERT_TRUE(result);
+        ASSERT_FALSE(*result) << host.toStdString();
+        EXPECT_EQ(result->error(), NetworkError::configuration) << host.toStdString();
+    }
+}
+
+TEST_F(PushoverClientTest, FailureTextsNeverQuoteTheToken) {
+    Network::Testing::ScopedTimeout quick(300ms);
+    auto server = startServer(TestPKI::get().stranger);
+    setPushoverHost(server->authority());
+    const auto refused = awaitWithin(Network::receipt(receiptID));
+    ASSERT_TRUE(refused);
+    ASSERT_FALSE(*refused);
+    EXPECT_EQ(refused->error().kind(), NetworkFailure::Kind::transport);
+    EXPECT_FALSE(refused->error().text().contains(pushoverToken));
+
+    auto silent = startServer(TestPKI::get().pinned);
+    silent->respondWith(TestResponse{200, {}, {}, TestResponse::Framing::never});
+    setPushoverHost(silent->authority());
+    const auto timedOut = awaitWithin(Network::receipt(receiptID));
+    ASSERT_TRUE(timedOut);
+    ASSERT_FALSE(*timedOut);
+    EXPECT_EQ(timedOut->error().transportError(), QNetworkReply::TimeoutError);
+    EXPECT_FALSE(timedOut->error().text().contains(pushoverToken));
+}
