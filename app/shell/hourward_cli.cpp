@@ -1,0 +1,129 @@
+#include "app/shell/hourward_cli.h"
+
+#include "app/net/secrets.h"
+#include "app/shell/autostart.h"
+#include "app/shell/hourward_cli_modes.h"
+#include "app/shell/launch_supervisor.h"
+
+#include <QCoreApplication>
+#include <QStringDecoder>
+
+namespace HourwardCLI {
+
+namespace {
+
+const QString kUnknownCommand =
+    QStringLiteral("Unknown or incomplete command. No application window was opened.");
+
+// The argument directly after the first occurrence of `flag`, whatever it is.
+std::optional<QString> nextArgument(const QStringList& flags, const QString& flag) {
+    const qsizetype at = flags.indexOf(flag);
+    if (at < 0 || at + 1 >= flags.size())
+        return std::nullopt;
+    return flags.at(at + 1);
+}
+
+bool present(const QStringList& flags, const char* flag) {
+    return flags.contains(QLatin1StringView(flag));
+}
+
+// Arguments without "--" (the desktop may add single-dash ones of its own) are left alone, and so
+// are the application's start flags.
+bool hasUnknownFlag(const QStringList& flags) {
+    return std::any_of(flags.cbegin(), flags.cend(), [](const QString& flag) {
+        return flag.startsWith(QLatin1StringView("--")) && flag != u"--preview" &&
+               flag != u"--preview-overlay";
+    });
+}
+
+// Rendering the synthetic preview images ("--render-preview <folder>", status 0, or 9 when the
+// exporter fails) takes the first place in the order once the preview exporter is part of the
+// application. Until then the flag applies to nothing and the unknown-command guard answers it.
+std::optional<int> renderPreviews(const QStringList& /*flags*/, QTextStream& /*output*/) {
+    return std::nullopt;
+}
+
+} // namespace
+
+QCoro::Task<std::optional<int>> run(QStringList arguments, QIODevice& input, QTextStream& output) {
+    const QStringList flags = arguments.mid(1);
+    if (const std::optional<int> status = renderPreviews(flags, output))
+        co_return status;
+    if (const std::optional<QString> name = nextArgument(flags, QStringLiteral("--set-secret")))
+        co_return Modes::setSecret(*name, input);
+    const bool syncNow = present(flags, "--sync-now");
+    if (syncNow || present(flags, "--verify-connections"))
+        co_return co_await Modes::verifyConnections(syncNow, output);
+    if (present(flags, "--disable-login-service"))
+        co_return Modes::disableLoginService(output);
+    if (present(flags, "--enable-login"))
+        co_return Modes::enableLogin(output);
+    const bool statusOnly = present(flags, "--calendar-status");
+    if (statusOnly || present(flags, "--create-test-meeting"))
+        co_return Modes::checkCalendar(statusOnly, output);
+    if (hasUnknownFlag(flags)) {
+        Modes::printLine(output, kUnknownCommand);
+        co_return 64;
+    }
+    co_return std::nullopt;
+}
+
+std::optional<int> exec(const QStringList& arguments, QIODevice& input, QTextStream& output) {
+    std::optional<std::optional<int>> outcome;
+    auto drive = [&]() -> QCoro::Task<> {
+        outcome = co_await run(arguments, input, output);
+        // Ends the event loop below when the mode had to wait; does nothing otherwise.
+        QCoreApplication::exit(0);
+    };
+    const QCoro::Task<> driving = drive();
+    if (!outcome)
+        QCoreApplication::exec();
+    return *outcome;
+}
+
+namespace Modes {
+
+void printLine(QTextStream& output, const QString& line) {
+    output << line << '\n';
+    output.flush();
+}
+
+int setSecret(const QString& name, QIODevice& input) {
+    static const QStringList importable{QStringLiteral("pushover-user"),
+                                        QStringLiteral("pushover-token"),
+                                        QStringLiteral("server-token")};
+    if (!importable.contains(name))
+        return 2;
+    QStringDecoder utf8(QStringDecoder::Utf8, QStringDecoder::Flag::Stateless);
+    QString value = utf8.decode(input.readAll());
+    value = utf8.hasError() ? QString() : value.trimmed();
+    return Secrets::set(name, value).ok() ? 0 : 1;
+}
+
+int disableLoginService(QTextStream& output) {
+    if (!Autostart::remove()) {
+        printLine(output, QStringLiteral("Login registration could not be removed."));
+        return 8;
+    }
+    printLine(output, QStringLiteral("Duplicate login registration removed; the Hourward launch "
+                                     "agent remains active."));
+    return 0;
+}
+
+int enableLogin(QTextStream& output) {
+    if (LaunchSupervisor::agentInstalled()) {
+        printLine(output,
+                  QStringLiteral("Start at login and crash restart are already configured."));
+        return 0;
+    }
+    if (!Autostart::add(QCoreApplication::applicationFilePath())) {
+        printLine(output, QStringLiteral("Start at login requires approval in System Settings."));
+        return 8;
+    }
+    printLine(output, QStringLiteral("Start at login registered."));
+    return 0;
+}
+
+} // namespace Modes
+
+} // namespace HourwardCLI

@@ -1,0 +1,29 @@
+#pragma once
+
+#include <QIODevice>
+#include <QStringList>
+#include <QTextStream>
+
+#include <QCoroTask>
+
+#include <optional>
+
+// The command-line modes: one-shot checks and maintenance that print their lines and end with an
+// exit status, without any window. The first mode that applies, in a fixed order, is the only one
+// carried out; an argument beginning with "--" that no mode takes is refused, except the start
+// flags "--preview" and "--preview-overlay", which belong to the application.
+namespace HourwardCLI {
+
+// Carries out the mode the arguments ask for (`arguments` as the process got them, the program
+// path first). Gives its exit status, or nothing when no mode applies and the application must
+// start. Standard input is read only by "--set-secret" with an allowed name; every line goes to
+// `output`, flushed as it is written. Most modes finish before this returns; the connection
+// check suspends on the running event loop.
+[[nodiscard]] QCoro::Task<std::optional<int>> run(QStringList arguments, QIODevice& input,
+                                                  QTextStream& output);
+
+// `run` driven to its end on the event loop of the QCoreApplication that must exist.
+[[nodiscard]] std::optional<int> exec(const QStringList& arguments, QIODevice& input,
+                                      QTextStream& output);
+
+} // namespace HourwardCLI

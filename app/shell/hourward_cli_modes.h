@@ -1,0 +1,33 @@
+#pragma once
+
+#include <QCoroTask>
+#include <QIODevice>
+#include <QString>
+#include <QTextStream>
+
+// The command-line modes behind HourwardCLI::run, each giving its exit status.
+namespace HourwardCLI::Modes {
+
+// Writes one line and flushes it, so a reader of the process sees it at once.
+void printLine(QTextStream& output, const QString& line);
+
+// Stores standard input, trimmed, as the secret `name` (one of the three credentials). 2 for any
+// other name, without reading the input; 1 when the store fails. Prints nothing.
+[[nodiscard]] int setSecret(const QString& name, QIODevice& input);
+
+// Reads Fantastical, with `syncNow` uploads the alert schedule, then reads the server's state.
+// 0 when the server's scheduler runs and it has Pushover credentials, 7 when not, 6 on a failure.
+[[nodiscard]] QCoro::Task<int> verifyConnections(bool syncNow, QTextStream& output);
+
+// Removes the autostart entry: 0, or 8 when it cannot be removed.
+[[nodiscard]] int disableLoginService(QTextStream& output);
+
+// Makes Hourward start at login unless the systemd unit already does: 0, or 8 when the autostart
+// entry cannot be written.
+[[nodiscard]] int enableLogin(QTextStream& output);
+
+// The calendar store's state (with `statusOnly`) or a test meeting five minutes from now: 0; 3
+// without access to the calendars; 4 without a calendar for new events; 5 when saving fails.
+[[nodiscard]] int checkCalendar(bool statusOnly, QTextStream& output);
+
+} // namespace HourwardCLI::Modes
