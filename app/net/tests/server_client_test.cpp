@@ -273,3 +273,17 @@ TEST_F(ServerClientTest, OverlappingCallsAreIndependent) {
     ASSERT_FALSE(*timedOut);
     EXPECT_EQ(timedOut->error().transportError(), QNetworkReply::TimeoutError);
 }
+
+TEST_F(ServerClientTest, RedirectsToAnotherOriginAreNotFollowed) {
+    auto elsewhere = startServer(TestPKI::get().pinned);
+    auto server = startServer(TestPKI::get().pinned);
+    server->respondWith(
+        TestResponse{302, {}, {{"Location", elsewhere->url().toEncoded() + "state"}}, {}});
+    setServerURL(server->url().toString());
+
+    const auto result = awaitWithin(Network::server<OKResponse>(QStringLiteral("state")));
+    ASSERT_TRUE(result);
+    ASSERT_FALSE(*result);
+    EXPECT_EQ(server->requests().size(), 1);
+    EXPECT_EQ(elsewhere->connections(), 0);
+}
