@@ -1,0 +1,449 @@
+#include "app/model/app_model.h"
+
+#include "app/platform/app_folder.h"
+#include "core/meeting_selection.h"
+
+#include <QFile>
+#include <QJSEngine>
+#include <QJsonDocument>
+#include <QJsonObject>
+#include <QQmlEngine>
+
+#include <utility>
+
+QPointer<AppModel> AppModel::s_instance;
+
+namespace {
+
+const QString kInitialStatus = QStringLiteral("Connect your calendars to begin.");
+const QString kInitialFantasticalStatus = QStringLiteral("Connecting Fantastical…");
+const QString kInitialCloudStatus = QStringLiteral("Not connected");
+const QString kPreviewStatus = QStringLiteral("Preview only. No calendar changes or phone alerts.");
+const QString kSaveFailed =
+    QStringLiteral("Cannot save acknowledgments. Check disk space and app permissions.");
+const QString kActivityReason = QStringLiteral("Meeting reminders must fire on time");
+
+const QString kLoginAlreadyConfigured =
+    QStringLiteral("Hourward is already configured to start at login and restart after a crash.");
+const QString kLoginRegistered = QStringLiteral("Hourward will start when you log in.");
+const QString kLoginRefused =
+    QStringLiteral("Enable Hourward in System Settings > General > Login Items.");
+
+// A JSON object of meeting id to boolean; anything else gives nothing.
+std::optional<QHash<QString, bool>> decodeChoices(const QByteArray& data) {
+    const QJsonDocument document = QJsonDocument::fromJson(data);
+    if (!document.isObject())
+        return std::nullopt;
+    QHash<QString, bool> choices;
+    const QJsonObject object = document.object();
+    for (auto it = object.begin(); it != object.end(); ++it) {
+        if (!it.value().isBool())
+            return std::nullopt;
+        choices.insert(it.key(), it.value().toBool());
+    }
+    return choices;
+}
+
+std::optional<QList<Meeting>> decodeMeetingList(const QByteArray& data) {
+    const QJsonDocument document = QJsonDocument::fromJson(data);
+    if (!document.isArray())
+        return std::nullopt;
+    return Meeting::listFromJson(document.array());
+}
+
+QVariant optionalTime(std::optional<double> time) {
+    return time ? QVariant(*time) : QVariant();
+}
+
+QVariantList meetingList(const QList<Meeting>& meetings) {
+    QVariantList list;
+    list.reserve(meetings.size());
+    for (const Meeting& meeting : meetings)
+        list.append(AppModel::toVariant(meeting));
+    return list;
+}
+
+} // namespace
+
+AppModel::AppModel(AppServices services, bool preview, QObject* parent)
+    : QObject(parent), m_services(std::move(services)), m_preview(preview),
+      m_status(kInitialStatus), m_fantasticalStatus(kInitialFantasticalStatus),
+      m_cloudStatus(kInitialCloudStatus),
+      m_overlay(std::move(m_services.panels), std::move(m_services.sound),
+                [settings = m_services.settings.get()] { return settings->soundEnabled(); }) {
+    connect(&m_overlay, &Overlay::eventIDChanged, this, &AppModel::alertVisibleChanged);
+
+    const QStringList pending = m_services.settings->pendingAcks();
+    m_pendingAcks = QSet<QString>(pending.begin(), pending.end());
+
+    if (!m_preview)
+        loadSavedState();
+
+    m_calendarAccess = m_services.calendar && m_services.calendar->hasFullAccess();
+
+    if (m_preview)
+        showPreviewMeeting();
+    else
+        startAlertCycle();
+}
+
+AppModel::~AppModel() = default;
+
+void AppModel::loadSavedState() {
+    QFile ledger(m_services.ledgerPath);
+    if (ledger.open(QIODevice::ReadOnly)) {
+        if (std::optional<Records> records = AcknowledgmentLedger::decode(ledger.readAll()))
+            m_records = std::move(*records);
+    }
+
+    if (std::optional<QByteArray> choices = m_services.settings->meetingChoices()) {
+        if (std::optional<QHash<QString, bool>> decoded = decodeChoices(*choices))
+            m_selectionOverrides = std::move(*decoded);
+    }
+
+    const QString stored = m_services.secrets->get(QStringLiteral("manual-meetings"));
+    if (std::optional<QList<Meeting>> manual = decodeMeetingList(stored.toUtf8())) {
+        m_manualMeetings = std::move(*manual);
+    } else if (std::optional<QByteArray> legacy = m_services.settings->manualMeetings()) {
+        // Older versions kept the list in the settings; it is removed once the secret store
+        // holds it.
+        if (std::optional<QList<Meeting>> manual = decodeMeetingList(*legacy))
+            m_manualMeetings = std::move(*manual);
+    }
+}
+
+void AppModel::startAlertCycle() {
+    if (m_services.activity)
+        m_services.activity->begin(kActivityReason);
+    if (m_services.calendar) {
+        connect(m_services.calendar.get(), &CalendarReader::storeChanged, this,
+                &AppModel::forceRefreshAtNextTick);
+    }
+    // Queued, so the first run starts once the model is fully built and its observers attached.
+    QMetaObject::invokeMethod(this, &AppModel::requestRefresh, Qt::QueuedConnection);
+    m_timer.setInterval(m_services.tickInterval);
+    // A new pass every interval, even while an earlier one waits for a refresh: the screen and
+    // phone checks never queue behind a slow network.
+    connect(&m_timer, &QTimer::timeout, this, [this] { tick(); });
+    m_timer.start();
+    if (m_services.wake) {
+        connect(m_services.wake.get(), &SystemWake::woke, this, &AppModel::forceRefreshAtNextTick);
+    }
+}
+
+void AppModel::showPreviewMeeting() {
+    const double start = now() + 60;
+    m_meetings = {Meeting{QStringLiteral("preview"),
+                          QStringLiteral("Product planning with the team"), start, start + 1800,
+                          QStringLiteral("Work"), QStringLiteral("https://zoom.us/j/5550100200"),
+                          QStringLiteral("mac"), false, false}};
+    m_status = kPreviewStatus;
+}
+
+void AppModel::forceRefreshAtNextTick() {
+    m_refreshAt = distantPast;
+}
+
+// ---- QML ----
+
+void AppModel::setInstance(AppModel* model) {
+    s_instance = model;
+}
+
+AppModel* AppModel::create(QQmlEngine* qmlEngine, QJSEngine* jsEngine) {
+    Q_UNUSED(qmlEngine)
+    Q_UNUSED(jsEngine)
+    Q_ASSERT(s_instance);
+    // The shell owns the model for the life of the process; the engine must never delete it.
+    QJSEngine::setObjectOwnership(s_instance, QJSEngine::CppOwnership);
+    return s_instance;
+}
+
+// ---- Setters ----
+
+void AppModel::setNotice(const QString& notice) {
+    if (m_notice == notice)
+        return;
+    m_notice = notice;
+    Q_EMIT noticeChanged();
+}
+
+void AppModel::setPausedUntil(std::optional<double> until) {
+    if (m_pausedUntil == until)
+        return;
+    m_pausedUntil = until;
+    Q_EMIT pausedUntilChanged();
+}
+
+// Lists are replaced whole and always announced: comparing them would cost more than the redraw.
+void AppModel::setMeetings(QList<Meeting> meetings) {
+    m_meetings = std::move(meetings);
+    Q_EMIT meetingsChanged();
+    scheduleInputsChanged();
+}
+
+void AppModel::setCalendarEvents(QList<Meeting> events) {
+    m_calendarEvents = std::move(events);
+    Q_EMIT calendarEventsChanged();
+}
+
+void AppModel::setSelectionOverrides(QHash<QString, bool> overrides) {
+    m_selectionOverrides = std::move(overrides);
+    Q_EMIT selectionOverridesChanged();
+    scheduleInputsChanged();
+}
+
+void AppModel::setManualMeetings(QList<Meeting> meetings) {
+    m_manualMeetings = std::move(meetings);
+    Q_EMIT manualMeetingsChanged();
+}
+
+void AppModel::setRecords(Records records) {
+    m_records = std::move(records);
+    Q_EMIT recordsChanged();
+    scheduleInputsChanged();
+}
+
+void AppModel::setRecord(const QString& id, const AlertRecord& record) {
+    m_records.insert(id, record);
+    Q_EMIT recordsChanged();
+    scheduleInputsChanged();
+}
+
+void AppModel::scheduleInputsChanged() {
+    m_scheduledCache.reset();
+    Q_EMIT scheduledMeetingsChanged();
+}
+
+void AppModel::setLastSuccessfulRead(double when) {
+    m_lastSuccessfulRead = when;
+    Q_EMIT lastSuccessfulReadChanged();
+}
+
+void AppModel::setFreshCalendarEventCount(int count) {
+    if (m_freshCalendarEventCount == count)
+        return;
+    m_freshCalendarEventCount = count;
+    Q_EMIT freshCalendarEventCountChanged();
+}
+
+void AppModel::setIsRefreshing(bool refreshing) {
+    if (m_isRefreshing == refreshing)
+        return;
+    m_isRefreshing = refreshing;
+    Q_EMIT isRefreshingChanged();
+}
+
+void AppModel::setScheduleSynced(bool synced) {
+    if (m_scheduleSynced == synced)
+        return;
+    m_scheduleSynced = synced;
+    Q_EMIT scheduleSyncedChanged();
+}
+
+void AppModel::setCalendars(QList<CalendarOption> calendars) {
+    if (m_calendars == calendars)
+        return;
+    m_calendars = std::move(calendars);
+    Q_EMIT calendarsChanged();
+}
+
+void AppModel::setStatus(const QString& status) {
+    if (m_status == status)
+        return;
+    m_status = status;
+    Q_EMIT statusChanged();
+}
+
+void AppModel::setCalendarAccess(bool access) {
+    if (m_calendarAccess == access)
+        return;
+    m_calendarAccess = access;
+    Q_EMIT calendarAccessChanged();
+}
+
+void AppModel::setFantasticalStatus(const QString& status) {
+    if (m_fantasticalStatus == status)
+        return;
+    m_fantasticalStatus = status;
+    Q_EMIT fantasticalStatusChanged();
+}
+
+void AppModel::setFantasticalConnected(bool connected) {
+    if (m_fantasticalConnected == connected)
+        return;
+    m_fantasticalConnected = connected;
+    Q_EMIT fantasticalConnectedChanged();
+}
+
+void AppModel::setLastRefresh(double when) {
+    m_lastRefresh = when;
+    Q_EMIT lastRefreshChanged();
+}
+
+void AppModel::setCloudStatus(const QString& status) {
+    if (m_cloudStatus == status)
+        return;
+    m_cloudStatus = status;
+    Q_EMIT cloudStatusChanged();
+}
+
+// ---- Computed ----
+
+bool AppModel::serverConfigured() const {
+    return !m_services.settings->serverURL().isEmpty();
+}
+
+bool AppModel::isScheduled(const Meeting& meeting) const {
+    if (!MeetingSelection::includes(meeting, m_selectionOverrides))
+        return false;
+    const auto record = m_records.constFind(meeting.id);
+    return record == m_records.cend() || !record->acknowledged;
+}
+
+QList<Meeting> AppModel::scheduledMeetings() const {
+    if (!m_scheduledCache) {
+        QList<Meeting> scheduled;
+        for (const Meeting& meeting : m_meetings) {
+            if (isScheduled(meeting))
+                scheduled.append(meeting);
+        }
+        m_scheduledCache = std::move(scheduled);
+    }
+    return *m_scheduledCache;
+}
+
+bool AppModel::isScheduled(const QString& id) const {
+    const std::optional<Meeting> meeting = findMeeting(id);
+    return meeting && isScheduled(*meeting);
+}
+
+std::optional<Meeting> AppModel::findMeeting(const QString& id) const {
+    for (const QList<Meeting>* list : {&m_calendarEvents, &m_meetings, &m_manualMeetings}) {
+        for (const Meeting& meeting : *list) {
+            if (meeting.id == id)
+                return meeting;
+        }
+    }
+    return std::nullopt;
+}
+
+AlertRecord AppModel::recordOf(const QString& id) const {
+    return m_records.value(id);
+}
+
+// ---- Persistence ----
+
+void AppModel::save() {
+    if (m_preview)
+        return;
+    if (m_records.size() > AcknowledgmentLedger::pruneAbove)
+        setRecords(AcknowledgmentLedger::pruned(m_records, now()));
+    if (!AppFolder::writeAtomically(m_services.ledgerPath, AcknowledgmentLedger::encode(m_records)))
+        setNotice(kSaveFailed);
+}
+
+// ---- Pause ----
+
+void AppModel::pauseAlerts() {
+    setPausedUntil(now() + pauseLength);
+    m_overlay.close();
+}
+
+void AppModel::resumeAlerts() {
+    setPausedUntil(std::nullopt);
+}
+
+// ---- Start at login ----
+
+void AppModel::enableLogin() {
+    LoginItem* login = m_services.loginItem.get();
+    if (login && login->agentInstalled()) {
+        setNotice(kLoginAlreadyConfigured);
+        return;
+    }
+    setNotice(login && login->registerAtLogin() ? kLoginRegistered : kLoginRefused);
+}
+
+// ---- Views ----
+
+void AppModel::requestRefresh() {
+    refresh();
+}
+
+void AppModel::requestConnectCalendar() {
+    connectCalendar();
+}
+
+void AppModel::requestAcknowledge(const QString& id) {
+    acknowledge(id);
+}
+
+void AppModel::requestAddMeeting(const QString& title, double start, qint64 duration,
+                                 const QString& link) {
+    addMeeting(title, start, duration, link);
+}
+
+void AppModel::requestSetScheduled(const QString& id, bool enabled) {
+    if (std::optional<Meeting> meeting = findMeeting(id))
+        setScheduled(*meeting, enabled);
+}
+
+void AppModel::requestDeleteManualMeeting(const QString& id) {
+    if (std::optional<Meeting> meeting = findMeeting(id))
+        deleteManualMeeting(*meeting);
+}
+
+QVariantMap AppModel::toVariant(const Meeting& meeting) {
+    return meeting.toJson().toVariantMap();
+}
+
+QVariantList AppModel::meetingsForView() const {
+    return meetingList(m_meetings);
+}
+
+QVariantList AppModel::calendarEventsForView() const {
+    return meetingList(m_calendarEvents);
+}
+
+QVariantMap AppModel::selectionOverridesForView() const {
+    QVariantMap map;
+    for (auto it = m_selectionOverrides.begin(); it != m_selectionOverrides.end(); ++it)
+        map.insert(it.key(), it.value());
+    return map;
+}
+
+QVariantList AppModel::manualMeetingsForView() const {
+    return meetingList(m_manualMeetings);
+}
+
+QVariant AppModel::lastSuccessfulReadForView() const {
+    return optionalTime(m_lastSuccessfulRead);
+}
+
+QVariantList AppModel::calendarsForView() const {
+    QVariantList list;
+    list.reserve(m_calendars.size());
+    for (const CalendarOption& calendar : m_calendars)
+        list.append(calendar.toJson().toVariantMap());
+    return list;
+}
+
+QVariant AppModel::lastRefreshForView() const {
+    return optionalTime(m_lastRefresh);
+}
+
+QVariant AppModel::pausedUntilForView() const {
+    return optionalTime(m_pausedUntil);
+}
+
+QVariantMap AppModel::recordsForView() const {
+    QVariantMap map;
+    for (auto it = m_records.begin(); it != m_records.end(); ++it)
+        map.insert(it.key(), it.value().toJson().toVariantMap());
+    return map;
+}
+
+QVariantList AppModel::scheduledMeetingsForView() const {
+    return meetingList(scheduledMeetings());
+}

@@ -1,0 +1,323 @@
+#pragma once
+
+#include "app/alert/overlay.h"
+#include "app/model/acknowledgment_ledger.h"
+#include "app/model/app_services.h"
+#include "core/alert_record.h"
+#include "core/calendar_option.h"
+#include "core/meeting.h"
+
+#include <QCoroTask>
+#include <QHash>
+#include <QList>
+#include <QObject>
+#include <QPointer>
+#include <QSet>
+#include <QString>
+#include <QStringList>
+#include <QTimer>
+#include <QVariant>
+#include <QVariantList>
+#include <QVariantMap>
+#include <QtQml/qqmlregistration.h>
+
+#include <limits>
+#include <optional>
+
+class QQmlEngine;
+class QJSEngine;
+
+// The one central object of the running application: the meetings, the user's choices, the
+// per-meeting alert records, the connection states and the status lines that every screen shows,
+// and the two cycles that keep them current — the refresh cycle that reads the calendars and talks
+// to the user's server, and the one-second alert cycle that puts alerts on screen and on the phone.
+//
+// Main thread only. Asynchronous operations are coroutines that resume on the main thread; the
+// guards against overlapping work are `isRefreshing`, the per-meeting phone sends in flight, the
+// overlay's shown meeting and the receipt poll time.
+//
+// A preview model (for screenshots and the "--preview" start) holds one sample meeting and never
+// loads, saves, refreshes, ticks or touches the network or the secret store.
+class AppModel : public QObject {
+    Q_OBJECT
+    QML_ELEMENT
+    QML_SINGLETON
+
+    Q_PROPERTY(QVariantList meetings READ meetingsForView NOTIFY meetingsChanged)
+    Q_PROPERTY(QVariantList calendarEvents READ calendarEventsForView NOTIFY calendarEventsChanged)
+    Q_PROPERTY(QVariantMap selectionOverrides READ selectionOverridesForView NOTIFY
+                   selectionOverridesChanged)
+    Q_PROPERTY(QVariantList manualMeetings READ manualMeetingsForView NOTIFY manualMeetingsChanged)
+    Q_PROPERTY(
+        QVariant lastSuccessfulRead READ lastSuccessfulReadForView NOTIFY lastSuccessfulReadChanged)
+    Q_PROPERTY(int freshCalendarEventCount READ freshCalendarEventCount NOTIFY
+                   freshCalendarEventCountChanged)
+    Q_PROPERTY(bool isRefreshing READ isRefreshing NOTIFY isRefreshingChanged)
+    Q_PROPERTY(bool scheduleSynced READ scheduleSynced NOTIFY scheduleSyncedChanged)
+    Q_PROPERTY(QVariantList calendars READ calendarsForView NOTIFY calendarsChanged)
+    Q_PROPERTY(QString status READ status NOTIFY statusChanged)
+    Q_PROPERTY(bool calendarAccess READ calendarAccess NOTIFY calendarAccessChanged)
+    Q_PROPERTY(QString fantasticalStatus READ fantasticalStatus NOTIFY fantasticalStatusChanged)
+    Q_PROPERTY(
+        bool fantasticalConnected READ fantasticalConnected NOTIFY fantasticalConnectedChanged)
+    Q_PROPERTY(QVariant lastRefresh READ lastRefreshForView NOTIFY lastRefreshChanged)
+    Q_PROPERTY(QString cloudStatus READ cloudStatus NOTIFY cloudStatusChanged)
+    Q_PROPERTY(QString notice READ notice WRITE setNotice NOTIFY noticeChanged)
+    Q_PROPERTY(QVariant pausedUntil READ pausedUntilForView NOTIFY pausedUntilChanged)
+    Q_PROPERTY(QVariantMap records READ recordsForView NOTIFY recordsChanged)
+    Q_PROPERTY(QVariantList scheduledMeetings READ scheduledMeetingsForView NOTIFY
+                   scheduledMeetingsChanged)
+    Q_PROPERTY(bool alertVisible READ alertVisible NOTIFY alertVisibleChanged)
+    Q_PROPERTY(bool preview READ preview CONSTANT)
+
+public:
+    using Records = AcknowledgmentLedger::Records;
+
+    // The time before everything: "never" for `refreshAt`, `receiptAt` and retry times, and the
+    // value that makes the next tick refresh.
+    static constexpr double distantPast = -std::numeric_limits<double>::infinity();
+    // Screen alerts are paused for this long by the pause controls.
+    static constexpr double pauseLength = 300;
+
+    // Loads the saved state and, unless `preview`, starts the alert cycle: the process activity,
+    // the calendar-change and wake observers, the first refresh and the tick timer. A preview
+    // model needs only the clock, the settings, the panels and the sound among the services.
+    AppModel(AppServices services, bool preview, QObject* parent = nullptr);
+    ~AppModel() override;
+
+    // The instance C++ owns, handed to QML as the `AppModel` singleton. The shell sets it before
+    // the first QML file loads.
+    static void setInstance(AppModel* model);
+    static AppModel* create(QQmlEngine* qmlEngine, QJSEngine* jsEngine);
+
+    // ---- Observable state ----
+    [[nodiscard]] const QList<Meeting>& meetings() const { return m_meetings; }
+    [[nodiscard]] const QList<Meeting>& calendarEvents() const { return m_calendarEvents; }
+    [[nodiscard]] const QHash<QString, bool>& selectionOverrides() const {
+        return m_selectionOverrides;
+    }
+    [[nodiscard]] const QList<Meeting>& manualMeetings() const { return m_manualMeetings; }
+    [[nodiscard]] std::optional<double> lastSuccessfulRead() const { return m_lastSuccessfulRead; }
+    [[nodiscard]] int freshCalendarEventCount() const { return m_freshCalendarEventCount; }
+    [[nodiscard]] bool isRefreshing() const { return m_isRefreshing; }
+    [[nodiscard]] bool scheduleSynced() const { return m_scheduleSynced; }
+    [[nodiscard]] const QList<CalendarOption>& calendars() const { return m_calendars; }
+    [[nodiscard]] const QString& status() const { return m_status; }
+    [[nodiscard]] bool calendarAccess() const { return m_calendarAccess; }
+    [[nodiscard]] const QString& fantasticalStatus() const { return m_fantasticalStatus; }
+    [[nodiscard]] bool fantasticalConnected() const { return m_fantasticalConnected; }
+    [[nodiscard]] std::optional<double> lastRefresh() const { return m_lastRefresh; }
+    [[nodiscard]] const QString& cloudStatus() const { return m_cloudStatus; }
+    [[nodiscard]] const QString& notice() const { return m_notice; }
+    void setNotice(const QString& notice);
+    [[nodiscard]] std::optional<double> pausedUntil() const { return m_pausedUntil; }
+    void setPausedUntil(std::optional<double> until);
+    [[nodiscard]] const Records& records() const { return m_records; }
+
+    // ---- Plain state ----
+    [[nodiscard]] int scheduleRevision() const { return m_scheduleRevision; }
+    [[nodiscard]] Overlay& overlay() { return m_overlay; }
+    [[nodiscard]] const Overlay& overlay() const { return m_overlay; }
+    [[nodiscard]] CalendarReader* reader() const { return m_services.calendar.get(); }
+    [[nodiscard]] const Settings& settings() const { return *m_services.settings; }
+    [[nodiscard]] double refreshAt() const { return m_refreshAt; }
+    [[nodiscard]] double receiptAt() const { return m_receiptAt; }
+    [[nodiscard]] const QSet<QString>& busyPush() const { return m_busyPush; }
+    [[nodiscard]] const QSet<QString>& pendingAcks() const { return m_pendingAcks; }
+    [[nodiscard]] int serverFailures() const { return m_serverFailures; }
+    [[nodiscard]] const QList<Meeting>& serverMeetings() const { return m_serverMeetings; }
+    [[nodiscard]] const QList<Meeting>& localMeetings() const { return m_localMeetings; }
+    [[nodiscard]] const QHash<QString, double>& retryAfter() const { return m_retryAfter; }
+    [[nodiscard]] const QString& ledgerPath() const { return m_services.ledgerPath; }
+    [[nodiscard]] bool preview() const { return m_preview; }
+    [[nodiscard]] bool alertVisible() const { return m_overlay.visible(); }
+
+    // ---- Computed ----
+    // A server address is set (any non-empty text, spaces included).
+    [[nodiscard]] Q_INVOKABLE bool serverConfigured() const;
+    // Selected for alerts and not acknowledged.
+    [[nodiscard]] bool isScheduled(const Meeting& meeting) const;
+    // The meetings that may still alert, in schedule order.
+    [[nodiscard]] QList<Meeting> scheduledMeetings() const;
+
+    // ---- Persistence ----
+    // Writes the acknowledgment ledger, pruning long-past records once it grows large.
+    void save();
+
+    // ---- Refresh cycle ----
+    // One run: read the calendars, merge, select, and synchronise with the user's server. Returns
+    // at once while a run is in progress, and in a preview model.
+    QCoro::Task<> refresh();
+    // Asks for calendar access, then refreshes.
+    QCoro::Task<> connectCalendar();
+
+    // ---- Alert cycle ----
+    // One pass: refresh when due, end an expired pause, start local phone sends, put a due
+    // meeting on screen, poll phone receipts.
+    QCoro::Task<> tick();
+    // Records the showing and covers the screens with the meeting's alert.
+    void show(const Meeting& meeting);
+    QCoro::Task<> acknowledge(QString id);
+    void snooze(const Meeting& meeting);
+    // Shows the alert with a sample meeting; touches no record, setting, server or phone.
+    Q_INVOKABLE void previewAlert();
+    // Pauses screen alerts for five minutes and closes the alert on screen.
+    Q_INVOKABLE void pauseAlerts();
+    Q_INVOKABLE void resumeAlerts();
+
+    // ---- Schedule choices and manual meetings ----
+    // The limits for a meeting added by hand: a title of 1 to 1000 characters once trimmed, a
+    // start after now and at most 14 days ahead, at least one whole minute, and no link or a safe
+    // one of at most 2000 characters.
+    [[nodiscard]] static bool acceptsNewMeeting(const QString& title, double start, qint64 duration,
+                                                const QString& link, double now);
+    // Adds a meeting of `duration` minutes; input outside the limits changes nothing.
+    QCoro::Task<> addMeeting(QString title, double start, qint64 duration, QString link);
+    QCoro::Task<> setScheduled(Meeting meeting, bool enabled);
+    QCoro::Task<> deleteManualMeeting(Meeting meeting);
+
+    // ---- Start at login ----
+    Q_INVOKABLE void enableLogin();
+
+    // ---- For views: the asynchronous operations started without waiting ----
+    Q_INVOKABLE void requestRefresh();
+    Q_INVOKABLE void requestConnectCalendar();
+    Q_INVOKABLE void requestAcknowledge(const QString& id);
+    Q_INVOKABLE void requestAddMeeting(const QString& title, double start, qint64 duration,
+                                       const QString& link);
+    // The meeting is looked up among the calendar events, the schedule and the manual meetings;
+    // an unknown id changes nothing.
+    Q_INVOKABLE void requestSetScheduled(const QString& id, bool enabled);
+    Q_INVOKABLE void requestDeleteManualMeeting(const QString& id);
+    [[nodiscard]] Q_INVOKABLE bool isScheduled(const QString& id) const;
+
+    // For views: the meeting fields by their JSON names.
+    [[nodiscard]] static QVariantMap toVariant(const Meeting& meeting);
+
+Q_SIGNALS:
+    void meetingsChanged();
+    void calendarEventsChanged();
+    void selectionOverridesChanged();
+    void manualMeetingsChanged();
+    void lastSuccessfulReadChanged();
+    void freshCalendarEventCountChanged();
+    void isRefreshingChanged();
+    void scheduleSyncedChanged();
+    void calendarsChanged();
+    void statusChanged();
+    void calendarAccessChanged();
+    void fantasticalStatusChanged();
+    void fantasticalConnectedChanged();
+    void lastRefreshChanged();
+    void cloudStatusChanged();
+    void noticeChanged();
+    void pausedUntilChanged();
+    void recordsChanged();
+    // Whenever `meetings`, `selectionOverrides` or `records` change.
+    void scheduledMeetingsChanged();
+    void alertVisibleChanged();
+    // A refresh run ended (also one that could not reach a source or the server).
+    void refreshFinished();
+
+private:
+    // Construction
+    void loadSavedState();
+    void startAlertCycle();
+    void showPreviewMeeting();
+
+    // Setters that notify views
+    void setMeetings(QList<Meeting> meetings);
+    void setCalendarEvents(QList<Meeting> events);
+    void setSelectionOverrides(QHash<QString, bool> overrides);
+    void setManualMeetings(QList<Meeting> meetings);
+    void setRecords(Records records);
+    void setRecord(const QString& id, const AlertRecord& record);
+    void setLastSuccessfulRead(double when);
+    void setFreshCalendarEventCount(int count);
+    void setIsRefreshing(bool refreshing);
+    void setScheduleSynced(bool synced);
+    void setCalendars(QList<CalendarOption> calendars);
+    void setStatus(const QString& status);
+    void setCalendarAccess(bool access);
+    void setFantasticalStatus(const QString& status);
+    void setFantasticalConnected(bool connected);
+    void setLastRefresh(double when);
+    void setCloudStatus(const QString& status);
+
+    // Refresh cycle
+    QCoro::Task<> runRefresh();
+    [[nodiscard]] QList<Meeting> selected() const;
+    void useFallbackSchedule(const QList<Meeting>& selected);
+    void evaluateHealth(const ServerHealth& health);
+    void finishSources(double now);
+    void storePendingAcks();
+
+    // Alert cycle
+    [[nodiscard]] AlertRecord recordOf(const QString& id) const;
+    [[nodiscard]] bool localPhoneBackup() const;
+    [[nodiscard]] bool hasPushoverToken() const;
+    void startPhoneSends(double now);
+    QCoro::Task<> sendPhone(Meeting meeting);
+    QCoro::Task<> checkReceipt(QString id, QString receipt);
+    void forceRefreshAtNextTick();
+
+    // Schedule choices
+    QCoro::Task<> waitForRefreshToEnd();
+    void persistMeetingChoices();
+    [[nodiscard]] std::optional<Meeting> findMeeting(const QString& id) const;
+
+    // Views
+    [[nodiscard]] QVariantList meetingsForView() const;
+    [[nodiscard]] QVariantList calendarEventsForView() const;
+    [[nodiscard]] QVariantMap selectionOverridesForView() const;
+    [[nodiscard]] QVariantList manualMeetingsForView() const;
+    [[nodiscard]] QVariant lastSuccessfulReadForView() const;
+    [[nodiscard]] QVariantList calendarsForView() const;
+    [[nodiscard]] QVariant lastRefreshForView() const;
+    [[nodiscard]] QVariant pausedUntilForView() const;
+    [[nodiscard]] QVariantMap recordsForView() const;
+    [[nodiscard]] QVariantList scheduledMeetingsForView() const;
+
+    [[nodiscard]] double now() const { return m_services.clock->now(); }
+    // The schedule's inputs changed: forget the computed schedule and tell the views.
+    void scheduleInputsChanged();
+
+    AppServices m_services;
+    const bool m_preview;
+
+    QList<Meeting> m_meetings;
+    QList<Meeting> m_calendarEvents;
+    QHash<QString, bool> m_selectionOverrides;
+    QList<Meeting> m_manualMeetings;
+    std::optional<double> m_lastSuccessfulRead;
+    int m_freshCalendarEventCount = 0;
+    bool m_isRefreshing = false;
+    bool m_scheduleSynced = false;
+    QList<CalendarOption> m_calendars;
+    QString m_status;
+    bool m_calendarAccess = false;
+    QString m_fantasticalStatus;
+    bool m_fantasticalConnected = false;
+    std::optional<double> m_lastRefresh;
+    QString m_cloudStatus;
+    QString m_notice;
+    std::optional<double> m_pausedUntil;
+    Records m_records;
+
+    int m_scheduleRevision = 0;
+    Overlay m_overlay;
+    QTimer m_timer;
+    double m_refreshAt = distantPast;
+    double m_receiptAt = distantPast;
+    QSet<QString> m_busyPush;
+    QSet<QString> m_pendingAcks;
+    int m_serverFailures = 0;
+    QList<Meeting> m_serverMeetings;
+    QList<Meeting> m_localMeetings;
+    QHash<QString, double> m_retryAfter;
+    // `scheduledMeetings` as last computed; every pass of the alert cycle reads it, while its
+    // inputs change only a few times a minute.
+    mutable std::optional<QList<Meeting>> m_scheduledCache;
+
+    static QPointer<AppModel> s_instance;
+};

@@ -1,0 +1,301 @@
+// The refresh cycle: read the calendars, merge them with the server's copy and the manual
+// meetings, select the alert schedule, and synchronise with the user's server.
+
+#include "app/model/app_model.h"
+#include "core/meeting_selection.h"
+
+#include <QJsonDocument>
+#include <QJsonObject>
+
+#include <algorithm>
+#include <variant>
+
+namespace {
+
+const QString kFantasticalConnected = QStringLiteral("Fantastical connected");
+const QString kFantasticalStale =
+    QStringLiteral("Fantastical connected. Its last calendar sync is over an hour old.");
+const QString kAppleCalendarFallback = QStringLiteral(
+    "Apple Calendar connected. Fantastical access is blocked; saved meetings are retained.");
+const QString kCalendarReadFailed =
+    QStringLiteral("Calendar read failed. Retry or connect Apple Calendar.");
+const QString kLocalOnly =
+    QStringLiteral("Local only. Phone delivery stops while this Mac sleeps.");
+const QString kServerUnreachable =
+    QStringLiteral("Server unreachable. Screen alerts remain active; phone backup starts after "
+                   "repeated failures.");
+const QString kConnected = QStringLiteral("Connected");
+const QString kSyncNeedsAttention = QStringLiteral("Calendar sync needs attention");
+const QString kNoCalendarsYet = QStringLiteral("No calendars have reached the scheduler yet");
+const QString kConnectedWhileAsleep = QStringLiteral(
+    "Connected. Phone alerts continue from the synced Fantastical schedule while this Mac sleeps.");
+const QString kSchedulerStopped =
+    QStringLiteral("Scheduler is not running. Local phone backup enabled.");
+const QString kPushoverTokenNeeded = QStringLiteral("Pushover application token needed on server");
+const QString kDeliveryNeedsAttention =
+    QStringLiteral("Phone delivery needs attention. Local phone backup enabled.");
+const QString kAccessOff =
+    QStringLiteral("Calendar access is off. Allow Hourward in System "
+                   "Settings > Privacy & Security > Calendars, then refresh.");
+
+// A cache untouched this long means Fantastical itself has stopped syncing.
+constexpr double kStaleCacheAge = 3600;
+// `serverFailures` is forced to this when the server reports it cannot deliver.
+constexpr int kBackupFailures = 3;
+
+// The server list first (the first occurrence of an id wins), then every local meeting replacing
+// a server meeting with the same id.
+QList<Meeting> merged(const QList<Meeting>& server, const QList<Meeting>& local) {
+    QList<Meeting> result;
+    QHash<QString, qsizetype> position;
+    result.reserve(server.size() + local.size());
+    position.reserve(server.size() + local.size());
+    for (const Meeting& meeting : server) {
+        if (position.contains(meeting.id))
+            continue;
+        position.insert(meeting.id, result.size());
+        result.append(meeting);
+    }
+    for (const Meeting& meeting : local) {
+        const auto found = position.constFind(meeting.id);
+        if (found != position.cend()) {
+            result[*found] = meeting;
+        } else {
+            position.insert(meeting.id, result.size());
+            result.append(meeting);
+        }
+    }
+    return result;
+}
+
+QString readFailureMessage(const FantasticalReadFailure& failure) {
+    if (const auto* error = std::get_if<FantasticalReadError>(&failure))
+        return message(*error);
+    return kCalendarReadFailed;
+}
+
+} // namespace
+
+QList<Meeting> AppModel::selected() const {
+    QList<Meeting> result;
+    for (const Meeting& meeting : m_calendarEvents) {
+        if (MeetingSelection::includes(meeting, m_selectionOverrides))
+            result.append(meeting);
+    }
+    return result;
+}
+
+QCoro::Task<> AppModel::refresh() {
+    if (m_isRefreshing || m_preview)
+        co_return;
+    const int revision = m_scheduleRevision;
+    setIsRefreshing(true);
+    QPointer<AppModel> self(this);
+    co_await runRefresh();
+    if (!self)
+        co_return;
+    // Whatever happened in the run: an edit made meanwhile makes the next tick refresh at once.
+    setIsRefreshing(false);
+    const double end = now();
+    m_refreshAt = revision == m_scheduleRevision ? end : distantPast;
+    setLastRefresh(end);
+    Q_EMIT refreshFinished();
+}
+
+QCoro::Task<> AppModel::runRefresh() {
+    QPointer<AppModel> self(this);
+    const int revision = m_scheduleRevision;
+    CalendarReader& calendar = *m_services.calendar;
+
+    setCalendarAccess(calendar.hasFullAccess());
+    if (m_calendarAccess)
+        setCalendars(calendar.calendars());
+    const QList<Meeting> calendarStoreEvents = calendar.events(now());
+
+    FantasticalReader::ReadResult read =
+        co_await m_services.fantastical->read(m_services.settings->excludedCalendars());
+    if (!self)
+        co_return;
+
+    QList<Meeting> local;
+    if (read) {
+        // Fantastical is the primary source: the calendar store's events are not used at all.
+        const FantasticalSnapshot& snapshot = read.value();
+        const double readAt = now();
+        setCalendars(snapshot.calendars);
+        m_localMeetings = snapshot.events;
+        setFreshCalendarEventCount(int(snapshot.events.size()));
+        setLastSuccessfulRead(readAt);
+        setFantasticalConnected(true);
+        if (readAt - snapshot.cacheModifiedAt > kStaleCacheAge)
+            setFantasticalStatus(kFantasticalStale);
+        else if (snapshot.skipped > 0)
+            setFantasticalStatus(
+                QStringLiteral("Fantastical: %1 records could not be read").arg(snapshot.skipped));
+        else
+            setFantasticalStatus(kFantasticalConnected);
+        local = snapshot.events;
+    } else {
+        setFantasticalConnected(false);
+        if (m_calendarAccess) {
+            // The last Fantastical meetings keep the schedule alive beside the calendar store.
+            setFreshCalendarEventCount(int(calendarStoreEvents.size()));
+            local = MeetingSelection::deduplicated(calendarStoreEvents + m_localMeetings);
+            setLastSuccessfulRead(now());
+            setFantasticalStatus(kAppleCalendarFallback);
+        } else {
+            setFreshCalendarEventCount(0);
+            setFantasticalStatus(readFailureMessage(read.error()));
+            local = m_localMeetings;
+        }
+    }
+
+    setCalendarEvents(MeetingSelection::candidates(local, m_serverMeetings, m_manualMeetings,
+                                                   m_fantasticalConnected, now()));
+    QList<Meeting> chosen = selected();
+    setScheduleSynced(false);
+
+    if (!serverConfigured()) {
+        setMeetings(chosen);
+        setCloudStatus(kLocalOnly);
+        finishSources(now());
+        co_return;
+    }
+
+    Result<ServerState, NetworkFailure> fetched = co_await m_services.network->serverState();
+    if (!self)
+        co_return;
+    if (!fetched) {
+        useFallbackSchedule(chosen);
+        finishSources(now());
+        co_return;
+    }
+    const ServerState& state = fetched.value();
+
+    setCalendarEvents(MeetingSelection::candidates(m_calendarEvents, state.events, {},
+                                                   m_fantasticalConnected, now()));
+    chosen = selected();
+
+    if (m_services.settings->uploadMacSnapshot()) {
+        const QJsonObject body{{QStringLiteral("events"), Meeting::toJsonArray(chosen)}};
+        Result<OKResponse, NetworkFailure> uploaded = co_await m_services.network->serverPost(
+            QStringLiteral("snapshot"), QJsonDocument(body).toJson(QJsonDocument::Compact));
+        if (!self)
+            co_return;
+        if (!uploaded) {
+            useFallbackSchedule(chosen);
+            finishSources(now());
+            co_return;
+        }
+        // The server holds what was selected when the run began; an edit since then is not there.
+        setScheduleSynced(revision == m_scheduleRevision);
+    }
+
+    m_serverFailures = 0;
+    m_serverMeetings = state.events;
+
+    // Meetings read on a Mac are this computer's own to report; the server's copy of them is old.
+    QList<Meeting> keep;
+    for (const Meeting& meeting : state.events) {
+        if (meeting.source != QLatin1String("mac") &&
+            MeetingSelection::includes(meeting, m_selectionOverrides))
+            keep.append(meeting);
+    }
+    setMeetings(MeetingSelection::deduplicated(merged(keep, chosen)));
+
+    const QList<QString> pending(m_pendingAcks.begin(), m_pendingAcks.end());
+    for (const QString& id : pending) {
+        const QJsonObject body{{QStringLiteral("id"), id}};
+        Result<OKResponse, NetworkFailure> sent = co_await m_services.network->serverPost(
+            QStringLiteral("ack"), QJsonDocument(body).toJson(QJsonDocument::Compact));
+        if (!self)
+            co_return;
+        if (!sent) {
+            useFallbackSchedule(chosen);
+            finishSources(now());
+            co_return;
+        }
+        m_pendingAcks.remove(id);
+        storePendingAcks();
+    }
+
+    if (!state.acknowledged.isEmpty()) {
+        Records records = m_records;
+        for (const QString& id : state.acknowledged) {
+            AlertRecord record = records.value(id);
+            record.acknowledged = true;
+            records.insert(id, record);
+        }
+        setRecords(std::move(records));
+    }
+    evaluateHealth(state.health);
+    save();
+    finishSources(now());
+}
+
+void AppModel::useFallbackSchedule(const QList<Meeting>& chosen) {
+    ++m_serverFailures;
+    setCloudStatus(kServerUnreachable);
+    // The server's last copy keeps phone-side meetings on the schedule; its copies of meetings
+    // read on a Mac stand in only while Fantastical cannot be read here.
+    QList<Meeting> fallback;
+    for (const Meeting& meeting : m_serverMeetings) {
+        if (meeting.source == QLatin1String("mac") && m_fantasticalConnected)
+            continue;
+        if (MeetingSelection::includes(meeting, m_selectionOverrides))
+            fallback.append(meeting);
+    }
+    QList<Meeting> schedule = merged(fallback, chosen);
+    std::stable_sort(schedule.begin(), schedule.end(),
+                     [](const Meeting& a, const Meeting& b) { return a.start < b.start; });
+    setMeetings(std::move(schedule));
+}
+
+void AppModel::evaluateHealth(const ServerHealth& health) {
+    const bool sourcesOK =
+        std::all_of(health.sources.cbegin(), health.sources.cend(),
+                    [](const QString& status) { return status == QLatin1String("ok"); });
+    QString text = sourcesOK ? kConnected : kSyncNeedsAttention;
+    if (health.directSources == 0)
+        text = health.snapshotAge ? kConnectedWhileAsleep : kNoCalendarsYet;
+    // A server that cannot deliver to the phone hands the phone alerts back to this computer.
+    const auto cannotDeliver = [&](const QString& reason) {
+        setScheduleSynced(false);
+        text = reason;
+        m_serverFailures = kBackupFailures;
+    };
+    if (!health.scheduler)
+        cannotDeliver(kSchedulerStopped);
+    if (!health.configured)
+        cannotDeliver(kPushoverTokenNeeded);
+    if (health.delivery != QLatin1String("ok"))
+        cannotDeliver(kDeliveryNeedsAttention);
+    setCloudStatus(text);
+}
+
+void AppModel::finishSources(double now) {
+    setStatus(QStringLiteral("%1 meetings scheduled for alerts").arg(scheduledMeetings().size()));
+
+    const std::optional<QString>& shown = m_overlay.eventID();
+    if (!shown)
+        return;
+    const auto current =
+        std::find_if(m_meetings.cbegin(), m_meetings.cend(),
+                     [&](const Meeting& m) { return m.id == *shown && m.eligible(now); });
+    if (current == m_meetings.cend() || recordOf(*shown).acknowledged)
+        m_overlay.close();
+}
+
+void AppModel::storePendingAcks() {
+    m_services.settings->setPendingAcks(QStringList(m_pendingAcks.begin(), m_pendingAcks.end()));
+}
+
+QCoro::Task<> AppModel::connectCalendar() {
+    if (!m_services.calendar)
+        co_return;
+    const bool granted = m_services.calendar->requestAccess();
+    setCalendarAccess(granted);
+    if (!granted)
+        setNotice(kAccessOff);
+    co_await refresh();
+}

@@ -1,0 +1,191 @@
+// The user's hand on the schedule: switching meetings on or off, and meetings added by hand.
+
+#include "app/model/app_model.h"
+#include "core/meeting_selection.h"
+
+#include <QCoroTimer>
+#include <QJsonDocument>
+#include <QJsonObject>
+#include <QTextBoundaryFinder>
+#include <QUuid>
+
+#include <algorithm>
+#include <chrono>
+#include <limits>
+
+namespace {
+
+const QString kManualMeetingsSecret = QStringLiteral("manual-meetings");
+const QString kAddedCalendar = QStringLiteral("Added by you");
+const QString kAddedNotSynced =
+    QStringLiteral("Meeting added on this Mac. Phone schedule has not synced yet.");
+const QString kChoiceNotSynced =
+    QStringLiteral("Saved on this Mac. Phone schedule has not synced yet. Reconnect and refresh.");
+const QString kKeychainFailed =
+    QStringLiteral("Could not save added meetings to Keychain. They may be lost after quitting.");
+
+constexpr qsizetype kMaxTitle = 1000;
+constexpr qsizetype kMaxLink = 2000;
+constexpr double kMaxLeadTime = 1'209'600; // 14 days
+constexpr std::chrono::milliseconds kRefreshPoll{100};
+
+// Characters as the user sees them (grapheme clusters), so an emoji counts once.
+qsizetype characterCount(const QString& text) {
+    QTextBoundaryFinder finder(QTextBoundaryFinder::Grapheme, text);
+    qsizetype count = 0;
+    while (finder.toNextBoundary() != -1)
+        ++count;
+    return count;
+}
+
+} // namespace
+
+bool AppModel::acceptsNewMeeting(const QString& title, double start, qint64 duration,
+                                 const QString& link, double now) {
+    const QString trimmed = title.trimmed();
+    if (trimmed.isEmpty() || characterCount(trimmed) > kMaxTitle)
+        return false;
+    if (!(start > now && start <= now + kMaxLeadTime))
+        return false;
+    // Whole minutes, and few enough that the end is still a time.
+    if (duration < 1 || duration > std::numeric_limits<qint64>::max() / 60)
+        return false;
+    if (link.isEmpty())
+        return true;
+    return characterCount(link) <= kMaxLink && Meeting::safeJoinURL(link).has_value();
+}
+
+QCoro::Task<> AppModel::addMeeting(QString title, double start, qint64 duration, QString link) {
+    QPointer<AppModel> self(this);
+    if (!acceptsNewMeeting(title, start, duration, link, now()))
+        co_return;
+    const std::optional<QString> id =
+        Meeting::identity(QUuid::createUuid().toString(QUuid::WithoutBraces).toUpper(), start);
+    if (!id)
+        co_return;
+    const Meeting meeting{*id,
+                          title.trimmed(),
+                          start,
+                          start + double(duration) * 60,
+                          kAddedCalendar,
+                          link.isEmpty() ? std::nullopt : std::optional<QString>(link),
+                          QStringLiteral("manual"),
+                          false,
+                          false};
+
+    setScheduleSynced(false);
+    ++m_scheduleRevision;
+    setManualMeetings(m_manualMeetings + QList<Meeting>{meeting});
+    persistMeetingChoices();
+
+    if (m_preview) {
+        setCalendarEvents(m_calendarEvents + QList<Meeting>{meeting});
+        setMeetings(m_meetings + QList<Meeting>{meeting});
+        co_return;
+    }
+
+    co_await waitForRefreshToEnd();
+    if (!self)
+        co_return;
+    co_await refresh();
+    if (!self)
+        co_return;
+    if (serverConfigured() && !m_scheduleSynced)
+        setNotice(kAddedNotSynced);
+}
+
+QCoro::Task<> AppModel::setScheduled(Meeting meeting, bool enabled) {
+    QPointer<AppModel> self(this);
+    setScheduleSynced(false);
+    ++m_scheduleRevision;
+
+    QHash<QString, bool> overrides = m_selectionOverrides;
+    overrides.insert(meeting.id, enabled);
+    setSelectionOverrides(std::move(overrides));
+
+    if (enabled) {
+        // Switched back on, it alerts again even if it was acknowledged, snoozed or sent before.
+        setRecord(meeting.id, AlertRecord());
+    } else if (m_overlay.eventID() == meeting.id) {
+        m_overlay.close();
+    }
+    persistMeetingChoices();
+
+    QList<Meeting> schedule;
+    for (const Meeting& event : std::as_const(m_calendarEvents)) {
+        if (MeetingSelection::includes(event, m_selectionOverrides))
+            schedule.append(event);
+    }
+    setMeetings(std::move(schedule));
+
+    if (m_preview)
+        co_return;
+
+    if (!enabled && hasPushoverToken()) {
+        // Withdraw phone alerts already sent for it.
+        const Result<Done, NetworkFailure> untagged =
+            co_await m_services.network->cancelTag(meeting.id);
+        if (!self)
+            co_return;
+        Q_UNUSED(untagged)
+    }
+
+    co_await waitForRefreshToEnd();
+    if (!self)
+        co_return;
+    co_await refresh();
+    if (!self)
+        co_return;
+    if (serverConfigured() && !m_scheduleSynced)
+        setNotice(kChoiceNotSynced);
+}
+
+QCoro::Task<> AppModel::deleteManualMeeting(Meeting meeting) {
+    QPointer<AppModel> self(this);
+    const auto sameID = [&](const Meeting& m) {
+        return m.id == meeting.id;
+    };
+    if (std::none_of(m_manualMeetings.cbegin(), m_manualMeetings.cend(), sameID))
+        co_return;
+
+    co_await setScheduled(meeting, false);
+    if (!self)
+        co_return;
+
+    QList<Meeting> manual = m_manualMeetings;
+    manual.removeIf(sameID);
+    setManualMeetings(std::move(manual));
+    persistMeetingChoices();
+
+    QList<Meeting> events = m_calendarEvents;
+    events.removeIf(sameID);
+    setCalendarEvents(std::move(events));
+    QList<Meeting> schedule = m_meetings;
+    schedule.removeIf(sameID);
+    setMeetings(std::move(schedule));
+}
+
+QCoro::Task<> AppModel::waitForRefreshToEnd() {
+    QPointer<AppModel> self(this);
+    while (self && self->m_isRefreshing)
+        co_await QCoro::sleepFor(kRefreshPoll);
+}
+
+void AppModel::persistMeetingChoices() {
+    if (m_preview)
+        return;
+
+    QJsonObject choices;
+    for (auto it = m_selectionOverrides.cbegin(); it != m_selectionOverrides.cend(); ++it)
+        choices.insert(it.key(), it.value());
+    m_services.settings->setMeetingChoices(QJsonDocument(choices).toJson(QJsonDocument::Compact));
+
+    const QString manual = QString::fromUtf8(
+        QJsonDocument(Meeting::toJsonArray(m_manualMeetings)).toJson(QJsonDocument::Compact));
+    if (m_services.secrets->set(kManualMeetingsSecret, manual))
+        m_services.settings->removeManualMeetings();
+    else
+        setNotice(kKeychainFailed);
+
+    save();
+}

@@ -1,0 +1,22 @@
+#pragma once
+
+#include "app/sources/fantastical_reader.h"
+
+#include <QCoroTask>
+#include <QStringList>
+
+#include <memory>
+
+class Settings;
+
+// The primary calendar source: one read of Fantastical's cache.
+class FantasticalSource {
+public:
+    virtual ~FantasticalSource() = default;
+
+    [[nodiscard]] virtual QCoro::Task<FantasticalReader::ReadResult> read(QStringList excluded) = 0;
+
+    // The reader program shipped with the application, with the folder grant from `settings`
+    // (which must outlive the source).
+    [[nodiscard]] static std::unique_ptr<FantasticalSource> helper(const Settings& settings);
+};

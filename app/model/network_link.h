@@ -1,0 +1,38 @@
+#pragma once
+
+#include "app/net/network_failure.h"
+#include "app/net/pushover_replies.h"
+#include "app/net/server_replies.h"
+#include "core/clock.h"
+#include "core/meeting.h"
+#include "core/result.h"
+
+#include <QByteArray>
+#include <QCoroTask>
+#include <QString>
+
+#include <memory>
+#include <optional>
+
+// The user's server and the phone service, as the model uses them.
+class NetworkLink {
+public:
+    virtual ~NetworkLink() = default;
+
+    // The server's "state".
+    [[nodiscard]] virtual QCoro::Task<Result<ServerState, NetworkFailure>> serverState() = 0;
+    // A POST of a JSON body to one of the server's endpoints ("snapshot", "ack").
+    [[nodiscard]] virtual QCoro::Task<Result<OKResponse, NetworkFailure>>
+    serverPost(QString path, QByteArray body) = 0;
+
+    // The emergency phone alert for a meeting; gives its receipt when one came.
+    [[nodiscard]] virtual QCoro::Task<Result<std::optional<QString>, NetworkFailure>>
+    push(Meeting meeting) = 0;
+    [[nodiscard]] virtual QCoro::Task<Result<ReceiptResponse, NetworkFailure>>
+    receipt(QString receipt) = 0;
+    [[nodiscard]] virtual QCoro::Task<Result<Done, NetworkFailure>> cancel(QString receipt) = 0;
+    [[nodiscard]] virtual QCoro::Task<Result<Done, NetworkFailure>> cancelTag(QString tag) = 0;
+
+    // The real server and Pushover; `clock` must outlive the link.
+    [[nodiscard]] static std::unique_ptr<NetworkLink> internet(const Clock& clock);
+};

@@ -1,0 +1,338 @@
+#include "model_harness.h"
+
+#include <QSignalSpy>
+
+namespace {
+
+using ModelAlerts = ModelTest;
+
+const QString kPhoneFailed =
+    QStringLiteral("Phone alert failed. Retrying; screen alerts remain active.");
+const QString kAckNotSynced = QStringLiteral(
+    "Acknowledged on this Mac. Phone acknowledgment could not sync; retry from the phone.");
+
+TEST_F(ModelAlerts, TheScreenAlertOpensOneMinuteBeforeAndOneAtATime) {
+    const double begins = T0 + 300;
+    const Meeting first = videoMeeting(QStringLiteral("first"), begins, QStringLiteral("First"));
+    const Meeting second =
+        videoMeeting(QStringLiteral("second"), begins + 10, QStringLiteral("Second"));
+    m_fantastical->snapshot = snapshotOf({second, first});
+    start();
+
+    ASSERT_TRUE(tickAt(begins - 61));
+    EXPECT_EQ(m_panels->opens, 0);
+    ASSERT_TRUE(tickAt(begins - 60));
+    ASSERT_EQ(m_panels->opens, 1);
+    EXPECT_EQ(m_panels->open->id, first.id);
+    EXPECT_EQ(model().overlay().eventID(), first.id);
+    EXPECT_EQ(model().records().value(first.id).shownAt, begins - 60);
+    EXPECT_EQ(*m_sounds, 1);
+
+    // The second is due as well, but waits for the first.
+    ASSERT_TRUE(tickAt(begins - 45));
+    EXPECT_EQ(m_panels->opens, 1);
+
+    m_panels->acknowledge();
+    ASSERT_TRUE(eventually([&] { return model().records().value(first.id).acknowledged; }));
+    EXPECT_FALSE(model().overlay().eventID().has_value());
+    ASSERT_TRUE(tickAt(begins - 44));
+    ASSERT_EQ(m_panels->opens, 2);
+    EXPECT_EQ(m_panels->open->id, second.id);
+}
+
+TEST_F(ModelAlerts, ASnoozeHidesTheAlertUntilItEnds) {
+    struct Case {
+        double before; // seconds before the begins at which the user snoozes
+        double hidden; // how long the alert stays away
+    };
+    for (const Case& c : {Case{10, 10}, Case{-30, 5}, Case{45, 30}}) {
+        SCOPED_TRACE(c.before);
+        const double begins = m_clock->now() + 600;
+        const Meeting meeting = videoMeeting(QStringLiteral("s%1").arg(c.before), begins);
+        m_fantastical->snapshot = snapshotOf({meeting});
+        if (!m_model)
+            start();
+        else
+            ASSERT_TRUE(finish(model().refresh()));
+        const int opens = m_panels->opens;
+        ASSERT_TRUE(tickAt(begins - c.before));
+        ASSERT_EQ(m_panels->opens, opens + 1);
+        m_panels->snooze();
+        EXPECT_FALSE(model().overlay().eventID().has_value());
+        EXPECT_EQ(model().records().value(meeting.id).snoozedUntil, begins - c.before + c.hidden);
+
+        ASSERT_TRUE(tickAt(begins - c.before + c.hidden - 0.5));
+        EXPECT_EQ(m_panels->opens, opens + 1);
+        ASSERT_TRUE(tickAt(begins - c.before + c.hidden));
+        EXPECT_EQ(m_panels->opens, opens + 2);
+        m_panels->acknowledge();
+        ASSERT_TRUE(eventually([&] { return !model().overlay().eventID(); }));
+        m_clock->advance(600);
+    }
+}
+
+TEST_F(ModelAlerts, APauseHoldsScreenAlertsButNotPhoneAlerts) {
+    const double begins = T0 + 300;
+    const Meeting meeting = videoMeeting(QStringLiteral("m"), begins);
+    m_fantastical->snapshot = snapshotOf({meeting});
+    FakePushover& phone = pushover();
+    start();
+
+    model().setPausedUntil(begins - 59);
+    ASSERT_TRUE(tickAt(begins - 60));
+    EXPECT_EQ(m_panels->opens, 0);
+    EXPECT_TRUE(eventually([&] { return phone.messages().size() == 1; }));
+    EXPECT_EQ(model().pausedUntil(), begins - 59);
+
+    ASSERT_TRUE(tickAt(begins - 59));
+    EXPECT_FALSE(model().pausedUntil().has_value());
+    EXPECT_EQ(m_panels->opens, 1);
+
+    model().pauseAlerts();
+    EXPECT_EQ(model().pausedUntil(), begins - 59 + 300);
+    EXPECT_FALSE(model().overlay().eventID().has_value());
+    model().resumeAlerts();
+    EXPECT_FALSE(model().pausedUntil().has_value());
+}
+
+TEST_F(ModelAlerts, TheComputerSendsPhoneAlertsOnlyWhenTheServerCannot) {
+    const double begins = T0 + 300;
+    const Meeting meeting = videoMeeting(QStringLiteral("m"), begins, QStringLiteral("Planning"));
+    m_fantastical->snapshot = snapshotOf({meeting});
+    FakeUserServer& server = userServer();
+    FakePushover& phone = pushover();
+    start();
+
+    ASSERT_TRUE(tickAt(begins - 120));
+    idle();
+    EXPECT_EQ(phone.messages().size(), 0) << "the server sends the phone alerts";
+
+    server.down = true;
+    ASSERT_TRUE(finish(model().refresh()));
+    ASSERT_TRUE(finish(model().refresh()));
+    ASSERT_TRUE(tickAt(begins - 119));
+    idle();
+    EXPECT_EQ(model().serverFailures(), 2);
+    EXPECT_EQ(phone.messages().size(), 0) << "two failures are not yet enough";
+
+    ASSERT_TRUE(finish(model().refresh()));
+    ASSERT_EQ(model().serverFailures(), 3);
+    ASSERT_TRUE(tickAt(begins - 118));
+    ASSERT_TRUE(eventually([&] { return model().records().value(meeting.id).phoneSent; }));
+    ASSERT_EQ(phone.messages().size(), 1);
+    const QHash<QString, QString> message = phone.messages().first();
+    EXPECT_EQ(message.value(QStringLiteral("title")), QStringLiteral("Meeting in 118 seconds"));
+    EXPECT_EQ(message.value(QStringLiteral("message")), QStringLiteral("Planning"));
+    EXPECT_EQ(message.value(QStringLiteral("tags")), meeting.id);
+    EXPECT_EQ(message.value(QStringLiteral("priority")), QStringLiteral("2"));
+    EXPECT_TRUE(model().records().value(meeting.id).receipt.has_value());
+    EXPECT_TRUE(model().busyPush().isEmpty());
+
+    ASSERT_TRUE(tickAt(begins - 100));
+    idle();
+    EXPECT_EQ(phone.messages().size(), 1) << "sent once";
+}
+
+TEST_F(ModelAlerts, AShortPushoverTokenSilencesThePhoneSide) {
+    const double begins = T0 + 300;
+    const Meeting meeting = videoMeeting(QStringLiteral("m"), begins);
+    m_fantastical->snapshot = snapshotOf({meeting});
+    FakePushover& phone = pushover();
+    m_secrets->values.insert(QStringLiteral("pushover-token"), kPushoverToken.left(29));
+    start();
+
+    ASSERT_TRUE(tickAt(begins - 60));
+    idle();
+    ASSERT_TRUE(m_panels->acknowledge);
+    m_panels->acknowledge();
+    idle(300);
+    EXPECT_TRUE(model().records().value(meeting.id).acknowledged);
+    EXPECT_EQ(phone.http().requests().size(), 0);
+}
+
+TEST_F(ModelAlerts, AFailedPushIsRetriedAfterThirtySecondsAfterCancellingByTag) {
+    const double begins = T0 + 300;
+    const Meeting meeting = videoMeeting(QStringLiteral("m"), begins);
+    m_fantastical->snapshot = snapshotOf({meeting});
+    FakePushover& phone = pushover();
+    start();
+
+    phone.down = true;
+    ASSERT_TRUE(tickAt(begins - 120));
+    ASSERT_TRUE(
+        eventually([&] { return model().busyPush().isEmpty() && !model().notice().isEmpty(); }));
+    EXPECT_EQ(model().notice(), kPhoneFailed);
+    EXPECT_EQ(model().retryAfter().value(meeting.id), begins - 120 + 30);
+    EXPECT_FALSE(model().records().value(meeting.id).phoneSent);
+
+    phone.down = false;
+    ASSERT_TRUE(tickAt(begins - 91));
+    idle();
+    EXPECT_EQ(phone.http().requests().size(), 1) << "blocked for 30 seconds";
+
+    ASSERT_TRUE(tickAt(begins - 89.9));
+    ASSERT_TRUE(eventually([&] { return model().records().value(meeting.id).phoneSent; }));
+    const QStringList posts = phone.paths("POST");
+    ASSERT_EQ(posts.size(), 3);
+    EXPECT_EQ(posts[1], QStringLiteral("/1/receipts/cancel_by_tag/%1.json").arg(meeting.id));
+    EXPECT_EQ(posts[2], QStringLiteral("/1/messages.json"));
+}
+
+TEST_F(ModelAlerts, APushThatLandsAfterTheAcknowledgmentIsWithdrawn) {
+    const double begins = T0 + 300;
+    const Meeting meeting = videoMeeting(QStringLiteral("m"), begins);
+    m_fantastical->snapshot = snapshotOf({meeting});
+    FakePushover& phone = pushover();
+    start();
+
+    // The user acknowledges on screen while the message is on its way.
+    QObject::connect(&phone.http(), &HttpsTestServer::requestReceived, &model(), [&] {
+        if (phone.http().requests().last().target == "/1/messages.json")
+            model().acknowledge(meeting.id);
+    });
+    ASSERT_TRUE(tickAt(begins - 110));
+    ASSERT_TRUE(eventually(
+        [&] { return model().busyPush().isEmpty() && phone.http().requests().size() >= 4; }));
+    const AlertRecord record = model().records().value(meeting.id);
+    EXPECT_TRUE(record.acknowledged);
+    EXPECT_TRUE(record.phoneSent);
+    const QString receipt = record.receipt.value_or(QString());
+    const QStringList posts = phone.paths("POST");
+    EXPECT_TRUE(posts.contains(QStringLiteral("/1/receipts/%1/cancel.json").arg(receipt)));
+    EXPECT_GE(posts.count(QStringLiteral("/1/receipts/cancel_by_tag/%1.json").arg(meeting.id)), 2)
+        << "once for the acknowledgment, once for the late message";
+}
+
+TEST_F(ModelAlerts, ReceiptsArePolledEveryFifteenSeconds) {
+    const double begins = T0 + 300;
+    const Meeting acked = videoMeeting(QStringLiteral("acked"), begins);
+    const Meeting expired = videoMeeting(QStringLiteral("expired"), begins + 5);
+    const Meeting waiting = videoMeeting(QStringLiteral("waiting"), begins + 6);
+    m_fantastical->snapshot = snapshotOf({acked, expired, waiting});
+    FakePushover& phone = pushover();
+    start();
+
+    ASSERT_TRUE(tickAt(begins - 110));
+    ASSERT_TRUE(
+        eventually([&] { return phone.messages().size() == 3 && model().busyPush().isEmpty(); }));
+    ASSERT_EQ(phone.receiptQueries(), 0) << "the first poll came before any receipt existed";
+
+    const auto receiptOf = [&](const Meeting& m) {
+        return *model().records().value(m.id).receipt;
+    };
+    phone.receipts[receiptOf(acked)].acknowledged = 1;
+    phone.receipts[receiptOf(expired)].expired = 1;
+
+    ASSERT_TRUE(tickAt(begins - 96));
+    idle();
+    EXPECT_EQ(phone.receiptQueries(), 0) << "within 15 seconds of the last poll";
+
+    ASSERT_TRUE(tickAt(begins - 60)); // also puts `acked` on screen
+    ASSERT_EQ(model().overlay().eventID(), acked.id);
+    ASSERT_TRUE(eventually([&] {
+        return phone.receiptQueries() == 3 && model().records().value(acked.id).acknowledged;
+    }));
+    EXPECT_TRUE(eventually([&] { return !model().records().value(expired.id).receipt; }));
+    EXPECT_FALSE(model().overlay().eventID().has_value()) << "acknowledged on the phone";
+    EXPECT_FALSE(model().records().value(expired.id).acknowledged);
+    EXPECT_TRUE(model().records().value(waiting.id).receipt.has_value());
+    EXPECT_FALSE(model().records().value(waiting.id).acknowledged);
+}
+
+TEST_F(ModelAlerts, AnAcknowledgmentTheServerMissesIsSentByTheNextRefresh) {
+    const double begins = T0 + 300;
+    const Meeting meeting = videoMeeting(QStringLiteral("m"), begins);
+    m_fantastical->snapshot = snapshotOf({meeting});
+    FakeUserServer& server = userServer();
+    start();
+
+    ASSERT_TRUE(tickAt(begins - 60));
+    server.down = true;
+    ASSERT_TRUE(finish(model().acknowledge(meeting.id)));
+    EXPECT_EQ(model().notice(), kAckNotSynced);
+    EXPECT_EQ(model().pendingAcks(), QSet<QString>{meeting.id});
+    EXPECT_EQ(settings().pendingAcks(), QStringList{meeting.id});
+    EXPECT_FALSE(model().overlay().eventID().has_value());
+    EXPECT_TRUE(model().scheduledMeetings().isEmpty());
+
+    // Still pending after a restart, and sent once the server is back.
+    restart();
+    server.down = false;
+    m_fantastical->snapshot = snapshotOf({meeting});
+    start();
+    EXPECT_TRUE(model().pendingAcks().isEmpty());
+    EXPECT_TRUE(settings().pendingAcks().isEmpty());
+    EXPECT_EQ(server.acknowledgedIDs().last(), meeting.id);
+}
+
+TEST_F(ModelAlerts, APreviewAlertTouchesNothing) {
+    FakePushover& phone = pushover();
+    start();
+    model().previewAlert();
+    ASSERT_TRUE(m_panels->open.has_value());
+    EXPECT_EQ(m_panels->open->id, QStringLiteral("preview"));
+    EXPECT_EQ(m_panels->open->calendar, QStringLiteral("Preview"));
+    EXPECT_FALSE(m_panels->open->joinURL.has_value());
+    EXPECT_EQ(m_panels->open->start, T0 + 60);
+    m_panels->acknowledge();
+    EXPECT_FALSE(model().overlay().eventID().has_value());
+    model().previewAlert();
+    m_panels->snooze();
+    EXPECT_FALSE(model().overlay().eventID().has_value());
+    idle();
+    EXPECT_TRUE(model().records().isEmpty());
+    EXPECT_EQ(phone.http().requests().size(), 0);
+}
+
+TEST_F(ModelAlerts, ATickRefreshesOnlyWhenTheLastRunIsOlderThanThirtySeconds) {
+    SystemWake* wake = services.wake.get();
+    start();
+    ASSERT_EQ(m_fantastical->reads, 1);
+    ASSERT_TRUE(tickAt(T0 + 30));
+    EXPECT_EQ(m_fantastical->reads, 1);
+    ASSERT_TRUE(tickAt(T0 + 30.5));
+    EXPECT_EQ(m_fantastical->reads, 2);
+
+    Q_EMIT m_calendar->storeChanged();
+    EXPECT_EQ(model().refreshAt(), AppModel::distantPast);
+    ASSERT_TRUE(tickAt(T0 + 31));
+    EXPECT_EQ(m_fantastical->reads, 3);
+
+    Q_EMIT wake->woke();
+    ASSERT_TRUE(tickAt(T0 + 32));
+    EXPECT_EQ(m_fantastical->reads, 4);
+}
+
+TEST_F(ModelAlerts, ASlowRefreshDoesNotHoldUpLaterTicks) {
+    const double begins = T0 + 300;
+    const Meeting meeting = videoMeeting(QStringLiteral("m"), begins);
+    m_fantastical->snapshot = snapshotOf({meeting});
+    start();
+
+    m_fantastical->held = true;
+    m_clock->set(begins - 70);
+    model().tick(); // waits in its refresh
+    ASSERT_TRUE(model().isRefreshing());
+    ASSERT_TRUE(tickAt(begins - 60));
+    EXPECT_EQ(model().overlay().eventID(), meeting.id);
+    m_fantastical->release();
+    ASSERT_TRUE(eventually([&] { return !model().isRefreshing(); }));
+}
+
+TEST_F(ModelAlerts, AMeetingThatVanishesTakesItsAlertWithIt) {
+    const double begins = T0 + 300;
+    const Meeting meeting = videoMeeting(QStringLiteral("m"), begins);
+    m_fantastical->snapshot = snapshotOf({meeting});
+    start();
+    ASSERT_TRUE(tickAt(begins - 60));
+    ASSERT_EQ(model().overlay().eventID(), meeting.id);
+
+    ASSERT_TRUE(finish(model().refresh()));
+    EXPECT_EQ(model().overlay().eventID(), meeting.id) << "still there: stays";
+
+    m_fantastical->snapshot = snapshotOf({});
+    ASSERT_TRUE(finish(model().refresh()));
+    EXPECT_FALSE(model().overlay().eventID().has_value());
+}
+
+} // namespace
