@@ -37,8 +37,11 @@ hourward_add_gtest(NAME model_test
           ${CMAKE_CURRENT_LIST_DIR}/tests/model_refresh_test.cpp
           ${CMAKE_CURRENT_LIST_DIR}/tests/model_alert_test.cpp
           ${CMAKE_CURRENT_LIST_DIR}/tests/model_schedule_test.cpp
-  LIBRARIES hourward_model hourward_test_https Qt6::Test
+          ${CMAKE_CURRENT_LIST_DIR}/tests/model_story_test.cpp
+  LIBRARIES hourward_model hourward_test_https agendafetch_test_support Qt6::Test
   MAIN qt-core)
 if(TARGET model_test)
   set_target_properties(model_test PROPERTIES AUTOMOC ON)
+  # The stories run the real calendar cache reader.
+  add_dependencies(model_test agendafetch)
 endif()
