@@ -33,3 +33,44 @@ install(FILES ${CMAKE_BINARY_DIR}/packaging/dev.hourward.hourward-app.service
 install(FILES ${PROJECT_SOURCE_DIR}/packaging/dev.hourward.Hourward.desktop
   DESTINATION ${CMAKE_INSTALL_DATADIR}/applications)
 install(FILES ${PROJECT_SOURCE_DIR}/docs/command-line.md DESTINATION ${CMAKE_INSTALL_DOCDIR})
+
+# Tests run the built program as a child process in a private home (shell_sandbox), with the
+# shipped calendar cache reader beside it.
+if(HOURWARD_BUILD_TESTS)
+  pkg_check_modules(GIO_UNIX REQUIRED IMPORTED_TARGET gio-unix-2.0)
+  add_library(hourward_shell_test_support STATIC
+    ${CMAKE_CURRENT_LIST_DIR}/tests/support/shell_sandbox.h
+    ${CMAKE_CURRENT_LIST_DIR}/tests/support/shell_sandbox.cpp)
+  target_include_directories(hourward_shell_test_support
+    PUBLIC ${CMAKE_CURRENT_LIST_DIR}/tests/support)
+  target_link_libraries(hourward_shell_test_support PUBLIC Qt6::Core GTest::gtest hourward_platform)
+  target_compile_definitions(hourward_shell_test_support
+    PRIVATE HOURWARD_PROGRAM="$<TARGET_FILE:hourward>")
+  add_dependencies(hourward_shell_test_support hourward agendafetch)
+endif()
+
+hourward_add_gtest(NAME shell_test
+  SOURCES ${CMAKE_CURRENT_LIST_DIR}/tests/cli_dispatch_test.cpp
+          ${CMAKE_CURRENT_LIST_DIR}/tests/calendar_modes_test.cpp
+          ${CMAKE_CURRENT_LIST_DIR}/tests/launch_supervisor_test.cpp
+          ${CMAKE_CURRENT_LIST_DIR}/tests/login_modes_test.cpp
+  LIBRARIES hourward_shell hourward_shell_test_support hourward_platform PkgConfig::GIO_UNIX
+  MAIN qt-core)
+
+# Credentials, the server and the calendar cache together: one process under a private keyring
+# (GIO keeps one session-bus connection per process), see scripts/with-keyring.
+if(HOURWARD_BUILD_TESTS)
+  find_package(SQLite3 REQUIRED)
+  add_executable(shell_keyring_test
+    ${CMAKE_CURRENT_LIST_DIR}/tests/cli_keyring_test.cpp
+    ${PROJECT_SOURCE_DIR}/app/sources/tests/support/fantastical_cache_file.h
+    ${PROJECT_SOURCE_DIR}/app/sources/tests/support/fantastical_cache_file.cpp)
+  set_target_properties(shell_keyring_test PROPERTIES
+    RUNTIME_OUTPUT_DIRECTORY ${HOURWARD_TEST_OUTPUT_DIR})
+  target_link_libraries(shell_keyring_test PRIVATE
+    hourward_shell_test_support hourward_secrets hourward_net hourward_platform
+    hourward_test_https hourward_test_main_core SQLite::SQLite3)
+  add_test(NAME Shell.Keyring
+    COMMAND ${PROJECT_SOURCE_DIR}/scripts/with-keyring $<TARGET_FILE:shell_keyring_test>)
+  set_tests_properties(Shell.Keyring PROPERTIES TIMEOUT 600)
+endif()

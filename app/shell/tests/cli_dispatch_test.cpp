@@ -1,0 +1,129 @@
+// The dispatcher of the hourward program: which mode a command line selects, in which order, with
+// which lines and exit status. Each row runs the built program in a private home without a
+// keyring, calendars, server or systemd unit.
+
+#include "shell_sandbox.h"
+
+#include <gtest/gtest.h>
+
+#include <ostream>
+
+#include <optional>
+
+namespace {
+
+const QString kTray = QStringLiteral(
+    "The tray application is not part of this build yet. No application window was opened.");
+const QString kUnknown =
+    QStringLiteral("Unknown or incomplete command. No application window was opened.");
+const QString kNoCache = QStringLiteral("Fantastical’s calendar cache cannot be opened. Check "
+                                        "Hourward’s access in macOS Privacy & Security, then "
+                                        "refresh.");
+const QString kNoCalendar = QStringLiteral(
+    "Calendar access is needed. Allow access from Hourward's Connect calendars button.");
+const QString kLoginRemoved = QStringLiteral(
+    "Duplicate login registration removed; the Hourward launch agent remains active.");
+const QString kLoginRegistered = QStringLiteral("Start at login registered.");
+
+struct Row {
+    const char* name;
+    QStringList arguments;
+    // Absent: standard input stays open and silent, so the row also shows it is not read.
+    std::optional<QByteArray> input;
+    int status;
+    QStringList lines;
+};
+
+// Test names and failure messages show the row's name.
+void PrintTo(const Row& row, std::ostream* out) {
+    *out << row.name;
+}
+
+class Dispatch : public testing::TestWithParam<Row> {};
+
+TEST_P(Dispatch, SelectsTheFirstModeThatApplies) {
+    const Row& row = GetParam();
+    ShellSandbox sandbox;
+    sandbox.installSystemctl("LoadState=loaded\nMainPID=0\n");
+    const ProgramRun run = sandbox.run(row.arguments, row.input);
+    ASSERT_TRUE(run.finished) << "still running at the time limit";
+    EXPECT_EQ(run.status, row.status);
+    EXPECT_EQ(run.lines(), row.lines);
+    EXPECT_EQ(run.errors, QByteArray());
+    // Without a unit file there is nobody to hand over to.
+    EXPECT_EQ(sandbox.systemctlCalls(), QStringList());
+}
+
+const QByteArray kSecret = QByteArrayLiteral("a-secret-value-of-32-characters!");
+
+INSTANTIATE_TEST_SUITE_P(
+    Table, Dispatch,
+    testing::Values(
+        Row{"NoArguments", {}, QByteArray(), 0, {kTray}},
+        Row{"Preview", {"--preview"}, QByteArray(), 0, {kTray}},
+        Row{"BothStartFlags", {"--preview-overlay", "--preview"}, QByteArray(), 0, {kTray}},
+        // The desktop may add arguments of its own; only "--" arguments are judged.
+        Row{"SingleDashAndPlainArguments", {"-psn_0_4242", "plain"}, QByteArray(), 0, {kTray}},
+        Row{"DoubleDashAlone", {"--"}, QByteArray(), 64, {kUnknown}},
+        Row{"Misspelled", {"--sync"}, QByteArray(), 64, {kUnknown}},
+        Row{"StartFlagInAnotherCase", {"--preview", "--Preview"}, QByteArray(), 64, {kUnknown}},
+        Row{"RenderPreviewLast", {"--render-preview"}, QByteArray(), 64, {kUnknown}},
+        // Not part of this build yet: the guard answers it.
+        Row{"RenderPreviewWithFolder",
+            {"--render-preview", "previews"},
+            QByteArray(),
+            64,
+            {kUnknown}},
+        Row{"SetSecretLast", {"--set-secret"}, QByteArray(), 64, {kUnknown}},
+        Row{"SetSecretUnknownName", {"--set-secret", "bogus"}, std::nullopt, 2, {}},
+        Row{"SetSecretNameIsTheNextArgument", {"--set-secret", "--sync-now"}, std::nullopt, 2, {}},
+        Row{"SetSecretManualMeetingsRefused",
+            {"--set-secret", "manual-meetings"},
+            std::nullopt,
+            2,
+            {}},
+        Row{"SetSecretWithoutKeyring", {"--set-secret", "server-token"}, kSecret, 1, {}},
+        Row{"VerifyWithoutCache", {"--verify-connections"}, QByteArray(), 6, {kNoCache}},
+        Row{"ModesComeBeforeTheGuard", {"--bogus", "--sync-now"}, QByteArray(), 6, {kNoCache}},
+        Row{"SecretBeforeConnections",
+            {"--verify-connections", "--set-secret", "bogus"},
+            std::nullopt,
+            2,
+            {}},
+        Row{"ConnectionsBeforeLogin",
+            {"--enable-login", "--verify-connections"},
+            QByteArray(),
+            6,
+            {kNoCache}},
+        Row{"DisableBeforeEnable",
+            {"--enable-login", "--disable-login-service"},
+            QByteArray(),
+            0,
+            {kLoginRemoved}},
+        Row{"EnableBeforeCalendar",
+            {"--calendar-status", "--enable-login"},
+            QByteArray(),
+            0,
+            {kLoginRegistered}},
+        Row{"CalendarStatusBeforeGuard",
+            {"--calendar-status", "--bogus"},
+            QByteArray(),
+            3,
+            {kNoCalendar}},
+        Row{"TestMeetingWithoutCalendars",
+            {"--create-test-meeting", "--preview"},
+            QByteArray(),
+            3,
+            {kNoCalendar}}),
+    [](const testing::TestParamInfo<Row>& info) { return std::string(info.param.name); });
+
+TEST(Dispatch, NeverPrintsTheSecretItWasGiven) {
+    ShellSandbox sandbox;
+    const ProgramRun run = sandbox.run({"--set-secret", "server-token"}, "  " + kSecret + "\n");
+    ASSERT_TRUE(run.finished);
+    EXPECT_EQ(run.status, 1);
+    EXPECT_FALSE(run.output.contains(kSecret));
+    EXPECT_FALSE(run.errors.contains(kSecret));
+}
+
+} // namespace
