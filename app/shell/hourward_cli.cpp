@@ -3,7 +3,7 @@
 #include "app/net/secrets.h"
 #include "app/shell/autostart.h"
 #include "app/shell/hourward_cli_modes.h"
-#include "app/shell/launch_supervisor.h"
+#include "app/shell/system_login_item.h"
 
 #include <QCoreApplication>
 #include <QStringDecoder>
@@ -111,12 +111,13 @@ int disableLoginService(QTextStream& output) {
 }
 
 int enableLogin(QTextStream& output) {
-    if (LaunchSupervisor::agentInstalled()) {
+    SystemLoginItem login;
+    if (login.agentInstalled()) {
         printLine(output,
                   QStringLiteral("Start at login and crash restart are already configured."));
         return 0;
     }
-    if (!Autostart::add(QCoreApplication::applicationFilePath())) {
+    if (!login.registerAtLogin()) {
         printLine(output, QStringLiteral("Start at login requires approval in System Settings."));
         return 8;
     }

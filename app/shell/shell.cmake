@@ -11,7 +11,9 @@ add_library(hourward_shell STATIC
   ${CMAKE_CURRENT_LIST_DIR}/launch_supervisor.h
   ${CMAKE_CURRENT_LIST_DIR}/launch_supervisor.cpp
   ${CMAKE_CURRENT_LIST_DIR}/schedule_upload.h
-  ${CMAKE_CURRENT_LIST_DIR}/schedule_upload.cpp)
+  ${CMAKE_CURRENT_LIST_DIR}/schedule_upload.cpp
+  ${CMAKE_CURRENT_LIST_DIR}/system_login_item.h
+  ${CMAKE_CURRENT_LIST_DIR}/system_login_item.cpp)
 target_include_directories(hourward_shell PUBLIC ${PROJECT_SOURCE_DIR})
 target_link_libraries(hourward_shell
   PUBLIC Qt6::Core QCoro6::Core HourwardCore

@@ -2,8 +2,10 @@
 // read and launched by GIO, the freedesktop library that sessions use to start such entries.
 
 #include "app/shell/autostart.h"
+#include "app/shell/system_login_item.h"
 #include "shell_sandbox.h"
 
+#include <QCoreApplication>
 #include <QDir>
 #include <QElapsedTimer>
 #include <QFile>
@@ -139,6 +141,21 @@ TEST(AutostartEntry, RemovingItUnregisters) {
     EXPECT_TRUE(Autostart::remove());
     EXPECT_FALSE(QFileInfo::exists(Autostart::entryPath()));
     EXPECT_TRUE(Autostart::remove());
+}
+
+// What the application model's "Start at login" uses.
+TEST(SystemLoginItem, FindsTheUnitAndRegistersThisProgram) {
+    ShellSandbox sandbox;
+    const ScopedVariable config("XDG_CONFIG_HOME", sandbox.config());
+    SystemLoginItem login;
+    EXPECT_FALSE(login.agentInstalled());
+    ASSERT_TRUE(login.registerAtLogin());
+    const AppInfo entry = loadEntry(sandbox.autostartEntryPath());
+    ASSERT_TRUE(entry);
+    EXPECT_STREQ(g_app_info_get_commandline(G_APP_INFO(entry.get())),
+                 QFile::encodeName(QCoreApplication::applicationFilePath()).constData());
+    sandbox.installUnit();
+    EXPECT_TRUE(login.agentInstalled());
 }
 
 } // namespace
