@@ -2,7 +2,11 @@
 // which lines and exit status. Each row runs the built program in a private home without a
 // keyring, calendars, server or systemd unit.
 
+#include "app/shell/hourward_cli.h"
 #include "shell_sandbox.h"
+
+#include <QBuffer>
+#include <QTextStream>
 
 #include <gtest/gtest.h>
 
@@ -124,6 +128,31 @@ TEST(Dispatch, NeverPrintsTheSecretItWasGiven) {
     EXPECT_EQ(run.status, 1);
     EXPECT_FALSE(run.output.contains(kSecret));
     EXPECT_FALSE(run.errors.contains(kSecret));
+}
+
+// The dispatcher in this process, on streams the test holds.
+TEST(DispatchInProcess, ReadsInputOnlyForAnAllowedSecretName) {
+    QByteArray bytes = kSecret;
+    QBuffer input(&bytes);
+    ASSERT_TRUE(input.open(QIODevice::ReadOnly));
+    QString printed;
+    QTextStream output(&printed);
+    EXPECT_EQ(HourwardCLI::exec({"hourward", "--set-secret", "pushover"}, input, output), 2);
+    EXPECT_EQ(input.pos(), 0);
+    EXPECT_EQ(printed, QString());
+
+    EXPECT_EQ(HourwardCLI::exec({"hourward", "--preview", "--bogus"}, input, output), 64);
+    EXPECT_EQ(printed, kUnknown + "\n");
+    EXPECT_EQ(input.pos(), 0);
+}
+
+TEST(DispatchInProcess, StartFlagsLeaveTheStartToTheApplication) {
+    QBuffer input;
+    QString printed;
+    QTextStream output(&printed);
+    EXPECT_EQ(HourwardCLI::exec({"hourward", "--preview-overlay", "-psn_0_1"}, input, output),
+              std::nullopt);
+    EXPECT_EQ(printed, QString());
 }
 
 } // namespace
