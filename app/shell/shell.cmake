@@ -58,6 +58,10 @@ hourward_add_gtest(NAME shell_test
           ${CMAKE_CURRENT_LIST_DIR}/tests/login_modes_test.cpp
   LIBRARIES hourward_shell hourward_shell_test_support hourward_platform PkgConfig::GIO_UNIX
   MAIN qt-core)
+if(TARGET shell_test)
+  target_compile_definitions(shell_test PRIVATE
+    HOURWARD_MENU_ENTRY="${PROJECT_SOURCE_DIR}/packaging/dev.hourward.Hourward.desktop")
+endif()
 
 # Credentials, the server and the calendar cache together: one process under a private keyring
 # (GIO keeps one session-bus connection per process), see scripts/with-keyring.
@@ -75,4 +79,16 @@ if(HOURWARD_BUILD_TESTS)
   add_test(NAME Shell.Keyring
     COMMAND ${PROJECT_SOURCE_DIR}/scripts/with-keyring $<TARGET_FILE:shell_keyring_test>)
   set_tests_properties(Shell.Keyring PROPERTIES TIMEOUT 600)
+endif()
+
+# The example unit as systemd reads it, with the build's program as its ExecStart.
+find_program(HOURWARD_SYSTEMD_ANALYZE systemd-analyze)
+if(HOURWARD_BUILD_TESTS AND HOURWARD_SYSTEMD_ANALYZE)
+  set(HOURWARD_BIN_DIR ${CMAKE_BINARY_DIR}/bin)
+  configure_file(${PROJECT_SOURCE_DIR}/packaging/dev.hourward.hourward-app.service
+    ${CMAKE_BINARY_DIR}/packaging/test/dev.hourward.hourward-app.service @ONLY)
+  add_test(NAME Shell.UnitFile
+    COMMAND ${CMAKE_CURRENT_LIST_DIR}/tests/verify_unit.sh ${HOURWARD_SYSTEMD_ANALYZE}
+            ${CMAKE_BINARY_DIR}/packaging/test/dev.hourward.hourward-app.service)
+  set_tests_properties(Shell.UnitFile PROPERTIES TIMEOUT 60)
 endif()

@@ -143,6 +143,16 @@ TEST(AutostartEntry, RemovingItUnregisters) {
     EXPECT_TRUE(Autostart::remove());
 }
 
+// The application menu's entry, as the desktop reads it.
+TEST(MenuEntry, StartsHourwardFoundOnThePath) {
+    const ScopedVariable path("PATH", QFileInfo(hourwardProgram()).path());
+    const AppInfo entry = loadEntry(QStringLiteral(HOURWARD_MENU_ENTRY));
+    ASSERT_TRUE(entry) << "GIO cannot read the entry";
+    EXPECT_STREQ(g_app_info_get_name(G_APP_INFO(entry.get())), "Hourward");
+    EXPECT_STREQ(g_app_info_get_executable(G_APP_INFO(entry.get())), "hourward");
+    EXPECT_TRUE(g_app_info_should_show(G_APP_INFO(entry.get())));
+}
+
 // What the application model's "Start at login" uses.
 TEST(SystemLoginItem, FindsTheUnitAndRegistersThisProgram) {
     ShellSandbox sandbox;
