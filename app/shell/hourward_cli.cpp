@@ -8,6 +8,8 @@
 #include <QCoreApplication>
 #include <QStringDecoder>
 
+#include <algorithm>
+
 namespace HourwardCLI {
 
 namespace {
