@@ -29,6 +29,16 @@ target_link_libraries(hourward_model PUBLIC
   hourward_calendar hourward_net hourward_secrets
   Qt6::Core Qt6::Qml QCoro6::Core)
 
+if(HOURWARD_BUILD_TESTS)
+  # Stand-ins for the calendar sources, the keyring, the panels and the sound.
+  add_library(hourward_model_fakes STATIC
+    ${CMAKE_CURRENT_LIST_DIR}/tests/model_fakes.h
+    ${CMAKE_CURRENT_LIST_DIR}/tests/model_fakes.cpp)
+  target_include_directories(hourward_model_fakes PUBLIC ${CMAKE_CURRENT_LIST_DIR}/tests)
+  target_link_libraries(hourward_model_fakes PUBLIC hourward_model)
+  set_target_properties(hourward_model_fakes PROPERTIES AUTOMOC ON)
+endif()
+
 find_package(Qt6 REQUIRED COMPONENTS Test)
 hourward_add_gtest(NAME model_test
   SOURCES ${CMAKE_CURRENT_LIST_DIR}/tests/model_harness.h
@@ -38,10 +48,20 @@ hourward_add_gtest(NAME model_test
           ${CMAKE_CURRENT_LIST_DIR}/tests/model_alert_test.cpp
           ${CMAKE_CURRENT_LIST_DIR}/tests/model_schedule_test.cpp
           ${CMAKE_CURRENT_LIST_DIR}/tests/model_story_test.cpp
-  LIBRARIES hourward_model hourward_test_https agendafetch_test_support Qt6::Test
+  LIBRARIES hourward_model hourward_model_fakes hourward_test_https agendafetch_test_support
+            Qt6::Test
   MAIN qt-core)
 if(TARGET model_test)
   set_target_properties(model_test PROPERTIES AUTOMOC ON)
   # The stories run the real calendar cache reader.
   add_dependencies(model_test agendafetch)
 endif()
+
+hourward_add_benchmark(NAME model_bench
+  SOURCES ${CMAKE_CURRENT_LIST_DIR}/bench/model_bench.cpp
+  LIBRARIES hourward_model hourward_model_fakes)
+
+hourward_add_gtest(NAME model_qml_test
+  SOURCES ${CMAKE_CURRENT_LIST_DIR}/tests/model_qml_test.cpp
+  LIBRARIES hourward_model hourward_modelplugin hourward_model_fakes Qt6::Qml
+  MAIN qt-core)

@@ -49,46 +49,6 @@ void PrintTo(const QJsonObject& object, std::ostream* out) {
     *out << QJsonDocument(object).toJson(QJsonDocument::Compact).toStdString();
 }
 
-// ---- Stand-ins ----
-
-QCoro::Task<FantasticalReader::ReadResult> FakeFantastical::read(QStringList excluded) {
-    ++reads;
-    lastExcluded = excluded;
-    Q_EMIT readStarted();
-    while (held)
-        co_await qCoro(this, &FakeFantastical::released);
-    // Built here rather than converted on return: QCoro moves from a returned value of another
-    // type, which would empty the test's own snapshot.
-    if (snapshot)
-        co_return FantasticalReader::ReadResult(*snapshot);
-    co_return FantasticalReader::ReadResult(failure);
-}
-
-void FakeFantastical::release() {
-    held = false;
-    Q_EMIT released();
-}
-
-Result<Done, SecretError> FakeSecrets::set(const QString& account, const QString& value) {
-    if (m_values->refuseWrites)
-        return SecretError::writeFailed;
-    m_values->values.insert(account, value);
-    return Done{};
-}
-
-void FakePanels::open(const Meeting& meeting, std::function<void()> acknowledge,
-                      std::function<void()> snooze) {
-    ++m_log->opens;
-    m_log->open = meeting;
-    m_log->acknowledge = std::move(acknowledge);
-    m_log->snooze = std::move(snooze);
-}
-
-void FakePanels::closeAll() {
-    ++m_log->closes;
-    m_log->open.reset();
-}
-
 // ---- The user's server ----
 
 FakeUserServer::FakeUserServer(const TestCertificate& certificate)

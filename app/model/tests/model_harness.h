@@ -3,6 +3,7 @@
 #include "app/model/app_model.h"
 #include "app/net/network_testing.h"
 #include "https_test_server.h"
+#include "model_fakes.h"
 #include "test_certificates.h"
 
 #include <QHash>
@@ -27,106 +28,6 @@ void PrintTo(const Meeting& meeting, std::ostream* out);
 void PrintTo(const AlertRecord& record, std::ostream* out);
 void PrintTo(const CalendarOption& calendar, std::ostream* out);
 void PrintTo(const QJsonObject& object, std::ostream* out);
-
-// ---- Stand-ins for what cannot run here ----
-
-// The local calendar store, as lists set by the test.
-class FakeCalendar final : public CalendarReader {
-public:
-    bool access = false;
-    bool grantOnRequest = true;
-    QList<CalendarOption> calendarList;
-    QList<Meeting> eventList;
-
-    bool hasFullAccess() const override { return access; }
-    bool requestAccess() override {
-        access = grantOnRequest;
-        return access;
-    }
-    QList<CalendarOption> calendars() const override {
-        return access ? calendarList : QList<CalendarOption>{};
-    }
-    QList<Meeting> events(double) const override { return access ? eventList : QList<Meeting>{}; }
-    Result<QString, CalendarWriteError> createEvent(const NewCalendarEvent&) override {
-        return CalendarWriteError::noWritableCalendar;
-    }
-};
-
-// Fantastical's reader, answering with the snapshot or failure the test set. While `held`, a read
-// waits until `release()`.
-class FakeFantastical final : public QObject, public FantasticalSource {
-    Q_OBJECT
-public:
-    std::optional<FantasticalSnapshot> snapshot;
-    FantasticalReadFailure failure = FantasticalReadError::helperFailed;
-    QStringList lastExcluded;
-    int reads = 0;
-    bool held = false;
-
-    QCoro::Task<FantasticalReader::ReadResult> read(QStringList excluded) override;
-    void release();
-
-Q_SIGNALS:
-    void released();
-    void readStarted();
-};
-
-// The keyring, in memory; shared with the network clients so both read the same credentials.
-struct SecretValues {
-    QHash<QString, QString> values;
-    bool refuseWrites = false;
-};
-
-class FakeSecrets final : public SecretStore {
-public:
-    explicit FakeSecrets(std::shared_ptr<SecretValues> values) : m_values(std::move(values)) {}
-    QString get(const QString& account) const override { return m_values->values.value(account); }
-    Result<Done, SecretError> set(const QString& account, const QString& value) override;
-
-private:
-    std::shared_ptr<SecretValues> m_values;
-};
-
-// What the alert panels were asked to do; the test presses the alert's buttons through it.
-struct PanelLog {
-    int opens = 0;
-    int closes = 0;
-    std::optional<Meeting> open;
-    std::function<void()> acknowledge;
-    std::function<void()> snooze;
-};
-
-class FakePanels final : public AlertPanels {
-public:
-    explicit FakePanels(std::shared_ptr<PanelLog> log) : m_log(std::move(log)) {}
-    void open(const Meeting& meeting, std::function<void()> acknowledge,
-              std::function<void()> snooze) override;
-    void closeAll() override;
-
-private:
-    std::shared_ptr<PanelLog> m_log;
-};
-
-class FakeSound final : public AlertSound {
-public:
-    explicit FakeSound(std::shared_ptr<int> plays) : m_plays(std::move(plays)) {}
-    void play() override { ++*m_plays; }
-
-private:
-    std::shared_ptr<int> m_plays;
-};
-
-class FakeLoginItem final : public LoginItem {
-public:
-    bool installed = false;
-    bool accepts = true;
-    int registrations = 0;
-    bool agentInstalled() const override { return installed; }
-    bool registerAtLogin() override {
-        ++registrations;
-        return accepts;
-    }
-};
 
 // ---- The user's server and Pushover, as real HTTPS servers on 127.0.0.1 ----
 
