@@ -27,7 +27,7 @@ const QHash<QString, QString>& table() {
         {"clock.arrow.circlepath", "document-open-recent-symbolic"},
         {"exclamationmark.triangle.fill", "dialog-warning-symbolic"},
         {"eye", "view-reveal-symbolic"},
-        {"info.circle.fill", "dialog-information-symbolic"},
+        {"info.circle.fill", "help-about-symbolic"},
         {"iphone", "phone-apple-iphone-symbolic"},
         {"iphone.radiowaves.left.and.right", "phone-apple-iphone-symbolic"},
         {"line.3.horizontal.decrease.circle", "view-list-symbolic"},

@@ -1,7 +1,8 @@
 #include "app/alert/overlay.h"
 
+#include "app/alert/tests/run_until.h"
+
 #include <QCoreApplication>
-#include <QElapsedTimer>
 
 #include <gtest/gtest.h>
 
@@ -56,26 +57,6 @@ Meeting meeting(const QString& id) {
     m.cancelled = false;
     m.allDay = false;
     return m;
-}
-
-// Runs the event loop until `done` holds; false when the limit passes first.
-bool runUntil(const std::function<bool()>& done, int limitMs = 5000) {
-    QElapsedTimer clock;
-    clock.start();
-    while (!done()) {
-        if (clock.elapsed() > limitMs)
-            return false;
-        QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents, 20);
-    }
-    return true;
-}
-
-// Lets the event loop run for a while, for checks that something does NOT happen.
-void runFor(int ms) {
-    QElapsedTimer clock;
-    clock.start();
-    while (clock.elapsed() < ms)
-        QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents, 10);
 }
 
 struct OverlayTest : testing::Test {

@@ -1,0 +1,18 @@
+#pragma once
+
+#include "core/meeting.h"
+
+#include <QUrl>
+#include <QVariantMap>
+
+class TakeoverEnvironment;
+
+// Where the takeover view lives and what it is created with, for every host: the alert panels,
+// the preview images and the tests.
+namespace TakeoverView {
+
+[[nodiscard]] QUrl source();
+// The view's initial properties for `meeting` (its JSON form, as QML reads it) in `environment`.
+[[nodiscard]] QVariantMap properties(const Meeting& meeting, TakeoverEnvironment& environment);
+
+} // namespace TakeoverView
