@@ -26,6 +26,8 @@ add_library(agendafetch_lib STATIC
   ${CMAKE_CURRENT_LIST_DIR}/value.cpp
 )
 target_include_directories(agendafetch_lib PUBLIC ${PROJECT_SOURCE_DIR})
+# Nothing here is Qt: no moc pass.
+set_target_properties(agendafetch_lib PROPERTIES AUTOMOC OFF)
 target_link_libraries(agendafetch_lib
   PUBLIC nlohmann_json::nlohmann_json
   PRIVATE agendafetch_lzfse PkgConfig::AGENDAFETCH_ICAL PkgConfig::AGENDAFETCH_PLIST SQLite::SQLite3
@@ -33,7 +35,9 @@ target_link_libraries(agendafetch_lib
 
 add_executable(agendafetch ${CMAKE_CURRENT_LIST_DIR}/main.cpp)
 target_link_libraries(agendafetch PRIVATE agendafetch_lib)
-set_target_properties(agendafetch PROPERTIES RUNTIME_OUTPUT_DIRECTORY ${HOURWARD_RESOURCE_DIR}/agendafetch)
+set_target_properties(agendafetch PROPERTIES
+  RUNTIME_OUTPUT_DIRECTORY ${HOURWARD_RESOURCE_DIR}/agendafetch
+  AUTOMOC OFF)
 install(TARGETS agendafetch RUNTIME DESTINATION ${CMAKE_INSTALL_LIBDIR}/hourward/agendafetch)
 
 if(HOURWARD_BUILD_TESTS)
@@ -47,6 +51,7 @@ if(HOURWARD_BUILD_TESTS)
   target_link_libraries(agendafetch_test_support
     PUBLIC agendafetch_lib
     PRIVATE PkgConfig::AGENDAFETCH_PLIST SQLite::SQLite3)
+  set_target_properties(agendafetch_test_support PROPERTIES AUTOMOC OFF)
 
   hourward_add_gtest(NAME agendafetch_tests
     SOURCES
@@ -61,4 +66,15 @@ if(HOURWARD_BUILD_TESTS)
     AGENDAFETCH_BINARY="$<TARGET_FILE:agendafetch>"
     AGENDAFETCH_LZFSE_FIXTURES="${PROJECT_SOURCE_DIR}/../shared/fixtures/lzfse")
   add_dependencies(agendafetch_tests agendafetch)
+  set_target_properties(agendafetch_tests PROPERTIES AUTOMOC OFF)
 endif()
+
+if(HOURWARD_BUILD_TESTS)
+  hourward_add_benchmark(NAME agendafetch_bench
+    SOURCES ${CMAKE_CURRENT_LIST_DIR}/bench/agendafetch_bench.cpp
+    LIBRARIES agendafetch_test_support)
+  target_compile_definitions(agendafetch_bench PRIVATE AGENDAFETCH_BINARY="$<TARGET_FILE:agendafetch>")
+  add_dependencies(agendafetch_bench agendafetch)
+  set_target_properties(agendafetch_bench PROPERTIES AUTOMOC OFF)
+endif()
+

@@ -27,18 +27,15 @@ Meeting make_cache_meeting(const CacheMeetingFields& fields, const Value& calend
     if (!id) {
         throw RowError();
     }
-    const std::optional<std::string> link = meeting_link(fields.linkText);
-    nlohmann::ordered_json record;
-    record["id"] = *id;
-    record["title"] = first_code_points(fields.title, kTitleLimit);
-    record["start"] = fields.start;
-    record["end"] = fields.end;
-    record["calendar"] = calendar_name(calendar);
-    record["joinURL"] = link ? nlohmann::ordered_json(*link) : nlohmann::ordered_json();
-    record["source"] = "fantastical";
-    record["cancelled"] = false;
-    record["allDay"] = false;
-    std::optional<Meeting> meeting = Meeting::parse(record);
+    Meeting candidate;
+    candidate.id = *id;
+    candidate.title = first_code_points(fields.title, kTitleLimit);
+    candidate.start = fields.start;
+    candidate.end = fields.end;
+    candidate.calendar = calendar_name(calendar);
+    candidate.joinURL = meeting_link(fields.linkText);
+    candidate.source = "fantastical";
+    std::optional<Meeting> meeting = Meeting::validated(std::move(candidate));
     if (!meeting) {
         throw RowError();
     }

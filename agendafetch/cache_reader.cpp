@@ -323,31 +323,36 @@ nlohmann::ordered_json read(const ReadRequest& request) {
     Value unknownCalendar(Value::Dictionary{Member{"title", Value(std::string("Fantastical"))}});
     MeetingStore store;
     int skipped = 0;
-    for (const ItemRow& row : rows) {
-        if (request.excluded.contains(kOptionPrefix + row.calendarIdentifier)) {
-            continue;
+    for (ItemRow& row : rows) {
+        if (!request.excluded.contains(kOptionPrefix + row.calendarIdentifier)) {
+            const Value* calendar = calendars.find(row.calendarIdentifier);
+            try {
+                store_item(row, calendar != nullptr ? *calendar : unknownCalendar, window, store,
+                           skipped);
+            } catch (const RowError&) {
+                ++skipped;
+            }
         }
-        const Value* calendar = calendars.find(row.calendarIdentifier);
-        try {
-            store_item(row, calendar != nullptr ? *calendar : unknownCalendar, window, store,
-                       skipped);
-        } catch (const RowError&) {
-            ++skipped;
-        }
+        // The stored bytes are not needed again; their memory serves the snapshot instead.
+        row = ItemRow();
     }
 
-    nlohmann::ordered_json snapshot;
-    snapshot["events"] = nlohmann::ordered_json::array();
-    for (const Meeting& meeting : store.sorted()) {
-        snapshot["events"].push_back(meeting.to_json());
+    const std::vector<Meeting> meetings = store.take_sorted();
+    nlohmann::ordered_json::array_t events;
+    events.reserve(meetings.size());
+    for (const Meeting& meeting : meetings) {
+        events.push_back(meeting.to_json());
     }
-    snapshot["calendars"] = nlohmann::ordered_json::array();
+    nlohmann::ordered_json::array_t options;
     for (const auto& [identifier, record] : calendars.entries()) {
-        snapshot["calendars"].push_back(calendar_option(identifier, record));
+        options.push_back(calendar_option(identifier, record));
     }
-    snapshot["skipped"] = skipped;
-    snapshot["checkedAt"] = window.now;
-    snapshot["cacheModifiedAt"] = modification_time(path);
+    nlohmann::ordered_json::object_t snapshot;
+    snapshot.emplace_back("events", std::move(events));
+    snapshot.emplace_back("calendars", std::move(options));
+    snapshot.emplace_back("skipped", skipped);
+    snapshot.emplace_back("checkedAt", window.now);
+    snapshot.emplace_back("cacheModifiedAt", modification_time(path));
     return snapshot;
 }
 

@@ -6,6 +6,7 @@
 
 #include <cstdint>
 #include <string>
+#include <unordered_map>
 
 namespace agendafetch {
 
@@ -27,6 +28,20 @@ bool is_zone_name(std::string_view name) {
         previous = c;
     }
     return true;
+}
+
+// Zones of the database by name, found once per run: the library's own lookup is a search
+// through every zone name.
+icaltimezone* database_zone(std::string_view name) {
+    static std::unordered_map<std::string, icaltimezone*> found;
+    const std::string key(name);
+    if (const auto known = found.find(key); known != found.end()) {
+        return known->second;
+    }
+    icaltimezone* zone =
+        is_zone_name(name) ? icaltimezone_get_builtin_timezone(key.c_str()) : nullptr;
+    found.emplace(key, zone);
+    return zone;
 }
 
 int count_entries(const short* values, int size) {
@@ -94,10 +109,8 @@ icaltimezone* IcalZones::zone_of(icalproperty* property, const icaltimetype& val
     if (name == "UTC" || name == "GMT" || name == "Etc/UTC") {
         return utc();
     }
-    if (is_zone_name(name)) {
-        if (icaltimezone* known = icaltimezone_get_builtin_timezone(tzid)) {
-            return known;
-        }
+    if (icaltimezone* known = database_zone(name)) {
+        return known;
     }
     if (icaltimezone* defined = icalcomponent_get_timezone(m_calendar, tzid)) {
         return defined;

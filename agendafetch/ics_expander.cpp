@@ -10,6 +10,7 @@
 #include <libical/ical.h>
 
 #include <algorithm>
+#include <cctype>
 #include <memory>
 #include <optional>
 #include <set>
@@ -73,6 +74,66 @@ void require_readable_times(icalcomponent* event) {
             throw RowError();
         }
     }
+}
+
+constexpr int kComponentNestingLimit = 64;
+
+bool starts_with_ignoring_case(std::string_view text, std::size_t position, std::string_view word) {
+    if (text.size() - position < word.size()) {
+        return false;
+    }
+    for (std::size_t i = 0; i < word.size(); ++i) {
+        char c = text[position + i];
+        if (c >= 'a' && c <= 'z') {
+            c = static_cast<char>(c - 'a' + 'A');
+        }
+        if (c != word[i]) {
+            return false;
+        }
+    }
+    return true;
+}
+
+// The parser builds and frees nested components recursively, so a document of a few megabytes
+// of BEGIN lines could exhaust the stack. Counts nesting on the unfolded text: a BEGIN (with any
+// parameters) counts at the start of any line, after LF or CR; an END only as "END:" after LF; so
+// the count can come out higher than the parser's but never lower.
+bool component_nesting_within_limit(std::string_view text) {
+    std::string unfolded;
+    unfolded.reserve(text.size());
+    for (std::size_t i = 0; i < text.size(); ++i) {
+        const bool crlfFold = text[i] == '\r' && i + 2 < text.size() && text[i + 1] == '\n' &&
+                              (text[i + 2] == ' ' || text[i + 2] == '\t');
+        const bool lfFold =
+            text[i] == '\n' && i + 1 < text.size() && (text[i + 1] == ' ' || text[i + 1] == '\t');
+        if (crlfFold || lfFold) {
+            i += crlfFold ? 2 : 1;
+            continue;
+        }
+        unfolded += text[i];
+    }
+    int depth = 0;
+    for (std::size_t position = 0; position < unfolded.size(); ++position) {
+        const bool lineStart =
+            position == 0 || unfolded[position - 1] == '\n' || unfolded[position - 1] == '\r';
+        if (!lineStart) {
+            continue;
+        }
+        const std::size_t afterBegin = position + 5;
+        const bool begins = starts_with_ignoring_case(unfolded, position, "BEGIN") &&
+                            afterBegin < unfolded.size() &&
+                            !std::isalnum(static_cast<unsigned char>(unfolded[afterBegin])) &&
+                            unfolded[afterBegin] != '-';
+        if (begins) {
+            if (++depth > kComponentNestingLimit) {
+                return false;
+            }
+        } else if ((position == 0 || unfolded[position - 1] == '\n') &&
+                   starts_with_ignoring_case(unfolded, position, "END:")) {
+            depth = std::max(depth - 1, 0);
+        }
+    }
+    return true;
 }
 
 int entry_count(const short* values, int size) {
@@ -459,7 +520,11 @@ private:
         }
         const char* uid = icalcomponent_get_uid(event);
         if (uid == nullptr) {
-            throw RowError();
+            // A UID written without a value is an empty identifier, not a missing one.
+            if (!removed_properties(event).contains("UID")) {
+                throw RowError();
+            }
+            uid = "";
         }
         const std::string title = title_of(event);
         const std::string linkText = link_text_of(event);
@@ -480,7 +545,7 @@ private:
 
 void expand_ics(std::string_view raw, const Value& calendar, double now, const MeetingSink& yield) {
     const std::optional<std::string> text = decompress(raw);
-    if (!text || text->find('\0') != std::string::npos) {
+    if (!text || text->find('\0') != std::string::npos || !component_nesting_within_limit(*text)) {
         throw RowError();
     }
     const Component root(icalparser_parse_string(text->c_str()));

@@ -14,11 +14,8 @@ namespace agendafetch {
 
 namespace {
 
-bool is_short_text(const nlohmann::ordered_json& value) {
-    if (!value.is_string()) {
-        return false;
-    }
-    const std::optional<std::size_t> length = code_point_count(value.get_ref<const std::string&>());
+bool is_short_text(const std::string& text) {
+    const std::optional<std::size_t> length = code_point_count(text);
     return length && *length <= kTitleLimit;
 }
 
@@ -43,16 +40,17 @@ bool is_absent_or_boolean(const nlohmann::ordered_json& record, const char* key)
 } // namespace
 
 nlohmann::ordered_json Meeting::to_json() const {
-    nlohmann::ordered_json record;
-    record["id"] = id;
-    record["title"] = title;
-    record["start"] = start;
-    record["end"] = end;
-    record["calendar"] = calendar;
-    record["joinURL"] = joinURL ? nlohmann::ordered_json(*joinURL) : nlohmann::ordered_json();
-    record["source"] = source;
-    record["cancelled"] = cancelled;
-    record["allDay"] = allDay;
+    nlohmann::ordered_json::object_t record;
+    record.reserve(9);
+    record.emplace_back("id", id);
+    record.emplace_back("title", title);
+    record.emplace_back("start", start);
+    record.emplace_back("end", end);
+    record.emplace_back("calendar", calendar);
+    record.emplace_back("joinURL", joinURL ? nlohmann::ordered_json(*joinURL) : nullptr);
+    record.emplace_back("source", source);
+    record.emplace_back("cancelled", cancelled);
+    record.emplace_back("allDay", allDay);
     return record;
 }
 
@@ -61,41 +59,45 @@ std::optional<Meeting> Meeting::parse(const nlohmann::ordered_json& record) {
         return std::nullopt;
     }
     for (const char* key : {"id", "title", "calendar", "source"}) {
-        if (!record.contains(key) || !is_short_text(record[key])) {
+        if (!record.contains(key) || !record[key].is_string()) {
             return std::nullopt;
         }
-    }
-    const std::string& id = record["id"].get_ref<const std::string&>();
-    if (!is_lowercase_hex_id(id)) {
-        return std::nullopt;
-    }
-    const double start = number_or_nan(record, "start");
-    const double end = number_or_nan(record, "end");
-    if (!std::isfinite(start) || !std::isfinite(end) || !(end > start)) {
-        return std::nullopt;
     }
     if (!is_absent_or_boolean(record, "cancelled") || !is_absent_or_boolean(record, "allDay")) {
         return std::nullopt;
     }
-    std::optional<std::string> link;
+    Meeting candidate;
     if (const auto found = record.find("joinURL"); found != record.end()) {
         if (found->is_string()) {
-            link = found->get<std::string>();
+            candidate.joinURL = found->get<std::string>();
         } else if (!found->is_null()) {
             return std::nullopt;
         }
     }
-    Meeting meeting;
-    meeting.id = id;
-    meeting.title = record["title"].get<std::string>();
-    meeting.start = start;
-    meeting.end = end;
-    meeting.calendar = record["calendar"].get<std::string>();
-    meeting.joinURL = safe_link(link);
-    meeting.source = record["source"].get<std::string>();
-    meeting.cancelled = record.value("cancelled", false);
-    meeting.allDay = record.value("allDay", false);
-    return meeting;
+    candidate.id = record["id"].get<std::string>();
+    candidate.title = record["title"].get<std::string>();
+    candidate.start = number_or_nan(record, "start");
+    candidate.end = number_or_nan(record, "end");
+    candidate.calendar = record["calendar"].get<std::string>();
+    candidate.source = record["source"].get<std::string>();
+    candidate.cancelled = record.value("cancelled", false);
+    candidate.allDay = record.value("allDay", false);
+    return validated(std::move(candidate));
+}
+
+std::optional<Meeting> Meeting::validated(Meeting candidate) {
+    for (const std::string* text :
+         {&candidate.id, &candidate.title, &candidate.calendar, &candidate.source}) {
+        if (!is_short_text(*text)) {
+            return std::nullopt;
+        }
+    }
+    if (!is_lowercase_hex_id(candidate.id) || !std::isfinite(candidate.start) ||
+        !std::isfinite(candidate.end) || !(candidate.end > candidate.start)) {
+        return std::nullopt;
+    }
+    candidate.joinURL = safe_link(candidate.joinURL);
+    return candidate;
 }
 
 std::optional<std::string> identity(std::string_view uid, double start) {

@@ -31,6 +31,10 @@ struct Meeting {
     // `joinURL` is text or null (and is kept only when it is a safe link). Nullopt when any fails.
     [[nodiscard]] static std::optional<Meeting> parse(const nlohmann::ordered_json& record);
 
+    // The checks of parse() that remain once the fields have their types: what parse() gives for
+    // this record's JSON form.
+    [[nodiscard]] static std::optional<Meeting> validated(Meeting candidate);
+
     friend bool operator==(const Meeting&, const Meeting&) = default;
 };
 

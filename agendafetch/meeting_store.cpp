@@ -18,8 +18,10 @@ void MeetingStore::store(Meeting meeting) {
     m_meetings.push_back(std::move(meeting));
 }
 
-std::vector<Meeting> MeetingStore::sorted() const {
-    std::vector<Meeting> result = m_meetings;
+std::vector<Meeting> MeetingStore::take_sorted() {
+    std::vector<Meeting> result = std::move(m_meetings);
+    m_meetings.clear();
+    m_positions.clear();
     std::stable_sort(result.begin(), result.end(),
                      [](const Meeting& a, const Meeting& b) { return a.start < b.start; });
     return result;

@@ -20,8 +20,8 @@ public:
     // Throws ReadError (read_failed) past kStoredMeetingLimit distinct ids.
     void store(Meeting meeting);
 
-    // Sorted by start, stably.
-    [[nodiscard]] std::vector<Meeting> sorted() const;
+    // The meetings sorted by start, stably; the store is left empty.
+    [[nodiscard]] std::vector<Meeting> take_sorted();
 
     [[nodiscard]] std::size_t size() const { return m_meetings.size(); }
 

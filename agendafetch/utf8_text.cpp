@@ -50,8 +50,13 @@ Utf8Step decode_utf8_at(std::string_view text, std::size_t position) {
 }
 
 std::optional<std::size_t> code_point_count(std::string_view text) {
-    std::size_t count = 0;
-    for (std::size_t position = 0; position < text.size(); ++count) {
+    // Most text is ASCII: count it without decoding.
+    std::size_t position = 0;
+    while (position < text.size() && static_cast<unsigned char>(text[position]) < 0x80U) {
+        ++position;
+    }
+    std::size_t count = position;
+    for (; position < text.size(); ++count) {
         const Utf8Step step = decode_utf8_at(text, position);
         if (!step.codePoint) {
             return std::nullopt;

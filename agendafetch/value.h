@@ -1,9 +1,12 @@
 #pragma once
 
+#include <concepts>
 #include <cstdint>
 #include <optional>
 #include <string>
 #include <string_view>
+#include <type_traits>
+#include <utility>
 #include <variant>
 #include <vector>
 
@@ -33,7 +36,11 @@ public:
                                  Date, Uid, Array, Dictionary>;
 
     Value() = default;
-    Value(Storage storage) : m_storage(std::move(storage)) {}
+    // Any of the alternatives, built in place.
+    template <typename T>
+    requires(!std::same_as<std::remove_cvref_t<T>, Value> && std::constructible_from<Storage, T&&>)
+        Value(T&& value)
+        : m_storage(std::forward<T>(value)) {}
 
     [[nodiscard]] const Storage& storage() const { return m_storage; }
 

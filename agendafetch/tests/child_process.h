@@ -12,6 +12,8 @@ struct ChildResult {
     std::string output;
     std::string error;
     double wallSeconds = 0;
+    // User and system time of the child.
+    double cpuSeconds = 0;
     long peakResidentKilobytes = 0;
     bool timedOut = false;
 };

@@ -53,7 +53,7 @@ bool is_ascii(const std::string& text) {
     return true;
 }
 
-TEST(Command, PrintsAsciiJsonWithoutATrailingNewline) {
+TEST(AgendafetchCommand, PrintsAsciiJsonWithoutATrailingNewline) {
     CacheFixture cache;
     fill(cache, kNow);
     const CommandResult result = run_command({cache.path()}, "", kNow);
@@ -68,7 +68,7 @@ TEST(Command, PrintsAsciiJsonWithoutATrailingNewline) {
     EXPECT_EQ(snapshot["calendars"][0]["name"], "Caf\xc3\xa9 \xf0\x9f\x93\x85");
 }
 
-TEST(Command, EmptyInputExcludesNothingAndAJsonArrayExcludes) {
+TEST(AgendafetchCommand, EmptyInputExcludesNothingAndAJsonArrayExcludes) {
     CacheFixture cache;
     fill(cache, kNow);
     EXPECT_EQ(run_command({cache.path()}, "", kNow).output,
@@ -82,7 +82,7 @@ TEST(Command, EmptyInputExcludesNothingAndAJsonArrayExcludes) {
     EXPECT_EQ(snapshot["calendars"].size(), 2U);
 }
 
-TEST(Command, ReportsUnreadableInputAndRelativePaths) {
+TEST(AgendafetchCommand, ReportsUnreadableInputAndRelativePaths) {
     CacheFixture cache;
     for (const char* input : {"[", "{\"a\":1}", "\"fantastical:home\"", " ", "[\"\xff\"]"}) {
         const CommandResult result = run_command({cache.path()}, input, kNow);
@@ -94,7 +94,7 @@ TEST(Command, ReportsUnreadableInputAndRelativePaths) {
 }
 
 // Points HOME at a folder holding the cache at its default place.
-class DefaultLocation : public ::testing::Test {
+class AgendafetchDefaultLocation : public ::testing::Test {
 protected:
     void SetUp() override {
         const char* home = std::getenv("HOME");
@@ -121,7 +121,7 @@ protected:
     std::optional<std::string> m_savedHome;
 };
 
-TEST_F(DefaultLocation, NoArgumentOrSeveralUseTheCacheUnderHome) {
+TEST_F(AgendafetchDefaultLocation, NoArgumentOrSeveralUseTheCacheUnderHome) {
     const CommandResult direct = run_command({m_database}, "", kNow);
     ASSERT_EQ(direct.status, 0);
     EXPECT_EQ(run_command({}, "", kNow).output, direct.output);
@@ -142,7 +142,7 @@ ChildRun helper_run(std::vector<std::string> arguments, std::string input,
     return run;
 }
 
-TEST(Program, HonoursTheStreamsContract) {
+TEST(AgendafetchProgram, HonoursTheStreamsContract) {
     CacheFixture cache;
     // The program reads the clock itself, so the meetings lie ahead of the real now.
     fill(cache, static_cast<double>(std::time(nullptr)));
@@ -173,7 +173,7 @@ TEST(Program, HonoursTheStreamsContract) {
     EXPECT_EQ(noDefault.error, "database_unavailable\n");
 }
 
-TEST(Program, FailsWithAWordWhenNobodyReadsItsOutput) {
+TEST(AgendafetchProgram, FailsWithAWordWhenNobodyReadsItsOutput) {
     CacheFixture cache;
     fill(cache, static_cast<double>(std::time(nullptr)));
     ChildRun run = helper_run({cache.path()}, "", cache.folder());

@@ -328,11 +328,20 @@ TEST(ExpandIcs, MalformedDocumentsFailTheItem) {
         {"title not UTF-8", calendar({event({"UID:x", "SUMMARY:caf\xe9", "DTSTART:20240321T100000Z",
                                              "DURATION:PT1H"})})},
     };
+    std::string nested = "BEGIN:VCALENDAR\r\n";
+    for (int i = 0; i < 100; ++i) {
+        nested += i % 2 == 0 ? "BEGIN:X-PART\r\n" : "BEG\r\n IN;X-P=1:X-PART\r\n";
+    }
+    for (int i = 0; i < 100; ++i) {
+        nested += "END:X-PART\r\n";
+    }
+    nested += "END:VCALENDAR\r\n";
     for (const Case& c : cases) {
         const Outcome outcome = expand(c.raw);
         EXPECT_TRUE(outcome.failed) << c.name;
         EXPECT_TRUE(outcome.meetings.empty()) << c.name;
     }
+    EXPECT_TRUE(expand(nested).failed);
 }
 
 TEST(ExpandIcs, RulesThatNeverEndOrNeverMatchFinish) {

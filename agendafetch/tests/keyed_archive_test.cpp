@@ -43,7 +43,7 @@ ArchiveError failure_of(const std::string& bytes) {
     return ArchiveError::unreadable;
 }
 
-TEST(Archive, ResolvesReferencesAndDropsClasses) {
+TEST(KeyedArchive, ResolvesReferencesAndDropsClasses) {
     const Value decoded = archive(keyed_archive(dict({{"title", text("Standup")},
                                                       {"startDate", date(978307200 + 10.5)},
                                                       {"notes", Value()},
@@ -58,7 +58,7 @@ TEST(Archive, ResolvesReferencesAndDropsClasses) {
                              {"nested", dict({{"k", text("v")}})}}));
 }
 
-TEST(Archive, XmlReferenceDictionariesStayDictionaries) {
+TEST(KeyedArchive, XmlReferenceDictionariesStayDictionaries) {
     // XML has no UID type: a reference is written as a {"CF$UID": n} dictionary and is not
     // followed.
     const std::string bytes =
@@ -71,7 +71,7 @@ TEST(Archive, XmlReferenceDictionariesStayDictionaries) {
     EXPECT_EQ(archive(inlineRoot), dict({{"title", text("T")}}));
 }
 
-TEST(Archive, ResolvesListsAndKeepsTheLastOfRepeatedKeys) {
+TEST(KeyedArchive, ResolvesListsAndKeepsTheLastOfRepeatedKeys) {
     const Value decoded = archive(
         raw_archive({text("$null"),
                      dict({{"list", Value(Value::Array{uid(2), uid(0), integer(1)})}}), text("x")},
@@ -79,7 +79,7 @@ TEST(Archive, ResolvesListsAndKeepsTheLastOfRepeatedKeys) {
     EXPECT_EQ(decoded, dict({{"list", Value(Value::Array{text("x"), Value(), integer(1)})}}));
 }
 
-TEST(Archive, ClassifiesBrokenArchives) {
+TEST(KeyedArchive, ClassifiesBrokenArchives) {
     EXPECT_EQ(failure_of(""), ArchiveError::unreadable);
     EXPECT_EQ(failure_of("not a property list"), ArchiveError::unreadable);
     EXPECT_EQ(failure_of("bplist00garbage that is not a binary list"), ArchiveError::unreadable);
@@ -95,7 +95,7 @@ TEST(Archive, ClassifiesBrokenArchives) {
     EXPECT_EQ(failure_of(raw_archive({text("$null")}, uid(1))), ArchiveError::danglingReference);
 }
 
-TEST(Archive, ReferenceLoopsEndAtTheDepthLimit) {
+TEST(KeyedArchive, ReferenceLoopsEndAtTheDepthLimit) {
     EXPECT_EQ(failure_of(raw_archive({text("$null"), dict({{"self", uid(1)}})}, uid(1))),
               ArchiveError::tooDeep);
 
@@ -114,7 +114,7 @@ TEST(Archive, ReferenceLoopsEndAtTheDepthLimit) {
     EXPECT_EQ(failure_of(chain(true)), ArchiveError::tooDeep);
 }
 
-TEST(Archive, SharedReferencesCannotMultiplyWithoutBound) {
+TEST(KeyedArchive, SharedReferencesCannotMultiplyWithoutBound) {
     // Each level refers to the next twenty times: 20^7 values if expanded naively, all within
     // the depth limit (each level adds three: object, list, reference).
     Value::Array objects{text("$null")};
@@ -126,8 +126,9 @@ TEST(Archive, SharedReferencesCannotMultiplyWithoutBound) {
     EXPECT_EQ(failure_of(raw_archive(std::move(objects), uid(1))), ArchiveError::tooLarge);
 }
 
-TEST(Archive, TextThatIsNotUtf8MakesTheListUnreadable) {
-    std::string bytes = keyed_archive(dict({{"title", text("ABCDEFGH")}}), PlistFormat::xml);
+TEST(KeyedArchive, TextThatIsNotUtf8MakesTheListUnreadable) {
+    // Binary lists store such text as bytes, handed over unchecked.
+    std::string bytes = keyed_archive(dict({{"title", text("ABCDEFGH")}}));
     bytes.replace(bytes.find("ABCDEFGH"), 8,
                   "AB\xff\xfe"
                   "EFGH");
@@ -155,7 +156,7 @@ std::string binary_list(const std::string& objects, const std::vector<std::uint1
     return bytes + trailer;
 }
 
-TEST(PropertyList, RefusesBinaryListsThatWouldExhaustTheParser) {
+TEST(AgendafetchPropertyList, RefusesBinaryListsThatWouldExhaustTheParser) {
     // Object i is an array holding object i+1 fifteen times: 15^9 nodes once expanded.
     std::string objects;
     std::vector<std::uint16_t> offsets;
@@ -170,18 +171,18 @@ TEST(PropertyList, RefusesBinaryListsThatWouldExhaustTheParser) {
             objects += std::string(15, static_cast<char>(i + 1));
         }
     }
-    EXPECT_FALSE(read_property_list(binary_list(objects, offsets, 1, 0)));
+    EXPECT_FALSE(PropertyList::parse(binary_list(objects, offsets, 1, 0)));
 
     // An array that holds itself.
-    EXPECT_FALSE(read_property_list(binary_list(std::string("\xA1\x00", 2), {8}, 1, 0)));
+    EXPECT_FALSE(PropertyList::parse(binary_list(std::string("\xA1\x00", 2), {8}, 1, 0)));
     // An offset past the objects, and a count running past the end.
-    EXPECT_FALSE(read_property_list(binary_list("\x09", {200}, 1, 0)));
-    EXPECT_FALSE(read_property_list(binary_list("\x5F\x10\x7F", {8}, 1, 0)));
+    EXPECT_FALSE(PropertyList::parse(binary_list("\x09", {200}, 1, 0)));
+    EXPECT_FALSE(PropertyList::parse(binary_list("\x5F\x10\x7F", {8}, 1, 0)));
     // A top object past the table.
-    EXPECT_FALSE(read_property_list(binary_list("\x09", {8}, 1, 3)));
+    EXPECT_FALSE(PropertyList::parse(binary_list("\x09", {8}, 1, 3)));
 }
 
-TEST(PropertyList, RefusesDeepNestingAndAcceptsOrdinaryLists) {
+TEST(AgendafetchPropertyList, RefusesDeepNestingAndAcceptsOrdinaryLists) {
     std::string deepBinary;
     std::vector<std::uint16_t> offsets;
     for (int i = 0; i < 200; ++i) {
@@ -189,19 +190,19 @@ TEST(PropertyList, RefusesDeepNestingAndAcceptsOrdinaryLists) {
         deepBinary +=
             i == 199 ? std::string(1, '\x09') : std::string("\xA1") + static_cast<char>(i + 1);
     }
-    EXPECT_FALSE(read_property_list(binary_list(deepBinary, offsets, 1, 0)));
+    EXPECT_FALSE(PropertyList::parse(binary_list(deepBinary, offsets, 1, 0)));
 
     std::string deepXml = "<?xml version=\"1.0\"?><plist version=\"1.0\">";
     for (int i = 0; i < 10000; ++i) {
         deepXml += "<array>";
     }
-    EXPECT_FALSE(read_property_list(deepXml));
+    EXPECT_FALSE(PropertyList::parse(deepXml));
     // Closing tags hidden in comments do not lower the count.
     std::string commented = "<?xml version=\"1.0\"?><plist version=\"1.0\">";
     for (int i = 0; i < 200; ++i) {
         commented += "<array><!-- </array> -->";
     }
-    EXPECT_FALSE(read_property_list(commented));
+    EXPECT_FALSE(PropertyList::parse(commented));
 
     std::string nested = "<?xml version=\"1.0\"?><plist version=\"1.0\">";
     for (int i = 0; i < 100; ++i) {
@@ -211,8 +212,10 @@ TEST(PropertyList, RefusesDeepNestingAndAcceptsOrdinaryLists) {
         nested += "</array>";
     }
     nested += "</plist>";
-    EXPECT_TRUE(read_property_list(nested));
-    EXPECT_EQ(read_property_list(binary_list("\x09", {8}, 1, 0)), Value(true));
+    EXPECT_TRUE(PropertyList::parse(nested));
+    const std::optional<PropertyList> single = PropertyList::parse(binary_list("\x09", {8}, 1, 0));
+    ASSERT_TRUE(single);
+    EXPECT_EQ(single->root().scalar(), Value(true));
 }
 
 } // namespace

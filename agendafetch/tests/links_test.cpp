@@ -6,7 +6,7 @@
 namespace agendafetch {
 namespace {
 
-TEST(ParseUrl, SplitsTheComponents) {
+TEST(AgendafetchUrl, SplitsTheComponents) {
     const std::optional<Url> url = parse_url("https://us02web.zoom.us:443/j/1?pwd=a%2Fb#frag");
     ASSERT_TRUE(url);
     EXPECT_EQ(url->scheme, "https");
@@ -28,7 +28,7 @@ TEST(ParseUrl, SplitsTheComponents) {
     EXPECT_TRUE(noAuthority->host.empty());
 }
 
-TEST(ParseUrl, RefusesTextOutsideTheGrammar) {
+TEST(AgendafetchUrl, RefusesTextOutsideTheGrammar) {
     for (const char* text :
          {"", "zoom.us/j/1", "://x", "1http://x", "https://zo om.us/", "https://zoom.us/a b",
           "https://zoom.us/%zz", "https://zoom.us/%4", "https://zoom.us/\xc3\xa9",
@@ -44,7 +44,7 @@ TEST(ParseUrl, RefusesTextOutsideTheGrammar) {
     }
 }
 
-TEST(SafeLink, AcceptsOnlySafeSchemesWithAHostAndNoCredentials) {
+TEST(AgendafetchSafeLink, AcceptsOnlySafeSchemesWithAHostAndNoCredentials) {
     struct Case {
         const char* text;
         bool accepted;
@@ -75,13 +75,13 @@ TEST(SafeLink, AcceptsOnlySafeSchemesWithAHostAndNoCredentials) {
     EXPECT_FALSE(safe_link(std::nullopt));
 }
 
-TEST(SafeLink, RefusesLinksLongerThanTwoThousandCharacters) {
+TEST(AgendafetchSafeLink, RefusesLinksLongerThanTwoThousandCharacters) {
     const std::string prefix = "https://zoom.us/j/";
     EXPECT_TRUE(safe_link(prefix + std::string(2000 - prefix.size(), 'a')));
     EXPECT_FALSE(safe_link(prefix + std::string(2001 - prefix.size(), 'a')));
 }
 
-TEST(MeetingLink, FindsTheFirstSafeLinkOnAMeetingHost) {
+TEST(AgendafetchMeetingLink, FindsTheFirstSafeLinkOnAMeetingHost) {
     struct Case {
         const char* name;
         std::string text;

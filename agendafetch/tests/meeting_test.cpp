@@ -10,7 +10,7 @@ namespace {
 
 using Json = nlohmann::ordered_json;
 
-TEST(Identity, HashesUidBarAndWholeSecondsLikeTheApplication) {
+TEST(AgendafetchIdentity, HashesUidBarAndWholeSecondsLikeTheApplication) {
     EXPECT_EQ(identity("abc", 12.9),
               "1da84ff5fb96deec1b3c7529b63b5f88302c70c21ecaf58780c7f889ed415ac2");
     EXPECT_EQ(identity("abc", 12.0), identity("abc", 12.999));
@@ -25,7 +25,7 @@ TEST(Identity, HashesUidBarAndWholeSecondsLikeTheApplication) {
               "f4fb14b99d5b9285edc58398d27371d0ce8631296c62a6939370be67e9b34c16");
 }
 
-TEST(Identity, RefusesStartsThatCannotBeWholeSeconds) {
+TEST(AgendafetchIdentity, RefusesStartsThatCannotBeWholeSeconds) {
     EXPECT_FALSE(identity("abc", std::nan("")));
     EXPECT_FALSE(identity("abc", std::numeric_limits<double>::infinity()));
     EXPECT_FALSE(identity("abc", std::ldexp(1.0, 63)));
@@ -46,7 +46,7 @@ Json valid_record() {
     return record;
 }
 
-TEST(MeetingParse, AcceptsAValidRecordAndWritesAllNineKeysInOrder) {
+TEST(AgendafetchMeetingParse, AcceptsAValidRecordAndWritesAllNineKeysInOrder) {
     const std::optional<Meeting> meeting = Meeting::parse(valid_record());
     ASSERT_TRUE(meeting);
     EXPECT_EQ(meeting->start, 100.5);
@@ -62,7 +62,7 @@ TEST(MeetingParse, AcceptsAValidRecordAndWritesAllNineKeysInOrder) {
     EXPECT_TRUE(withoutLink.to_json()["joinURL"].is_null());
 }
 
-TEST(MeetingParse, RefusesEveryBrokenField) {
+TEST(AgendafetchMeetingParse, RefusesEveryBrokenField) {
     struct Case {
         const char* name;
         const char* key;
@@ -98,7 +98,7 @@ TEST(MeetingParse, RefusesEveryBrokenField) {
     EXPECT_FALSE(Meeting::parse(Json::array()));
 }
 
-TEST(MeetingParse, CountsCharactersNotBytesAndPassesTheLinkThroughLinkSafety) {
+TEST(AgendafetchMeetingParse, CountsCharactersNotBytesAndPassesTheLinkThroughLinkSafety) {
     Json record = valid_record();
     std::string title;
     for (int i = 0; i < 1000; ++i) {
