@@ -36,6 +36,10 @@ hourward_add_gtest(NAME takeover_text_test
   LIBRARIES hourward_alert
   MAIN qt-gui)
 
+hourward_add_gtest(NAME prefer_xcb_test
+  SOURCES ${CMAKE_CURRENT_LIST_DIR}/tests/prefer_xcb_test.cpp
+  LIBRARIES hourward_alert)
+
 hourward_add_gtest(NAME takeover_view_test
   SOURCES ${CMAKE_CURRENT_LIST_DIR}/tests/takeover_view_test.cpp
   LIBRARIES hourward_alert

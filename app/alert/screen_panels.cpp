@@ -63,6 +63,12 @@ void ScreenPanels::open(const Meeting& meeting, std::function<void()> acknowledg
     QQmlComponent component(m_engine.get(), TakeoverView::source());
     const QVariantMap properties = TakeoverView::properties(meeting, *m_environment);
 
+    // Creating from a component with errors crashes in Qt 6.4 rather than failing.
+    if (!component.isReady()) {
+        qWarning("Hourward: the alert view could not be loaded: %s",
+                 qPrintable(component.errorString()));
+        return;
+    }
     const QScreen* primary = QGuiApplication::primaryScreen();
     for (QScreen* screen : QGuiApplication::screens()) {
         auto* panel = new MeetingAlertPanel(screen, screen == primary);

@@ -42,6 +42,9 @@ OffscreenRender::capture(QQmlComponent& component, QVariantMap properties, QSize
     window->setColor(Palette::instance().canvas());
     window->resize(size);
 
+    // Creating from a component with errors crashes in Qt 6.4 rather than failing.
+    if (!component.isReady())
+        co_return RenderError::viewFailed;
     std::unique_ptr<QObject> object(component.createWithInitialProperties(properties));
     auto* view = qobject_cast<QQuickItem*>(object.get());
     if (!view)

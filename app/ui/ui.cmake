@@ -49,3 +49,9 @@ hourward_add_gtest(NAME design_system_test
   LIBRARIES hourward_ui
   MAIN qt-gui
   ENVIRONMENT QT_QUICK_BACKEND=software)
+
+hourward_add_gtest(NAME offscreen_render_test
+  SOURCES ${CMAKE_CURRENT_LIST_DIR}/tests/offscreen_render_test.cpp
+  LIBRARIES hourward_ui
+  MAIN qt-gui
+  ENVIRONMENT QT_QUICK_BACKEND=software)
