@@ -78,3 +78,16 @@ if(HOURWARD_BUILD_TESTS)
   set_target_properties(agendafetch_bench PROPERTIES AUTOMOC OFF)
 endif()
 
+
+# Fuzzers (clang, -DHOURWARD_FUZZ=ON; scripts/fuzz-smoke runs them): seeds under fuzz/corpus.
+hourward_add_fuzzer(NAME archive_fuzz
+  SOURCES ${CMAKE_CURRENT_LIST_DIR}/fuzz/archive_fuzz.cpp
+  LIBRARIES agendafetch_lib)
+hourward_add_fuzzer(NAME expand_ics_fuzz
+  SOURCES ${CMAKE_CURRENT_LIST_DIR}/fuzz/expand_ics_fuzz.cpp
+  LIBRARIES agendafetch_lib)
+foreach(fuzzer IN ITEMS archive_fuzz expand_ics_fuzz)
+  if(TARGET ${fuzzer})
+    set_target_properties(${fuzzer} PROPERTIES AUTOMOC OFF)
+  endif()
+endforeach()

@@ -4,7 +4,9 @@
 
 #include <libical/ical.h>
 
+#include <algorithm>
 #include <cstdint>
+#include <memory>
 #include <string>
 #include <unordered_map>
 
@@ -60,22 +62,80 @@ bool is_bounded_zone_rule(const icalrecurrencetype& rule) {
            count_entries(rule.by_hour, ICAL_BY_HOUR_SIZE) <= 1;
 }
 
-void check_zone_rules(icalcomponent* calendar) {
-    for (icalcomponent* zone =
-             icalcomponent_get_first_component(calendar, ICAL_VTIMEZONE_COMPONENT);
-         zone != nullptr;
-         zone = icalcomponent_get_next_component(calendar, ICAL_VTIMEZONE_COMPONENT)) {
-        for (icalcomponent* part = icalcomponent_get_first_component(zone, ICAL_ANY_COMPONENT);
-             part != nullptr; part = icalcomponent_get_next_component(zone, ICAL_ANY_COMPONENT)) {
-            for (icalproperty* rule = icalcomponent_get_first_property(part, ICAL_RRULE_PROPERTY);
-                 rule != nullptr;
-                 rule = icalcomponent_get_next_property(part, ICAL_RRULE_PROPERTY)) {
-                if (!is_bounded_zone_rule(icalproperty_get_rrule(rule))) {
-                    throw RowError();
-                }
+void check_zone_rules(icalcomponent* definition) {
+    for (icalcomponent* part = icalcomponent_get_first_component(definition, ICAL_ANY_COMPONENT);
+         part != nullptr; part = icalcomponent_get_next_component(definition, ICAL_ANY_COMPONENT)) {
+        for (icalproperty* rule = icalcomponent_get_first_property(part, ICAL_RRULE_PROPERTY);
+             rule != nullptr; rule = icalcomponent_get_next_property(part, ICAL_RRULE_PROPERTY)) {
+            if (!is_bounded_zone_rule(icalproperty_get_rrule(rule))) {
+                throw RowError();
             }
         }
     }
+}
+
+// The library works out a zone's changes from the onset of each rule, and Exchange writes onsets
+// in 1601: four centuries of steps before the first one that matters. A yearly rule that runs
+// every year without a count or an end before 1970 gives the same changes from 1970 on, so its
+// onset moves there.
+void start_rules_by_1970(icalcomponent* definition) {
+    for (icalcomponent* part = icalcomponent_get_first_component(definition, ICAL_ANY_COMPONENT);
+         part != nullptr; part = icalcomponent_get_next_component(definition, ICAL_ANY_COMPONENT)) {
+        icalproperty* onset = icalcomponent_get_first_property(part, ICAL_DTSTART_PROPERTY);
+        icalproperty* ruleProperty = icalcomponent_get_first_property(part, ICAL_RRULE_PROPERTY);
+        if (onset == nullptr || ruleProperty == nullptr ||
+            icalcomponent_count_properties(part, ICAL_RRULE_PROPERTY) != 1) {
+            continue;
+        }
+        const icalrecurrencetype rule = icalproperty_get_rrule(ruleProperty);
+        icaltimetype start = icalproperty_get_dtstart(onset);
+        const bool endsEarly = !icaltime_is_null_time(rule.until) && rule.until.year < 1970;
+        if (start.year >= 1970 || rule.interval > 1 || rule.count != 0 || endsEarly) {
+            continue;
+        }
+        start.year = 1970;
+        start.day = std::min(start.day, 28);
+        icalproperty_set_dtstart(onset, start);
+    }
+}
+
+struct BufferFree {
+    void operator()(char* buffer) const { icalmemory_free_buffer(buffer); }
+};
+
+constexpr std::size_t kSharedZoneLimit = 64;
+constexpr int kLatestConvertedYear = 2200;
+
+OwnedIcalZone new_zone(icalcomponent* definition) {
+    check_zone_rules(definition);
+    icalcomponent* copy = icalcomponent_new_clone(definition);
+    start_rules_by_1970(copy);
+    OwnedIcalZone zone(icaltimezone_new());
+    if (icaltimezone_set_component(zone.get(), copy) == 0) {
+        icalcomponent_free(copy);
+        zone.reset();
+    }
+    return zone;
+}
+
+// Zones defined by VTIMEZONE components, by their whole text: the items of one calendar repeat the
+// same few definitions, and each costs the library a walk through its changes. Past the limit a
+// zone goes to `owned` instead, so a cache of distinct definitions cannot pile them up.
+icaltimezone* defined_zone(icalcomponent* definition, std::vector<OwnedIcalZone>& owned) {
+    static std::unordered_map<std::string, OwnedIcalZone> shared;
+    const std::unique_ptr<char, BufferFree> text(icalcomponent_as_ical_string_r(definition));
+    std::string key = text ? std::string(text.get()) : std::string();
+    if (const auto known = shared.find(key); known != shared.end()) {
+        return known->second.get();
+    }
+    OwnedIcalZone zone = new_zone(definition);
+    icaltimezone* result = zone.get();
+    if (shared.size() < kSharedZoneLimit) {
+        shared.emplace(std::move(key), std::move(zone));
+    } else if (zone) {
+        owned.push_back(std::move(zone));
+    }
+    return result;
 }
 
 // Days since 1970-01-01 of a proleptic Gregorian date.
@@ -90,8 +150,22 @@ std::int64_t days_from_civil(std::int64_t year, unsigned month, unsigned day) {
 
 } // namespace
 
-IcalZones::IcalZones(icalcomponent* calendar) : m_calendar(calendar) {
-    check_zone_rules(calendar);
+void IcalZoneFree::operator()(icaltimezone* zone) const {
+    icaltimezone_free(zone, 1);
+}
+
+IcalZones::IcalZones(icalcomponent* calendar) {
+    for (icalcomponent* definition =
+             icalcomponent_get_first_component(calendar, ICAL_VTIMEZONE_COMPONENT);
+         definition != nullptr;
+         definition = icalcomponent_get_next_component(calendar, ICAL_VTIMEZONE_COMPONENT)) {
+        icalproperty* id = icalcomponent_get_first_property(definition, ICAL_TZID_PROPERTY);
+        const char* tzid = id != nullptr ? icalproperty_get_tzid(id) : nullptr;
+        icaltimezone* zone = defined_zone(definition, m_owned);
+        if (tzid != nullptr && zone != nullptr) {
+            m_defined.try_emplace(tzid, zone);
+        }
+    }
 }
 
 icaltimezone* IcalZones::zone_of(icalproperty* property, const icaltimetype& value,
@@ -112,10 +186,8 @@ icaltimezone* IcalZones::zone_of(icalproperty* property, const icaltimetype& val
     if (icaltimezone* known = database_zone(name)) {
         return known;
     }
-    if (icaltimezone* defined = icalcomponent_get_timezone(m_calendar, tzid)) {
-        return defined;
-    }
-    return fallback;
+    const auto defined = m_defined.find(std::string(name));
+    return defined != m_defined.end() ? defined->second : fallback;
 }
 
 icaltimezone* IcalZones::floating_zone() {
@@ -137,7 +209,7 @@ double utc_seconds(const icaltimetype& local, icaltimezone* zone) {
         converted.minute = 0;
         converted.second = 0;
     }
-    if (zone != nullptr && zone != IcalZones::utc()) {
+    if (zone != nullptr && zone != IcalZones::utc() && converted.year <= kLatestConvertedYear) {
         icaltimezone_convert_time(&converted, zone, IcalZones::utc());
     }
     const std::int64_t days =
@@ -147,14 +219,8 @@ double utc_seconds(const icaltimetype& local, icaltimezone* zone) {
            converted.second;
 }
 
-icaltimetype local_time(double utcSeconds, icaltimezone* zone) {
-    icaltimetype time =
-        icaltime_from_timet_with_zone(static_cast<time_t>(utcSeconds), 0, IcalZones::utc());
-    if (zone != nullptr && zone != IcalZones::utc()) {
-        icaltimezone_convert_time(&time, IcalZones::utc(), zone);
-        time.zone = zone;
-    }
-    return time;
+icaltimetype utc_time(double utcSeconds) {
+    return icaltime_from_timet_with_zone(static_cast<time_t>(utcSeconds), 0, IcalZones::utc());
 }
 
 } // namespace agendafetch

@@ -1,6 +1,10 @@
 #pragma once
 
+#include <memory>
+#include <string>
 #include <string_view>
+#include <unordered_map>
+#include <vector>
 
 struct icalcomponent_impl;
 struct icalproperty_impl;
@@ -12,9 +16,15 @@ namespace agendafetch {
 // Zone given to iCalendar times that carry none, whatever the machine's own zone.
 inline constexpr std::string_view kFloatingZoneName = "Asia/Jerusalem";
 
+struct IcalZoneFree {
+    void operator()(_icaltimezone* zone) const;
+};
+using OwnedIcalZone = std::unique_ptr<_icaltimezone, IcalZoneFree>;
+
 // The time zones of one iCalendar document. A TZID is looked up in the IANA database first and in
 // the document's own VTIMEZONE components when the database does not know it; a TZID known to
-// neither leaves the time without a zone.
+// neither leaves the time without a zone. The first few dozen zones defined in documents are kept
+// for the whole run, shared by every document that defines them alike.
 class IcalZones {
 public:
     // Throws RowError when a VTIMEZONE carries rules that would take unbounded work to expand
@@ -30,13 +40,17 @@ public:
     [[nodiscard]] static _icaltimezone* utc();
 
 private:
-    icalcomponent_impl* m_calendar;
+    std::unordered_map<std::string, _icaltimezone*> m_defined;
+    // Definitions past those the run keeps live as long as their document.
+    std::vector<OwnedIcalZone> m_owned;
 };
 
-// Seconds since 1970 of a wall-clock time in `zone` (a date counts from its midnight).
+// Seconds since 1970 of a wall-clock time in `zone` (a date counts from its midnight). Times after
+// the year 2200 are taken as UTC: they lie far outside any window, and converting them would make
+// the zone library work out every change of the zone up to then.
 [[nodiscard]] double utc_seconds(const icaltimetype& local, _icaltimezone* zone);
 
-// The wall-clock time in `zone` of an instant.
-[[nodiscard]] icaltimetype local_time(double utcSeconds, _icaltimezone* zone);
+// An instant as a UTC time.
+[[nodiscard]] icaltimetype utc_time(double utcSeconds);
 
 } // namespace agendafetch

@@ -374,13 +374,12 @@ private:
         if (estimated_candidates(rule, std::max(until - from, 0.0)) > kRecurrenceCandidateLimit) {
             throw RowError();
         }
-        rule.until = local_time(until, IcalZones::utc());
+        rule.until = utc_time(until);
         const RecurrenceIterator iterator(icalrecur_iterator_new(rule, first.localStart));
         if (!iterator) {
             throw RowError();
         }
-        if (skipAhead && icalrecur_iterator_set_start(iterator.get(),
-                                                      local_time(skipTo, IcalZones::utc())) == 0) {
+        if (skipAhead && icalrecur_iterator_set_start(iterator.get(), utc_time(skipTo)) == 0) {
             return;
         }
         for (;;) {

@@ -128,9 +128,11 @@ private:
                 return std::nullopt;
             }
             result.payloadBytes = kind == 0x6 ? *n * 2 : *n;
-            return result.payloadBytes <= m_objectsEnd - position
-                       ? std::optional<ObjectShape>(std::move(result))
-                       : std::nullopt;
+            if (result.payloadBytes > m_objectsEnd - position ||
+                (kind != 0x4 && holds_nul(position, result.payloadBytes, kind == 0x6))) {
+                return std::nullopt;
+            }
+            return result;
         }
         case 0x8:
             result.payloadBytes = info + 1;
@@ -159,6 +161,20 @@ private:
         }
         return result.payloadBytes <= available ? std::optional<ObjectShape>(std::move(result))
                                                 : std::nullopt;
+    }
+
+    // The parser asserts that text holds no NUL character (and aborts the process when it does).
+    bool holds_nul(std::uint64_t position, std::uint64_t length, bool wide) const {
+        const std::string_view text = m_bytes.substr(position, length);
+        if (!wide) {
+            return text.find('\0') != std::string_view::npos;
+        }
+        for (std::size_t i = 0; i + 1 < text.size(); i += 2) {
+            if (text[i] == '\0' && text[i + 1] == '\0') {
+                return true;
+            }
+        }
+        return false;
     }
 
     // Depth-first over the object graph without recursion; every object is measured once, and
@@ -239,6 +255,10 @@ bool xml_property_list_within_limits(std::string_view bytes) {
     // Counts opening and closing array and dict tags outside comments, declarations and character
     // data; a closing tag the parser would not see could only hide nesting, so those are skipped
     // the way the parser skips them.
+    // No XML document holds a NUL byte; the parser would cut text at one.
+    if (bytes.find('\0') != std::string_view::npos) {
+        return false;
+    }
     static constexpr std::pair<std::string_view, std::string_view> skipped[] = {
         {"<!--", "-->"}, {"<![CDATA[", "]]>"}, {"<?", "?>"}, {"<!", ">"}};
     int depth = 0;

@@ -11,10 +11,12 @@ namespace agendafetch {
 inline constexpr int kPropertyListNestingLimit = 128;
 
 // A binary property list ("bplist00") whose trailer, offset table and objects are all in bounds,
-// without reference cycles, and whose expanded size and nesting stay within the limits.
+// without reference cycles or text holding NUL characters, and whose expanded size and nesting
+// stay within the limits.
 [[nodiscard]] bool binary_property_list_within_limits(std::string_view bytes);
 
-// An XML property list whose array and dictionary elements nest no deeper than the limit.
+// An XML property list without NUL bytes whose array and dictionary elements nest no deeper than
+// the limit.
 [[nodiscard]] bool xml_property_list_within_limits(std::string_view bytes);
 
 } // namespace agendafetch

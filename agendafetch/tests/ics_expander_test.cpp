@@ -108,6 +108,24 @@ TEST(ExpandIcs, ExpandsWeeklyRulesInTheEventsZoneAcrossDaylightSaving) {
     EXPECT_EQ(outcome.meetings[1].id, identity("weekly", utc(2024, 4, 1, 7)));
 }
 
+TEST(ExpandIcs, ZonesDefinedInTheDocumentFollowTheirRulesSinceLongAgo) {
+    // As Exchange writes zones: Windows names, rules starting in 1601.
+    const std::string zone =
+        "BEGIN:VTIMEZONE\r\nTZID:W. Europe Standard Time\r\n"
+        "BEGIN:STANDARD\r\nDTSTART:16010101T030000\r\nTZOFFSETFROM:+0200\r\nTZOFFSETTO:+0100\r\n"
+        "RRULE:FREQ=YEARLY;INTERVAL=1;BYDAY=-1SU;BYMONTH=10\r\nEND:STANDARD\r\n"
+        "BEGIN:DAYLIGHT\r\nDTSTART:16010101T020000\r\nTZOFFSETFROM:+0100\r\nTZOFFSETTO:+0200\r\n"
+        "RRULE:FREQ=YEARLY;INTERVAL=1;BYDAY=-1SU;BYMONTH=3\r\nEND:DAYLIGHT\r\nEND:VTIMEZONE\r\n";
+    const std::string ics = calendar(
+        {zone, event({"UID:exchange", "DTSTART;TZID=W. Europe Standard Time:20240101T090000",
+                      "DTEND;TZID=W. Europe Standard Time:20240101T093000", "RRULE:FREQ=WEEKLY"})});
+    for (int run = 0; run < 2; ++run) {
+        const Outcome outcome = expand(ics);
+        ASSERT_FALSE(outcome.failed);
+        EXPECT_EQ(outcome.starts(), (std::vector<double>{utc(2024, 3, 25, 8), utc(2024, 4, 1, 7)}));
+    }
+}
+
 TEST(ExpandIcs, AppliesExcludedAndAddedDates) {
     const Outcome outcome =
         expand(calendar({event({"UID:weekly", kWeeklyBerlin, kWeeklyBerlinEnd, "RRULE:FREQ=WEEKLY",

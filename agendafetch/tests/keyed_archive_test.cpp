@@ -180,6 +180,14 @@ TEST(AgendafetchPropertyList, RefusesBinaryListsThatWouldExhaustTheParser) {
     EXPECT_FALSE(PropertyList::parse(binary_list("\x5F\x10\x7F", {8}, 1, 0)));
     // A top object past the table.
     EXPECT_FALSE(PropertyList::parse(binary_list("\x09", {8}, 1, 3)));
+    // Text holding NUL, as a dictionary key (which would abort the parser) and as UTF-16.
+    EXPECT_FALSE(PropertyList::parse(binary_list(std::string("\xD1\x01\x02\x53"
+                                                             "a\0b\x09",
+                                                             8),
+                                                 {8, 11, 15}, 1, 0)));
+    EXPECT_FALSE(
+        PropertyList::parse(binary_list(std::string("\x62\x00\x41\x00\x00", 5), {8}, 1, 0)));
+    EXPECT_FALSE(PropertyList::parse(std::string("<plist><string>a\0b</string></plist>", 35)));
 }
 
 TEST(AgendafetchPropertyList, RefusesDeepNestingAndAcceptsOrdinaryLists) {
