@@ -335,6 +335,8 @@ FocusScope {
             Layout.rightMargin: 24
             spacing: 14
             alignment: Qt.AlignHCenter
+            // Stacked on a narrow display, the buttons line up as one block of equal widths.
+            columnFill: true
 
             TakeoverButton {
                 objectName: "join"

@@ -1,7 +1,8 @@
 // Writes the takeover view as PNG files for looking at the design:
 //   render_takeover OUTDIR
 // takeover.png (1440×900) and takeover-compact.png (1024×600) show a video meeting 45 seconds
-// before its start; takeover-started.png shows a meeting without a link that started 135 s ago.
+// before its start; takeover-started.png shows a meeting without a link that started 135 s ago;
+// takeover-portrait.png a narrow display, where the buttons stack.
 #include "app/alert/takeover_environment.h"
 #include "app/alert/takeover_view.h"
 #include "app/ui/offscreen_render.h"
@@ -53,6 +54,7 @@ QCoro::Task<int> renderAll(QString folder) {
         {"takeover.png", {1440, 900}, 45, true},
         {"takeover-compact.png", {1024, 600}, 45, true},
         {"takeover-started.png", {1440, 900}, -135, false},
+        {"takeover-portrait.png", {720, 1280}, 8, true},
     };
     for (const Picture& picture : pictures) {
         clock.set(start - picture.secondsBefore);

@@ -9,6 +9,8 @@ Item {
     property real spacing: 8
     // Where the row, or the column's block, sits in a wider stack.
     property int alignment: Qt.AlignLeft
+    // In a column, children as wide as the widest one instead of their own width.
+    property bool columnFill: false
     readonly property bool horizontal: rowWidth <= width
     readonly property real rowWidth: measure().rowWidth
     default property alias content: box.data
@@ -59,7 +61,7 @@ Item {
             const x = offset(m.columnWidth);
             let y = 0;
             for (const item of items) {
-                item.width = item.implicitWidth;
+                item.width = columnFill ? m.columnWidth : item.implicitWidth;
                 item.height = item.implicitHeight;
                 item.x = x;
                 item.y = y;
@@ -74,6 +76,7 @@ Item {
     onWidthChanged: Qt.callLater(layout)
     onHorizontalChanged: Qt.callLater(layout)
     onSpacingChanged: Qt.callLater(layout)
+    onColumnFillChanged: Qt.callLater(layout)
     onImplicitHeightChanged: Qt.callLater(layout)
     onImplicitWidthChanged: Qt.callLater(layout)
     Component.onCompleted: layout()

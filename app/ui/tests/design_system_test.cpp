@@ -97,6 +97,15 @@ TEST_F(DesignSystemTest, AdaptiveStackIsARowWhenItFitsElseAColumnAtSixtyPercentS
     EXPECT_EQ(children[0]->position(), QPointF(0, 0));
     EXPECT_EQ(children[1]->position(), QPointF(0, 42));
     EXPECT_EQ(stack->implicitHeight(), 82);
+    EXPECT_EQ(children[0]->width(), 100);
+
+    // Stacked children may share the widest one's width instead.
+    children[1]->setImplicitWidth(150);
+    stack->setProperty("columnFill", true);
+    QCoreApplication::processEvents();
+    EXPECT_FALSE(stack->property("horizontal").toBool());
+    EXPECT_EQ(children[0]->width(), 150);
+    EXPECT_EQ(children[1]->width(), 150);
 }
 
 QString accessibleName(QObject* item) {
