@@ -11,6 +11,7 @@
 
 #include <algorithm>
 #include <cctype>
+#include <cstdint>
 #include <memory>
 #include <optional>
 #include <set>
@@ -182,6 +183,14 @@ double estimated_candidates(const icalrecurrencetype& rule, double span) {
     }
     const double interval = std::max<short>(rule.interval, 1);
     return (span / (period * interval) + 1) * perPeriod;
+}
+
+// The whole days and weeks of a duration, capped at ten thousand years so that no calendar
+// arithmetic overflows; nothing that long can end inside a window anyway.
+int nominal_days(const icaldurationtype& length) {
+    const std::int64_t days =
+        static_cast<std::int64_t>(length.weeks) * 7 + static_cast<std::int64_t>(length.days);
+    return static_cast<int>(std::min<std::int64_t>(days, 3'652'500));
 }
 
 // One occurrence before its checks: the event it comes from and when it starts.
@@ -452,8 +461,7 @@ private:
             const icaldurationtype length = icalproperty_get_duration(lengthProperty);
             const int sign = length.is_neg ? -1 : 1;
             icaltimetype wallClock = occurrence.localStart;
-            icaltime_adjust(&wallClock, sign * static_cast<int>(length.weeks * 7 + length.days), 0,
-                            0, 0);
+            icaltime_adjust(&wallClock, sign * nominal_days(length), 0, 0, 0);
             const double exact = static_cast<double>(length.hours) * 3600.0 +
                                  static_cast<double>(length.minutes) * 60.0 +
                                  static_cast<double>(length.seconds);
