@@ -65,7 +65,9 @@ TEST_F(FolderChooserDialogTest, ShowsTheRequestAndGivesTheChosenFolder) {
         start = dialog.directory().absolutePath();
         foldersOnly = dialog.fileMode() == QFileDialog::Directory &&
                       dialog.testOption(QFileDialog::ShowDirsOnly);
-        dialog.selectFile(chosen);
+        // Opening the folder, with nothing selected in it, is how a person chooses it; a
+        // selection made in the start folder can be reset by that folder's background listing.
+        dialog.setDirectory(chosen);
         static_cast<QDialog&>(dialog).accept();
     });
 
