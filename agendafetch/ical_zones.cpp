@@ -160,10 +160,8 @@ IcalZones::IcalZones(icalcomponent* calendar) {
          definition != nullptr;
          definition = icalcomponent_get_next_component(calendar, ICAL_VTIMEZONE_COMPONENT)) {
         icalproperty* id = icalcomponent_get_first_property(definition, ICAL_TZID_PROPERTY);
-        const char* tzid = id != nullptr ? icalproperty_get_tzid(id) : nullptr;
-        icaltimezone* zone = defined_zone(definition, m_owned);
-        if (tzid != nullptr && zone != nullptr) {
-            m_defined.try_emplace(tzid, zone);
+        if (const char* tzid = id != nullptr ? icalproperty_get_tzid(id) : nullptr) {
+            m_definitions.try_emplace(tzid, definition);
         }
     }
 }
@@ -186,8 +184,17 @@ icaltimezone* IcalZones::zone_of(icalproperty* property, const icaltimetype& val
     if (icaltimezone* known = database_zone(name)) {
         return known;
     }
-    const auto defined = m_defined.find(std::string(name));
-    return defined != m_defined.end() ? defined->second : fallback;
+    // The document's own definition is read only when the database does not know the name, as
+    // most documents carry definitions of zones the database has.
+    const auto definition = m_definitions.find(std::string(name));
+    if (definition == m_definitions.end()) {
+        return fallback;
+    }
+    if (definition->second.zone == nullptr && !definition->second.read) {
+        definition->second.zone = defined_zone(definition->second.component, m_owned);
+        definition->second.read = true;
+    }
+    return definition->second.zone != nullptr ? definition->second.zone : fallback;
 }
 
 icaltimezone* IcalZones::floating_zone() {

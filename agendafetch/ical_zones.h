@@ -27,12 +27,12 @@ using OwnedIcalZone = std::unique_ptr<_icaltimezone, IcalZoneFree>;
 // for the whole run, shared by every document that defines them alike.
 class IcalZones {
 public:
-    // Throws RowError when a VTIMEZONE carries rules that would take unbounded work to expand
-    // (anything but a yearly rule with at most one time of day).
     explicit IcalZones(icalcomponent_impl* calendar);
 
     // The zone of a date-time property's value: UTC for a value written with "Z", its TZID's zone
-    // when known, otherwise `fallback`.
+    // when known, otherwise `fallback`. Throws RowError when the TZID's VTIMEZONE carries rules
+    // that would take unbounded work to expand (anything but a yearly rule with at most one time of
+    // day).
     [[nodiscard]] _icaltimezone* zone_of(icalproperty_impl* property, const icaltimetype& value,
                                          _icaltimezone* fallback) const;
 
@@ -40,9 +40,17 @@ public:
     [[nodiscard]] static _icaltimezone* utc();
 
 private:
-    std::unordered_map<std::string, _icaltimezone*> m_defined;
+    struct Definition {
+        explicit Definition(icalcomponent_impl* definition) : component(definition) {}
+        icalcomponent_impl* component;
+        _icaltimezone* zone = nullptr;
+        bool read = false;
+    };
+
+    // VTIMEZONE components by TZID, each read into a zone when first needed.
+    mutable std::unordered_map<std::string, Definition> m_definitions;
     // Definitions past those the run keeps live as long as their document.
-    std::vector<OwnedIcalZone> m_owned;
+    mutable std::vector<OwnedIcalZone> m_owned;
 };
 
 // Seconds since 1970 of a wall-clock time in `zone` (a date counts from its midnight). Times after
