@@ -19,7 +19,8 @@ struct CacheMeetingFields {
 
 // Builds the record of a meeting from the cache (id from the uid and start, calendar named after
 // the calendar record's title or "Fantastical", the first meeting link in the link text, source
-// "fantastical") and validates it with Meeting::parse. Throws RowError when it does not validate.
+// "fantastical") and validates it as Meeting::parse would. Throws RowError when it does not
+// validate.
 [[nodiscard]] Meeting make_cache_meeting(const CacheMeetingFields& fields, const Value& calendar);
 
 } // namespace agendafetch

@@ -28,7 +28,7 @@ constexpr const char* kContainerFolder = "85C27NK92C.com.flexibits.fantastical2.
 constexpr const char* kDatabaseFile = "Fantastical-8.fcdata";
 constexpr const char* kOptionPrefix = "fantastical:";
 
-// Python-style datetime bounds: 0001-01-01 and 10000-01-01 as seconds since 1970.
+// Dates run from the year 1 to the year 9999: 0001-01-01 and 10000-01-01 as seconds since 1970.
 constexpr double kEarliestDate = -62'135'596'800.0;
 constexpr double kLatestDate = 253'402'300'800.0;
 
