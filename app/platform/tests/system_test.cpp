@@ -5,10 +5,12 @@
 #include <QDBusConnection>
 #include <QDBusMessage>
 #include <QDBusUnixFileDescriptor>
+#include <QDeadlineTimer>
 #include <QDir>
 #include <QProcess>
 #include <QSignalSpy>
 #include <QStringList>
+#include <QTest>
 
 #include <gtest/gtest.h>
 
@@ -93,9 +95,7 @@ protected:
     FakeLogin m_login;
 };
 
-// How many descriptors of this process read from the pipe whose write end is `writeEnd`. The bus
-// library may keep copies of the lock in flight for a while, so the test counts what the holder
-// adds and takes away rather than waiting for the pipe to lose every reader.
+// How many descriptors of this process read from the pipe whose write end is `writeEnd`.
 int readersInProcess(int writeEnd) {
     struct stat pipeStat {};
     if (::fstat(writeEnd, &pipeStat) != 0)
@@ -114,6 +114,21 @@ int readersInProcess(int writeEnd) {
     return readers;
 }
 
+// The bus library passes the lock through messages that its own thread frees a little later, so
+// the count is read only once it has stayed the same for a while (or the time is up).
+int settledReaders(int writeEnd, int until) {
+    QDeadlineTimer deadline(10000);
+    int stableFor = 0;
+    int last = readersInProcess(writeEnd);
+    while (!deadline.hasExpired() && last != until && stableFor < 10) {
+        QTest::qWait(50);
+        const int now = readersInProcess(writeEnd);
+        stableFor = now == last ? stableFor + 1 : 0;
+        last = now;
+    }
+    return last;
+}
+
 TEST_F(PrivateBus, ActivityHoldsAnIdleAndSleepBlockUntilItIsGone) {
     auto activity = std::make_unique<SystemActivity>(m_client);
     QSignalSpy held(activity.get(), &SystemActivity::activeChanged);
@@ -124,17 +139,11 @@ TEST_F(PrivateBus, ActivityHoldsAnIdleAndSleepBlockUntilItIsGone) {
         m_login.inhibitArguments,
         (QStringList{"idle:sleep", "Hourward", "Meeting reminders must fire on time", "block"}));
 
-    QCoreApplication::processEvents();
-    const int whileHeld = readersInProcess(m_login.writeEnd);
-    EXPECT_GE(whileHeld, 1);
+    // While the activity lives, the lock stays open in this process; once it is gone, no copy is
+    // left anywhere, which is what tells logind the block is over.
+    EXPECT_GE(settledReaders(m_login.writeEnd, -1), 1);
     activity.reset();
-    // No new copies appear once the reply has arrived, so any drop is the holder letting go.
-    int afterRelease = whileHeld;
-    for (int attempt = 0; attempt < 40 && afterRelease >= whileHeld; ++attempt) {
-        QCoreApplication::processEvents(QEventLoop::AllEvents, 50);
-        afterRelease = readersInProcess(m_login.writeEnd);
-    }
-    EXPECT_LT(afterRelease, whileHeld);
+    EXPECT_EQ(settledReaders(m_login.writeEnd, 0), 0);
 }
 
 TEST_F(PrivateBus, ActivityAsksOnlyOnce) {
