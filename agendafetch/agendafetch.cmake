@@ -6,6 +6,7 @@ pkg_check_modules(AGENDAFETCH_PLIST REQUIRED IMPORTED_TARGET libplist-2.0)
 find_package(SQLite3 REQUIRED)
 find_package(nlohmann_json 3.11 REQUIRED)
 find_package(OpenSSL REQUIRED COMPONENTS Crypto)
+find_package(Threads REQUIRED)
 
 add_library(agendafetch_lib STATIC
   ${CMAKE_CURRENT_LIST_DIR}/cache_meeting.cpp
@@ -29,7 +30,7 @@ target_include_directories(agendafetch_lib PUBLIC ${PROJECT_SOURCE_DIR})
 # Nothing here is Qt: no moc pass.
 set_target_properties(agendafetch_lib PROPERTIES AUTOMOC OFF)
 target_link_libraries(agendafetch_lib
-  PUBLIC nlohmann_json::nlohmann_json
+  PUBLIC nlohmann_json::nlohmann_json Threads::Threads
   PRIVATE agendafetch_lzfse PkgConfig::AGENDAFETCH_ICAL PkgConfig::AGENDAFETCH_PLIST SQLite::SQLite3
           OpenSSL::Crypto)
 
@@ -61,6 +62,7 @@ if(HOURWARD_BUILD_TESTS)
       ${CMAKE_CURRENT_LIST_DIR}/tests/keyed_archive_test.cpp
       ${CMAKE_CURRENT_LIST_DIR}/tests/links_test.cpp
       ${CMAKE_CURRENT_LIST_DIR}/tests/meeting_test.cpp
+      ${CMAKE_CURRENT_LIST_DIR}/tests/ordered_work_test.cpp
     LIBRARIES agendafetch_test_support SQLite::SQLite3)
   target_compile_definitions(agendafetch_tests PRIVATE
     AGENDAFETCH_BINARY="$<TARGET_FILE:agendafetch>"

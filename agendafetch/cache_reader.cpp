@@ -6,6 +6,7 @@
 #include "agendafetch/ics_expander.h"
 #include "agendafetch/keyed_archive.h"
 #include "agendafetch/meeting_store.h"
+#include "agendafetch/ordered_work.h"
 #include "agendafetch/sqlite_database.h"
 
 #include <pwd.h>
@@ -27,6 +28,9 @@ namespace {
 constexpr const char* kContainerFolder = "85C27NK92C.com.flexibits.fantastical2.mac";
 constexpr const char* kDatabaseFile = "Fantastical-8.fcdata";
 constexpr const char* kOptionPrefix = "fantastical:";
+
+// How many rows each decoding thread may run ahead of the rows already stored.
+constexpr std::size_t kRowsAhead = 16;
 
 // Dates run from the year 1 to the year 9999: 0001-01-01 and 10000-01-01 as seconds since 1970.
 constexpr double kEarliestDate = -62'135'596'800.0;
@@ -161,8 +165,8 @@ bool equals_number(const Value* value, double expected) {
 }
 
 // A calendar item without raw iCalendar data: one meeting from its own fields.
-void store_plain_item(const Value& item, const Value& calendar, const CalendarWindow& window,
-                      MeetingStore& store) {
+void decode_plain_item(const Value& item, const Value& calendar, const CalendarWindow& window,
+                       std::vector<Meeting>& meetings) {
     const Value* startDate = item.find("startDate");
     const Value* endDate = item.find("endDate");
     if (startDate == nullptr || endDate == nullptr) {
@@ -202,12 +206,21 @@ void store_plain_item(const Value& item, const Value& calendar, const CalendarWi
             first = false;
         }
     }
-    store.store(
+    meetings.push_back(
         make_cache_meeting({*identifier->text(), titleText, start, end, linkText}, calendar));
 }
 
-void store_item(const ItemRow& row, const Value& calendar, const CalendarWindow& window,
-                MeetingStore& store, int& skipped) {
+// What one item row gave: its meetings in the order they were made, and whether it counts as
+// skipped.
+struct RowOutcome {
+    std::vector<Meeting> meetings;
+    bool skipped = false;
+};
+
+// Decodes one item row into `outcome.meetings`. Throws RowError for a row that counts as skipped
+// (meetings made before that stand) and ReadError for one that ends the read.
+void decode_item(const ItemRow& row, const Value& calendar, const CalendarWindow& window,
+                 RowOutcome& outcome) {
     Value item;
     try {
         item = archive(row.data);
@@ -228,12 +241,23 @@ void store_item(const ItemRow& row, const Value& calendar, const CalendarWindow&
     }
     if (!row.raw.empty()) {
         expand_ics(row.raw, calendar, window.now,
-                   [&store](Meeting meeting) { store.store(std::move(meeting)); });
+                   [&outcome](Meeting meeting) { outcome.meetings.push_back(std::move(meeting)); });
     } else if (row.recurring) {
-        ++skipped;
+        outcome.skipped = true;
     } else {
-        store_plain_item(item, calendar, window, store);
+        decode_plain_item(item, calendar, window, outcome.meetings);
     }
+}
+
+// Throws ReadError for a row that ends the read.
+RowOutcome decode_row(const ItemRow& row, const Value& calendar, const CalendarWindow& window) {
+    RowOutcome outcome;
+    try {
+        decode_item(row, calendar, window, outcome);
+    } catch (const RowError&) {
+        outcome.skipped = true;
+    }
+    return outcome;
 }
 
 nlohmann::ordered_json calendar_option(const std::string& identifier, const Value& record) {
@@ -320,22 +344,29 @@ nlohmann::ordered_json read(const ReadRequest& request) {
         throw ReadError(failure_for_sqlite(error.result_code()));
     }
 
-    Value unknownCalendar(Value::Dictionary{Member{"title", Value(std::string("Fantastical"))}});
+    // Rows are decoded side by side but stored in their order, so the snapshot, the skipped count
+    // and the failure that ends a read are those of decoding them one after another.
+    const Value unknownCalendar(
+        Value::Dictionary{Member{"title", Value(std::string("Fantastical"))}});
+    const unsigned helpers = request.helperThreads.value_or(default_helper_threads());
     MeetingStore store;
     int skipped = 0;
-    for (ItemRow& row : rows) {
-        if (!request.excluded.contains(kOptionPrefix + row.calendarIdentifier)) {
-            const Value* calendar = calendars.find(row.calendarIdentifier);
-            try {
-                store_item(row, calendar != nullptr ? *calendar : unknownCalendar, window, store,
-                           skipped);
-            } catch (const RowError&) {
-                ++skipped;
+    run_in_order<RowOutcome>(
+        rows.size(), helpers, kRowsAhead * (helpers + 1),
+        [&](std::size_t index) {
+            ItemRow row = std::move(rows[index]);
+            if (request.excluded.contains(kOptionPrefix + row.calendarIdentifier)) {
+                return RowOutcome();
             }
-        }
-        // The stored bytes are not needed again; their memory serves the snapshot instead.
-        row = ItemRow();
-    }
+            const Value* calendar = calendars.find(row.calendarIdentifier);
+            return decode_row(row, calendar != nullptr ? *calendar : unknownCalendar, window);
+        },
+        [&](RowOutcome outcome) {
+            for (Meeting& meeting : outcome.meetings) {
+                store.store(std::move(meeting));
+            }
+            skipped += outcome.skipped ? 1 : 0;
+        });
 
     const std::vector<Meeting> meetings = store.take_sorted();
     nlohmann::ordered_json::array_t events;

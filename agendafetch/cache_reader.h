@@ -20,6 +20,9 @@ struct ReadRequest {
     std::unordered_set<std::string> excluded;
     // The moment of the read; the current time when absent.
     std::optional<double> now;
+    // Threads that decode rows beside the calling one; one fewer than the machine's cores when
+    // absent.
+    std::optional<unsigned> helperThreads = std::nullopt;
 };
 
 // "Fantastical-8.fcdata" in the cache's Database folder of the application-group container under

@@ -7,6 +7,7 @@
 #include <algorithm>
 #include <cstdint>
 #include <memory>
+#include <mutex>
 #include <string>
 #include <unordered_map>
 
@@ -33,9 +34,11 @@ bool is_zone_name(std::string_view name) {
 }
 
 // Zones of the database by name, found once per run: the library's own lookup is a search
-// through every zone name.
+// through every zone name. Documents are expanded on several threads at once.
 icaltimezone* database_zone(std::string_view name) {
+    static std::mutex guard;
     static std::unordered_map<std::string, icaltimezone*> found;
+    const std::lock_guard lock(guard);
     const std::string key(name);
     if (const auto known = found.find(key); known != found.end()) {
         return known->second;
@@ -122,9 +125,11 @@ OwnedIcalZone new_zone(icalcomponent* definition) {
 // same few definitions, and each costs the library a walk through its changes. Past the limit a
 // zone goes to `owned` instead, so a cache of distinct definitions cannot pile them up.
 icaltimezone* defined_zone(icalcomponent* definition, std::vector<OwnedIcalZone>& owned) {
+    static std::mutex guard;
     static std::unordered_map<std::string, OwnedIcalZone> shared;
     const std::unique_ptr<char, BufferFree> text(icalcomponent_as_ical_string_r(definition));
     std::string key = text ? std::string(text.get()) : std::string();
+    const std::lock_guard lock(guard);
     if (const auto known = shared.find(key); known != shared.end()) {
         return known->second.get();
     }

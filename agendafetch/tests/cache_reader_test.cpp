@@ -50,6 +50,16 @@ ItemRecord record(const std::string& identifier, double start, double end,
     return result;
 }
 
+// An item whose archive refers past its object table, which fails the whole read.
+CacheItem dangling_reference_item() {
+    CacheItem item = plain_item(record("x", kNow + 100, kNow + 200));
+    item.data =
+        testing::property_list_bytes(dict({{"$top", dict({{"root", Value(Value::Uid{5})}})},
+                                           {"$objects", Value(Value::Array{text("$null")})}}),
+                                     testing::PlistFormat::binary);
+    return item;
+}
+
 Json read_cache(const CacheFixture& cache, std::unordered_set<std::string> excluded = {}) {
     return read({cache.path(), std::move(excluded), kNow});
 }
@@ -318,6 +328,53 @@ TEST(ReadCache, ALaterRecordWithTheSameIdReplacesTheEarlierInPlace) {
     EXPECT_EQ(titles(snapshot), (std::vector<std::string>{"C", "second A", "B"}));
 }
 
+// A cache of every kind of row: plain items, series in zones the documents define themselves,
+// undecodable rows and records that replace earlier ones.
+void add_mixed_rows(CacheFixture& cache, int rows) {
+    cache.begin();
+    cache.add_calendar("work", "Work", "me@example.com");
+    for (int index = 0; index < rows; ++index) {
+        const std::string name = "item " + std::to_string(index);
+        const double start = kNow + 600.0 * (index % 50);
+        CacheItem item =
+            plain_item(record(index % 13 == 12 ? "item 3" : name, start, start + 1800, name));
+        if (index % 7 == 3) {
+            item.data = "garbage";
+        } else if (index % 11 == 5) {
+            const std::string zone = "Custom/Zone" + std::to_string(index % 3);
+            item.raw = "BEGIN:VCALENDAR\r\nVERSION:2.0\r\nBEGIN:VTIMEZONE\r\nTZID:" + zone +
+                       "\r\nBEGIN:STANDARD\r\nDTSTART:19700101T000000\r\nTZOFFSETFROM:+0" +
+                       std::to_string(index % 3) + "00\r\nTZOFFSETTO:+0" +
+                       std::to_string(index % 3) +
+                       "00\r\nEND:STANDARD\r\nEND:VTIMEZONE\r\nBEGIN:VEVENT\r\nUID:" + name +
+                       "\r\nSUMMARY:" + name + "\r\nDTSTART;TZID=" + zone +
+                       ":20240301T090000\r\nDURATION:PT30M\r\nRRULE:FREQ=DAILY\r\n"
+                       "END:VEVENT\r\nEND:VCALENDAR\r\n";
+            item.recurring = true;
+        }
+        cache.add_item(item);
+    }
+    cache.commit();
+}
+
+TEST(ReadCache, DecodingOnSeveralThreadsGivesTheSnapshotOfOne) {
+    CacheFixture cache;
+    add_mixed_rows(cache, 400);
+    const Json alone = read({cache.path(), {}, kNow, 0U});
+    EXPECT_GT(alone["events"].size(), 400U);
+    EXPECT_EQ(alone["skipped"], 57);
+    for (const unsigned helpers : {1U, 5U}) {
+        EXPECT_EQ(read({cache.path(), {}, kNow, helpers}).dump(), alone.dump()) << helpers;
+    }
+
+    // A row that ends the read ends it whichever thread decodes it.
+    cache.add_item(dangling_reference_item());
+    add_mixed_rows(cache, 100);
+    for (const unsigned helpers : {0U, 1U, 5U}) {
+        EXPECT_EQ(failure_of({cache.path(), {}, kNow, helpers}), Failure::readFailed) << helpers;
+    }
+}
+
 TEST(ReadCache, FindsTheDatabaseBehindAnEncodedFileUri) {
     CacheFixture cache;
     const std::string folder = cache.folder() + "/Group Containers?#%25 \xc3\xa9";
@@ -378,12 +435,7 @@ TEST(ReadCache, ClassifiesWholeRunFailures) {
     {
         SCOPED_TRACE("reference past the object table");
         CacheFixture cache;
-        CacheItem dangling = plain_item(record("x", kNow + 100, kNow + 200));
-        dangling.data =
-            testing::property_list_bytes(dict({{"$top", dict({{"root", Value(Value::Uid{5})}})},
-                                               {"$objects", Value(Value::Array{text("$null")})}}),
-                                         testing::PlistFormat::binary);
-        cache.add_item(dangling);
+        cache.add_item(dangling_reference_item());
         EXPECT_EQ(failure_of(cache), Failure::readFailed);
     }
     {
