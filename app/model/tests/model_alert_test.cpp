@@ -335,4 +335,28 @@ TEST_F(ModelAlerts, AMeetingThatVanishesTakesItsAlertWithIt) {
     EXPECT_FALSE(model().overlay().eventID().has_value());
 }
 
+// While the server delivers the phone alerts, this computer polls no receipts: the server's list
+// of phone acknowledgments is the only way an answer on the phone reaches the screen.
+TEST_F(ModelAlerts, AnAnswerOnThePhoneReportedByTheServerClosesTheAlert) {
+    const double begins = T0 + 300;
+    const Meeting meeting = videoMeeting(QStringLiteral("m"), begins);
+    m_fantastical->snapshot = snapshotOf({meeting});
+    FakeUserServer& server = userServer();
+    FakePushover& phone = pushover();
+    start();
+    ASSERT_TRUE(tickAt(begins - 60));
+    ASSERT_EQ(model().overlay().eventID(), meeting.id);
+
+    server.acknowledged = {meeting.id};
+    ASSERT_TRUE(finish(model().refresh()));
+    EXPECT_FALSE(model().overlay().eventID().has_value());
+    EXPECT_TRUE(model().records().value(meeting.id).acknowledged);
+    EXPECT_TRUE(model().pendingAcks().isEmpty()) << "the server already knows";
+    EXPECT_EQ(server.count(QStringLiteral("ack")), 0);
+    EXPECT_EQ(phone.receiptQueries(), 0);
+
+    ASSERT_TRUE(tickAt(begins - 50));
+    EXPECT_FALSE(model().overlay().eventID().has_value()) << "not shown again";
+}
+
 } // namespace
