@@ -153,4 +153,28 @@ TEST_F(CalendarModes, WithoutAnyCalendarForNewEvents) {
     EXPECT_EQ(run.lines(), QStringList{"No writable default calendar is available."});
 }
 
+TEST_F(CalendarModes, ReportsAMeetingThatCannotBeSaved) {
+    // A writable calendar folder whose path is so long that no file name fits inside it: the
+    // store offers it for new events, and writing the event there fails (also for root).
+    constexpr qsizetype pathLimit = 4095;
+    QString root = m_sandbox.root() + QStringLiteral("/roots");
+    while (root.size() < pathLimit - 300)
+        root += QLatin1Char('/') + QString(200, u'd');
+    m_work = root + QLatin1Char('/') + QString(pathLimit - 40 - root.size(), u'w');
+    m_sandbox.writeFile(m_work + "/displayname", "Work\n");
+    m_sandbox.configure([&](Settings& settings) { settings.setCalendarRoots({root}); });
+
+    const ProgramRun status = m_sandbox.run({"--calendar-status"});
+    ASSERT_TRUE(status.finished);
+    ASSERT_EQ(status.lines(),
+              QStringList{"Calendar access allowed; 1 calendars; 0 upcoming timed events."});
+
+    const ProgramRun run = m_sandbox.run({"--create-test-meeting"});
+    ASSERT_TRUE(run.finished);
+    EXPECT_EQ(run.status, 5);
+    EXPECT_EQ(run.lines(), QStringList{"Could not create the calendar test."});
+    EXPECT_EQ(workFiles(), QStringList());
+    EXPECT_FALSE(QDir(m_sandbox.data() + "/Hourward/calendars").exists());
+}
+
 } // namespace

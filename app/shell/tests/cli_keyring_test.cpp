@@ -170,8 +170,9 @@ public:
         });
     }
 
-    // A cache with a video meeting and an ordinary one, in the granted folder.
-    void writeCache() {
+    // A cache with a video meeting and an ordinary one, in the granted folder; with `home`, also a
+    // second calendar holding a video meeting of its own.
+    void writeCache(bool home = false) {
         m_video = fantasticalMeeting("video", "Design review", wholeSecondsFromNow(3600),
                                      QStringLiteral("https://zoom.us/j/123456"));
         m_plain = fantasticalMeeting("plain", "Lunch", wholeSecondsFromNow(7200), std::nullopt);
@@ -181,6 +182,13 @@ public:
                       m_video.end, QStringLiteral("Join: https://zoom.us/j/123456"));
         cache.addItem(QStringLiteral("plain"), QStringLiteral("work"), m_plain.title, m_plain.start,
                       m_plain.end, QStringLiteral("At the usual place"));
+        if (home) {
+            const double start = wholeSecondsFromNow(5400);
+            cache.addCalendar(QStringLiteral("home"), QStringLiteral("Home"));
+            cache.addItem(QStringLiteral("family"), QStringLiteral("home"),
+                          QStringLiteral("Family call"), start, start + 1800,
+                          QStringLiteral("Join: https://meet.google.com/abc-defg-hij"));
+        }
     }
 
     void expectNoSecretIn(const ProgramRun& run) const {
@@ -312,6 +320,22 @@ TEST_F(ConnectionCheck, ChoicesThatDoNotDecodeCountAsNone) {
     ASSERT_TRUE(run.finished);
     EXPECT_EQ(run.status, 0);
     EXPECT_EQ(run.lines().value(1), QStringLiteral("Alert schedule: 1 selected meetings synced."));
+    ASSERT_FALSE(m_server.requests().isEmpty());
+    const QJsonDocument body = QJsonDocument::fromJson(m_server.requests().first().body);
+    EXPECT_EQ(Meeting::listFromJson(body.object().value("events")), QList<Meeting>{m_video});
+}
+
+TEST_F(ConnectionCheck, LeavesOutTheCalendarsTheUserExcluded) {
+    writeCache(true);
+    m_sandbox.configure([](Settings& settings) {
+        settings.setExcludedCalendars({QStringLiteral("fantastical:home")});
+    });
+    const ProgramRun run = m_sandbox.run({"--sync-now"});
+    ASSERT_TRUE(run.finished);
+    EXPECT_EQ(run.status, 0);
+    EXPECT_EQ(run.lines(),
+              (QStringList{kFantasticalLine, "Alert schedule: 1 selected meetings synced.",
+                           "Server: 3 events, scheduler running, Pushover configured."}));
     ASSERT_FALSE(m_server.requests().isEmpty());
     const QJsonDocument body = QJsonDocument::fromJson(m_server.requests().first().body);
     EXPECT_EQ(Meeting::listFromJson(body.object().value("events")), QList<Meeting>{m_video});
