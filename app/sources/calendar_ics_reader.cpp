@@ -7,6 +7,7 @@
 #include <QSet>
 #include <QTimeZone>
 
+#include <algorithm>
 #include <set>
 #include <vector>
 
@@ -19,6 +20,14 @@ constexpr int kMaxRuleSteps = 20000;
 // How far before the window a skipping series resumes, so no occurrence overlapping the window is
 // lost to time-zone or daylight-saving shifts.
 constexpr double kSkipMargin = 7 * 86400;
+// Candidate times libical may step through for one rule, each a microsecond or so. A rule limited
+// by parts that never match (FREQ=SECONDLY;BYMONTH=2;BYMONTHDAY=30) makes a single step run until
+// the rule's end, so the rule is cut off after the window and refused when even that span holds
+// more candidates than this.
+constexpr double kMaxRuleCandidates = 200000;
+// libical parses and frees nested components recursively: a file of a few megabytes of BEGIN
+// lines would exhaust the stack. Real calendars nest three or four deep.
+constexpr int kMaxNesting = 64;
 
 // A time as the file gives it, with the zone it is to be read in: libical's zone when it knows
 // the TZID, else Qt's zone of that name (IANA or Windows), else none (local time).
@@ -170,6 +179,115 @@ bool declinedBy(icalcomponent* event, const QSet<QString>& addresses) {
     return false;
 }
 
+// Whether `text` nests its components at most kMaxNesting deep, counted on the lines as the parser
+// sees them: a line ends at a line feed, a carriage return or both, and one that begins with a
+// space or tab continues the line before it.
+bool nestingWithinLimit(const QByteArray& text) {
+    int depth = 0;
+    // The start of the current line, enough to tell BEGIN and END lines.
+    QByteArray line;
+    for (qsizetype i = 0; i <= text.size(); ++i) {
+        const char c = i < text.size() ? text[i] : '\n';
+        if (c != '\n' && c != '\r') {
+            if (line.size() < 6)
+                line += c;
+            continue;
+        }
+        if (c == '\r' && i + 1 < text.size() && text[i + 1] == '\n')
+            ++i;
+        if (i + 1 < text.size() && (text[i + 1] == ' ' || text[i + 1] == '\t')) {
+            ++i;
+            continue;
+        }
+        if (line.size() == 6 && line.first(5).compare("BEGIN", Qt::CaseInsensitive) == 0 &&
+            (line[5] == ':' || line[5] == ';')) {
+            if (++depth > kMaxNesting)
+                return false;
+        } else if (line.size() >= 4 && line.first(4).compare("END:", Qt::CaseInsensitive) == 0) {
+            depth = std::max(depth - 1, 0);
+        }
+        line.clear();
+    }
+    return true;
+}
+
+qsizetype entries(const short* values, qsizetype size) {
+    qsizetype count = 0;
+    while (count < size && values[count] != ICAL_RECURRENCE_ARRAY_MAX)
+        ++count;
+    return count;
+}
+
+// An upper bound of the candidate times libical steps through for `rule` over `span` seconds: the
+// rule's periods in the span times the times each period can expand into.
+double candidatesWithin(const icalrecurrencetype& rule, double span) {
+    const double seconds = std::max<qsizetype>(entries(rule.by_second, ICAL_BY_SECOND_SIZE), 1);
+    const double minutes = std::max<qsizetype>(entries(rule.by_minute, ICAL_BY_MINUTE_SIZE), 1);
+    const double hours = std::max<qsizetype>(entries(rule.by_hour, ICAL_BY_HOUR_SIZE), 1);
+    struct Period {
+        double length;
+        double times;
+    };
+    const Period period = [&]() -> Period {
+        switch (rule.freq) {
+        case ICAL_SECONDLY_RECURRENCE:
+            return {1, 1};
+        case ICAL_MINUTELY_RECURRENCE:
+            return {60, seconds};
+        case ICAL_HOURLY_RECURRENCE:
+            return {3600, seconds * minutes};
+        case ICAL_DAILY_RECURRENCE:
+            return {86400, seconds * minutes * hours};
+        case ICAL_WEEKLY_RECURRENCE:
+            return {7 * 86400, seconds * minutes * hours * 7};
+        case ICAL_MONTHLY_RECURRENCE:
+            return {28 * 86400, seconds * minutes * hours * 31};
+        default:
+            return {365 * 86400, seconds * minutes * hours * 366};
+        }
+    }();
+    const double interval = std::max<short>(rule.interval, 1);
+    return (std::max(span, 0.0) / (period.length * interval) + 1) * period.times;
+}
+
+// Time zones libical can expand in reasonable time: each observance repeats yearly at most, at
+// the time of day its start gives (real zone definitions all look like this).
+bool zoneIsBounded(icalcomponent* zone) {
+    for (icalcomponent* observance = icalcomponent_get_first_component(zone, ICAL_ANY_COMPONENT);
+         observance != nullptr;
+         observance = icalcomponent_get_next_component(zone, ICAL_ANY_COMPONENT)) {
+        for (icalproperty* rule = icalcomponent_get_first_property(observance, ICAL_RRULE_PROPERTY);
+             rule != nullptr;
+             rule = icalcomponent_get_next_property(observance, ICAL_RRULE_PROPERTY)) {
+            const icalrecurrencetype recurrence = icalproperty_get_rrule(rule);
+            if (recurrence.freq != ICAL_YEARLY_RECURRENCE ||
+                entries(recurrence.by_second, ICAL_BY_SECOND_SIZE) > 0 ||
+                entries(recurrence.by_minute, ICAL_BY_MINUTE_SIZE) > 0 ||
+                entries(recurrence.by_hour, ICAL_BY_HOUR_SIZE) > 0)
+                return false;
+        }
+    }
+    return true;
+}
+
+// Removes the time zones libical could not expand in reasonable time, wherever they are nested;
+// times naming them are then read like times in a zone the file does not define.
+void dropUnboundedZones(icalcomponent* component) {
+    std::vector<icalcomponent*> dropped;
+    for (icalcomponent* child = icalcomponent_get_first_component(component, ICAL_ANY_COMPONENT);
+         child != nullptr;
+         child = icalcomponent_get_next_component(component, ICAL_ANY_COMPONENT)) {
+        if (icalcomponent_isa(child) == ICAL_VTIMEZONE_COMPONENT && !zoneIsBounded(child))
+            dropped.push_back(child);
+        else
+            dropUnboundedZones(child);
+    }
+    for (icalcomponent* zone : dropped) {
+        icalcomponent_remove_component(component, zone);
+        icalcomponent_free(zone);
+    }
+}
+
 class Expander {
 public:
     Expander(double from, double to, const QStringList& userAddresses) : m_from(from), m_to(to) {
@@ -288,17 +406,29 @@ private:
         return duration;
     }
 
-    void addRule(const icalrecurrencetype& rule, const Moment& start, double first, double duration,
+    void addRule(icalrecurrencetype rule, const Moment& start, double first, double duration,
                  std::set<qint64>& starts) {
-        const IcalRecurIteratorPtr iterator(icalrecur_iterator_new(rule, start.wall));
-        if (!iterator)
-            return;
+        // Nothing after the window is needed: ending the rule there also ends the search of a rule
+        // that never matches again. A day's margin covers floating times read as UTC here.
+        const double end = m_to + 86400;
+        const std::optional<double> until = icaltime_is_null_time(rule.until)
+                                                ? std::nullopt
+                                                : secondsOf(rule.until, start.fallback);
+        if (!until || *until > end)
+            rule.until = icaltime_from_timet_with_zone(static_cast<time_t>(end), start.wall.is_date,
+                                                       icaltimezone_get_utc_timezone());
         // libical can resume a series at a later date, except for counted series (the count runs
         // from the start) and for rules repeating within a day (it resumes at the wrong time).
         const double resume = m_from - duration - kSkipMargin;
         const bool daily =
             rule.freq >= ICAL_DAILY_RECURRENCE && rule.freq <= ICAL_YEARLY_RECURRENCE;
-        if (rule.count == 0 && daily && resume > first)
+        const bool skip = rule.count == 0 && daily && resume > first;
+        if (candidatesWithin(rule, end - (skip ? resume : first)) > kMaxRuleCandidates)
+            return;
+        const IcalRecurIteratorPtr iterator(icalrecur_iterator_new(rule, start.wall));
+        if (!iterator)
+            return;
+        if (skip)
             icalrecur_iterator_set_start(iterator.get(), wallWhere(resume, start));
         for (int step = 0; step < kMaxRuleSteps; ++step) {
             const icaltimetype next = icalrecur_iterator_next(iterator.get());
@@ -386,9 +516,12 @@ QList<CalendarOccurrence> occurrences(const QList<File>& files, double from, dou
     QHash<QString, qsizetype> seriesByUid;
 
     for (const File& file : files) {
+        if (!nestingWithinLimit(file.text))
+            continue;
         IcalComponentPtr root(icalparser_parse_string(file.text.constData()));
         if (!root)
             continue;
+        dropUnboundedZones(root.get());
         std::vector<icalcomponent*> events;
         collectEvents(root.get(), events);
         int withoutUid = 0;

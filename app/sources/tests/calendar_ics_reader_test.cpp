@@ -252,6 +252,80 @@ TEST(CalendarIcsReader, SkipsFilesThatAreNotCalendarsAndReadsTheRest) {
     EXPECT_EQ(occurrences[0].uid, QStringLiteral("good"));
 }
 
+struct RunawayCase {
+    const char* name;
+    QByteArray text;
+};
+
+void PrintTo(const RunawayCase& runaway, std::ostream* out) {
+    *out << runaway.name;
+}
+
+QByteArray repeated(const QByteArray& line, int times) {
+    QByteArray text;
+    text.reserve(line.size() * times);
+    for (int i = 0; i < times; ++i)
+        text += line;
+    return text;
+}
+
+class CalendarIcsRunaway : public testing::TestWithParam<RunawayCase> {};
+
+// Files that would crash the parser or keep libical busy for hours (which would stall the
+// application, whose calendar reads happen on its main thread) are skipped whole, and the other
+// files of the calendar are still read.
+TEST_P(CalendarIcsRunaway, IsSkippedAndTheRestIsRead) {
+    const QByteArray good = calendar(event("UID:good\r\nDTSTART:20250310T130000Z\r\n"));
+    const auto occurrences = read({GetParam().text, good});
+    ASSERT_EQ(occurrences.size(), 1);
+    EXPECT_EQ(occurrences[0].uid, QStringLiteral("good"));
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Files, CalendarIcsRunaway,
+    testing::Values(RunawayCase{"DeepNesting", calendar(repeated("BEGIN:X\r\n", 300000) +
+                                                        repeated("END:X\r\n", 300000))},
+                    RunawayCase{"DeepNestingInFoldedLowerCaseLines",
+                                calendar(repeated("be\r\n gin:X\r\n", 300000))},
+                    RunawayCase{"DeepNestingBehindBareCarriageReturns",
+                                calendar(repeated("BEGIN:X\rEND:X\r\n", 300000))},
+                    RunawayCase{"DeepNestingWithBareLineFeeds",
+                                repeated("BEGIN:VCALENDAR\nBEGIN:X\n", 200000)}),
+    [](const testing::TestParamInfo<RunawayCase>& info) { return std::string(info.param.name); });
+
+// A rule that libical could only answer by stepping second by second for centuries contributes
+// nothing, while the event's own start still counts; a sensible rule of the same file expands.
+TEST(CalendarIcsReader, RulesThatCouldNeverEndAreNotExpanded) {
+    const auto occurrences =
+        read({calendar(event("UID:never\r\nDTSTART:20250310T130000Z\r\n"
+                             "RRULE:FREQ=SECONDLY;BYMONTH=2;BYMONTHDAY=30\r\n") +
+                       event("UID:never-counted\r\nDTSTART:20250310T140000Z\r\n"
+                             "RRULE:FREQ=SECONDLY;COUNT=3;BYMONTH=2;BYMONTHDAY=30\r\n") +
+                       event("UID:fine\r\nDTSTART:20250310T150000Z\r\nRRULE:FREQ=MINUTELY;INTERVAL="
+                             "30;COUNT=3\r\n"))});
+    QStringList found;
+    for (const CalendarOccurrence& occurrence : occurrences)
+        found.append(occurrence.uid + QLatin1Char('@') +
+                     QString::number((occurrence.start - kNow) / 60));
+    EXPECT_EQ(found, (QStringList{QStringLiteral("never@60"), QStringLiteral("never-counted@120"),
+                                  QStringLiteral("fine@180"), QStringLiteral("fine@210"),
+                                  QStringLiteral("fine@240")}));
+}
+
+// libical expands a time zone's rules from their start to the year asked for; a zone whose rule
+// repeats every second would never finish. Such a zone is ignored: its name is then read like
+// any other zone name the file does not define.
+TEST(CalendarIcsReader, ZonesWithRunawayRulesAreIgnored) {
+    const QByteArray zone = "BEGIN:VTIMEZONE\r\nTZID:Europe/Berlin\r\nBEGIN:STANDARD\r\n"
+                            "DTSTART:16010101T000000\r\nRRULE:FREQ=SECONDLY\r\n"
+                            "TZOFFSETFROM:+0500\r\nTZOFFSETTO:+0500\r\nEND:STANDARD\r\n"
+                            "END:VTIMEZONE\r\n";
+    const auto occurrences = read({calendar(
+        zone + event("UID:z\r\nDTSTART;TZID=Europe/Berlin:20250310T140000\r\nDURATION:PT1H\r\n"))});
+    ASSERT_EQ(occurrences.size(), 1);
+    EXPECT_EQ(occurrences[0].start, kNow + kHour);
+}
+
 TEST(CalendarIcsReader, ReadsSeveralCalendarsInOneFile) {
     const auto occurrences = read({calendar(event("UID:one\r\nDTSTART:20250310T130000Z\r\n")) +
                                    calendar(event("UID:two\r\nDTSTART:20250310T140000Z\r\n"))});
