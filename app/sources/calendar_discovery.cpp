@@ -12,9 +12,14 @@ namespace {
 
 const QString kSingleFileName = QStringLiteral("calendar.ics");
 
+// Regular files only: opening a named pipe would wait for a writer forever.
+bool isPlainFile(const QString& path) {
+    return QFileInfo(path).isFile();
+}
+
 QString firstLine(const QString& file) {
     QFile in(file);
-    if (!in.open(QIODevice::ReadOnly))
+    if (!isPlainFile(file) || !in.open(QIODevice::ReadOnly))
         return {};
     return QString::fromUtf8(in.readLine(4096)).trimmed();
 }
@@ -29,7 +34,7 @@ QString evolutionName(const QString& folderName) {
                                  folderName + QStringLiteral("-calendar.source")};
     for (const QString& candidate : candidates) {
         QFile in(sources + candidate);
-        if (!in.open(QIODevice::ReadOnly))
+        if (!isPlainFile(in.fileName()) || !in.open(QIODevice::ReadOnly))
             continue;
         while (!in.atEnd()) {
             const QString line = QString::fromUtf8(in.readLine(4096)).trimmed();

@@ -35,8 +35,13 @@ bool readable(const QString& path) {
 }
 
 QByteArray contentsOf(const QString& path) {
+    // Regular files only: a named pipe would block the open until some writer came along, and a
+    // device may never end.
+    const QFileInfo info(path);
+    if (!info.isFile() || info.size() > kMaxFileSize)
+        return {};
     QFile in(path);
-    if (in.size() > kMaxFileSize || !in.open(QIODevice::ReadOnly))
+    if (!in.open(QIODevice::ReadOnly))
         return {};
     return in.readAll();
 }

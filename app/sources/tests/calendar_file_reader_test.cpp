@@ -8,6 +8,7 @@
 #include <QSignalSpy>
 #include <cstdio>
 #include <gtest/gtest.h>
+#include <sys/stat.h>
 
 namespace {
 
@@ -148,6 +149,24 @@ TEST_F(CalendarFileReaderTest, CalendarsAreSortedByNameIgnoringCase) {
                                {idOf(QStringLiteral("4")), QStringLiteral("alpha"), account},
                                {idOf(QStringLiteral("1")), QStringLiteral("beta"), account},
                                {idOf(QStringLiteral("3")), QStringLiteral("gamma"), account}}));
+}
+
+// A named pipe among the calendar files (here behind a link named like an event file, and as a
+// calendar's name file) would block the reader forever when opened: it is passed over like any
+// other file that is not a calendar.
+TEST_F(CalendarFileReaderTest, PipesAreNeverOpened) {
+    addCalendar(QStringLiteral("work"));
+    addEvent(QStringLiteral("work"), QStringLiteral("real.ics"), timed("real", "20250310T130000Z"));
+    const QString pipe = m_home.path(QStringLiteral("pipe"));
+    ASSERT_EQ(::mkfifo(QFile::encodeName(pipe), 0600), 0);
+    ASSERT_TRUE(QFile::link(pipe, folder(QStringLiteral("work/linked.ics"))));
+    ASSERT_EQ(::mkfifo(QFile::encodeName(folder(QStringLiteral("work/displayname"))), 0600), 0);
+    CalendarFileReader reader(m_settings, m_clock);
+
+    const QList<Meeting> meetings = reader.events(kNow);
+    ASSERT_EQ(meetings.size(), 1);
+    EXPECT_EQ(meetings[0].id, id(QStringLiteral("real"), kNow + kHour));
+    EXPECT_EQ(meetings[0].calendar, QStringLiteral("work"));
 }
 
 NewCalendarEvent testEvent() {
