@@ -239,6 +239,41 @@ TEST_F(ModelAlerts, ReceiptsArePolledEveryFifteenSeconds) {
     EXPECT_FALSE(model().records().value(waiting.id).acknowledged);
 }
 
+// Without a server the emergency message sent from here keeps ringing until this computer
+// cancels its receipt.
+TEST_F(ModelAlerts, AnAcknowledgmentOnScreenStopsThePhoneFromRinging) {
+    for (const bool pushoverDown : {false, true}) {
+        SCOPED_TRACE(pushoverDown ? "Pushover down" : "Pushover up");
+        const double begins = m_clock->now() + 300;
+        const Meeting meeting = videoMeeting(QStringLiteral("m%1").arg(int(pushoverDown)), begins);
+        m_fantastical->snapshot = snapshotOf({meeting});
+        FakePushover& phone = pushover();
+        if (!m_model)
+            start();
+        else
+            ASSERT_TRUE(finish(model().refresh()));
+        model().setNotice({});
+
+        ASSERT_TRUE(tickAt(begins - 60));
+        ASSERT_EQ(model().overlay().eventID(), meeting.id);
+        ASSERT_TRUE(
+            eventually([&] { return model().records().value(meeting.id).receipt.has_value(); }));
+        const QString receipt = *model().records().value(meeting.id).receipt;
+
+        phone.down = pushoverDown;
+        ASSERT_TRUE(finish(model().acknowledge(meeting.id)));
+        EXPECT_TRUE(model().records().value(meeting.id).acknowledged);
+        EXPECT_FALSE(model().overlay().eventID().has_value());
+        const QStringList posts = phone.paths("POST");
+        EXPECT_TRUE(posts.contains(QStringLiteral("/1/receipts/%1/cancel.json").arg(receipt)));
+        EXPECT_TRUE(
+            posts.contains(QStringLiteral("/1/receipts/cancel_by_tag/%1.json").arg(meeting.id)));
+        EXPECT_EQ(model().notice(), pushoverDown ? kAckNotSynced : QString());
+        EXPECT_TRUE(model().pendingAcks().isEmpty()) << "no server to tell";
+        m_clock->advance(600);
+    }
+}
+
 TEST_F(ModelAlerts, AnAcknowledgmentTheServerMissesIsSentByTheNextRefresh) {
     const double begins = T0 + 300;
     const Meeting meeting = videoMeeting(QStringLiteral("m"), begins);
