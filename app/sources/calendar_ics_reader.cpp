@@ -251,7 +251,7 @@ double candidatesWithin(const icalrecurrencetype& rule, double span) {
 }
 
 // Time zones libical can expand in reasonable time: each observance repeats yearly at most, at
-// the time of day its start gives (real zone definitions all look like this).
+// one time of day (real zone definitions all look like this).
 bool zoneIsBounded(icalcomponent* zone) {
     for (icalcomponent* observance = icalcomponent_get_first_component(zone, ICAL_ANY_COMPONENT);
          observance != nullptr;
@@ -261,9 +261,9 @@ bool zoneIsBounded(icalcomponent* zone) {
              rule = icalcomponent_get_next_property(observance, ICAL_RRULE_PROPERTY)) {
             const icalrecurrencetype recurrence = icalproperty_get_rrule(rule);
             if (recurrence.freq != ICAL_YEARLY_RECURRENCE ||
-                entries(recurrence.by_second, ICAL_BY_SECOND_SIZE) > 0 ||
-                entries(recurrence.by_minute, ICAL_BY_MINUTE_SIZE) > 0 ||
-                entries(recurrence.by_hour, ICAL_BY_HOUR_SIZE) > 0)
+                entries(recurrence.by_second, ICAL_BY_SECOND_SIZE) > 1 ||
+                entries(recurrence.by_minute, ICAL_BY_MINUTE_SIZE) > 1 ||
+                entries(recurrence.by_hour, ICAL_BY_HOUR_SIZE) > 1)
                 return false;
         }
     }

@@ -324,6 +324,18 @@ TEST(CalendarIcsReader, ZonesWithRunawayRulesAreIgnored) {
         zone + event("UID:z\r\nDTSTART;TZID=Europe/Berlin:20250310T140000\r\nDURATION:PT1H\r\n"))});
     ASSERT_EQ(occurrences.size(), 1);
     EXPECT_EQ(occurrences[0].start, kNow + kHour);
+
+    // A yearly change at one hour of the day is an ordinary zone and is used.
+    const QByteArray ordinary = "BEGIN:VTIMEZONE\r\nTZID:Custom Five\r\nBEGIN:STANDARD\r\n"
+                                "DTSTART:19701025T030000\r\n"
+                                "RRULE:FREQ=YEARLY;BYMONTH=10;BYDAY=-1SU;BYHOUR=3\r\n"
+                                "TZOFFSETFROM:+0500\r\nTZOFFSETTO:+0500\r\nEND:STANDARD\r\n"
+                                "END:VTIMEZONE\r\n";
+    const auto custom =
+        read({calendar(ordinary + event("UID:c\r\nDTSTART;TZID=Custom "
+                                        "Five:20250310T190000\r\nDURATION:PT1H\r\n"))});
+    ASSERT_EQ(custom.size(), 1);
+    EXPECT_EQ(custom[0].start, kNow + 2 * kHour);
 }
 
 TEST(CalendarIcsReader, ReadsSeveralCalendarsInOneFile) {
