@@ -354,14 +354,18 @@ nlohmann::ordered_json read(const ReadRequest& request) {
     run_in_order<RowOutcome>(
         rows.size(), helpers, kRowsAhead * (helpers + 1),
         [&](std::size_t index) {
-            ItemRow row = std::move(rows[index]);
+            const ItemRow& row = rows[index];
             if (request.excluded.contains(kOptionPrefix + row.calendarIdentifier)) {
                 return RowOutcome();
             }
             const Value* calendar = calendars.find(row.calendarIdentifier);
             return decode_row(row, calendar != nullptr ? *calendar : unknownCalendar, window);
         },
-        [&](RowOutcome outcome) {
+        [&](std::size_t index, RowOutcome outcome) {
+            // The row's bytes are not needed again; their memory serves the snapshot instead. They
+            // are freed here, by the thread that read them, as freeing memory another thread
+            // allocated contends for that thread's allocator.
+            rows[index] = ItemRow();
             for (Meeting& meeting : outcome.meetings) {
                 store.store(std::move(meeting));
             }

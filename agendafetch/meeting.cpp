@@ -118,8 +118,11 @@ std::optional<std::string> identity(std::string_view uid, double start) {
 
     std::array<unsigned char, EVP_MAX_MD_SIZE> digest{};
     unsigned int digestLength = 0;
-    if (EVP_Digest(text.data(), text.size(), digest.data(), &digestLength, EVP_sha256(), nullptr) !=
-        1) {
+    // Fetched once: looking the algorithm up on every call takes the library's provider locks,
+    // which rows decoded side by side would contend for.
+    static EVP_MD* const sha256 = EVP_MD_fetch(nullptr, "SHA256", nullptr);
+    if (sha256 == nullptr ||
+        EVP_Digest(text.data(), text.size(), digest.data(), &digestLength, sha256, nullptr) != 1) {
         return std::nullopt;
     }
     static constexpr char hex[] = "0123456789abcdef";

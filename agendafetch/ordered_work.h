@@ -8,6 +8,7 @@
 #include <optional>
 #include <system_error>
 #include <thread>
+#include <utility>
 #include <vector>
 
 namespace agendafetch {
@@ -19,11 +20,12 @@ namespace agendafetch {
 }
 
 // Computes `produce(i)` for every i below `count`, on the calling thread and up to `helpers` more,
-// and hands each result to `consume` on the calling thread in the order of i. Helpers stay at most
-// `lookahead` items ahead of `consume`, so the results waiting at any time stay few. What `produce`
-// throws for an item is thrown on the calling thread in that item's turn, in place of handing it
-// over; when that happens or `consume` throws, the helpers finish the item they hold, stop, and the
-// exception passes on. When no helper can be started, everything runs on the calling thread.
+// and calls `consume(i, result)` on the calling thread in the order of i. No item is started
+// more than `lookahead` items ahead of `consume`, so the results waiting at any time stay few.
+// What `produce` throws for an item is thrown on the calling thread in that item's turn, in place
+// of handing it over; when that happens or `consume` throws, the helpers finish the item they
+// hold, stop, and the exception passes on. When no helper can be started, everything runs on the
+// calling thread.
 template <typename Result, typename Produce, typename Consume>
 void run_in_order(std::size_t count, unsigned helpers, std::size_t lookahead, Produce produce,
                   Consume consume) {
@@ -34,37 +36,49 @@ void run_in_order(std::size_t count, unsigned helpers, std::size_t lookahead, Pr
     };
     struct Shared {
         std::mutex mutex;
-        std::condition_variable changed;
+        // The calling thread waits here for the item whose turn it is.
+        std::condition_variable ready;
+        // Helpers wait here for room within the lookahead.
+        std::condition_variable room;
         std::vector<Slot> slots;
         std::size_t claimed = 0;
         std::size_t consumed = 0;
         bool stopping = false;
+
+        [[nodiscard]] bool claimable(std::size_t total, std::size_t ahead) const {
+            return claimed < total && claimed < consumed + ahead;
+        }
     } shared;
     shared.slots.resize(count);
     lookahead = std::max<std::size_t>(lookahead, 1);
 
-    auto help = [&shared, &produce, count, lookahead] {
+    auto make = [&produce](std::size_t index) {
+        Slot slot;
+        try {
+            slot.result.emplace(produce(index));
+        } catch (...) {
+            slot.failure = std::current_exception();
+        }
+        slot.ready = true;
+        return slot;
+    };
+
+    auto help = [&shared, &make, count, lookahead] {
         std::unique_lock lock(shared.mutex);
         for (;;) {
-            shared.changed.wait(lock, [&] {
+            shared.room.wait(lock, [&] {
                 return shared.stopping || shared.claimed >= count ||
-                       shared.claimed < shared.consumed + lookahead;
+                       shared.claimable(count, lookahead);
             });
             if (shared.stopping || shared.claimed >= count) {
                 return;
             }
             const std::size_t index = shared.claimed++;
             lock.unlock();
-            Slot slot;
-            try {
-                slot.result.emplace(produce(index));
-            } catch (...) {
-                slot.failure = std::current_exception();
-            }
-            slot.ready = true;
+            Slot slot = make(index);
             lock.lock();
             shared.slots[index] = std::move(slot);
-            shared.changed.notify_all();
+            shared.ready.notify_one();
         }
     };
 
@@ -77,7 +91,7 @@ void run_in_order(std::size_t count, unsigned helpers, std::size_t lookahead, Pr
                 const std::lock_guard lock(shared.mutex);
                 shared.stopping = true;
             }
-            shared.changed.notify_all();
+            shared.room.notify_all();
             for (std::thread& thread : threads) {
                 thread.join();
             }
@@ -93,25 +107,27 @@ void run_in_order(std::size_t count, unsigned helpers, std::size_t lookahead, Pr
 
     for (std::size_t index = 0; index < count; ++index) {
         std::unique_lock lock(shared.mutex);
-        Slot slot;
-        if (shared.claimed == index) {
-            // No helper has taken this one yet: doing it here is quicker than waiting.
-            ++shared.claimed;
-            lock.unlock();
-            slot.result.emplace(produce(index));
-            lock.lock();
-        } else {
-            shared.changed.wait(lock, [&] { return shared.slots[index].ready; });
-            slot = std::move(shared.slots[index]);
-            shared.slots[index] = Slot();
+        // While a helper finishes the item whose turn it is, this thread works ahead rather than
+        // sleeping: waking up for every item would cost more than the items themselves.
+        while (!shared.slots[index].ready) {
+            if (shared.claimable(count, lookahead)) {
+                const std::size_t next = shared.claimed++;
+                lock.unlock();
+                Slot slot = make(next);
+                lock.lock();
+                shared.slots[next] = std::move(slot);
+            } else {
+                shared.ready.wait(lock, [&] { return shared.slots[index].ready; });
+            }
         }
+        Slot slot = std::exchange(shared.slots[index], Slot());
         shared.consumed = index + 1;
         lock.unlock();
-        shared.changed.notify_all();
+        shared.room.notify_all();
         if (slot.failure) {
             std::rethrow_exception(slot.failure);
         }
-        consume(std::move(*slot.result));
+        consume(index, std::move(*slot.result));
     }
 }
 

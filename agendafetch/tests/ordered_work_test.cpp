@@ -31,7 +31,7 @@ TEST(RunInOrder, HandsEveryResultOverOnceAndInOrder) {
                 ++produced[index];
                 return uneven_work(index);
             },
-            [&](std::size_t result) { consumed.push_back(result); });
+            [&](std::size_t, std::size_t result) { consumed.push_back(result); });
         ASSERT_EQ(consumed.size(), count);
         for (std::size_t index = 0; index < count; ++index) {
             EXPECT_EQ(consumed[index], index);
@@ -52,7 +52,7 @@ TEST(RunInOrder, AFailingConsumerStopsTheHelpersWithinTheLookahead) {
                          }
                          return uneven_work(index);
                      },
-                     [](std::size_t result) {
+                     [](std::size_t, std::size_t result) {
                          if (result == 100) {
                              throw std::runtime_error("stop");
                          }
@@ -73,7 +73,7 @@ TEST(RunInOrder, AFailedItemFailsInItsTurnWhicheverThreadMadeIt) {
                              }
                              return uneven_work(index);
                          },
-                         [&](std::size_t result) { consumed.push_back(result); }),
+                         [&](std::size_t, std::size_t result) { consumed.push_back(result); }),
                      std::runtime_error);
         ASSERT_EQ(consumed.size(), 50U);
         EXPECT_EQ(consumed.back(), 49U);
@@ -88,7 +88,7 @@ TEST(RunInOrder, NothingToDoCallsNothing) {
             called = true;
             return 0;
         },
-        [&](int) { called = true; });
+        [&](std::size_t, int) { called = true; });
     EXPECT_FALSE(called);
 }
 
