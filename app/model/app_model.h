@@ -262,7 +262,9 @@ private:
     void forceRefreshAtNextTick();
 
     // Schedule choices
-    QCoro::Task<> waitForRefreshToEnd();
+    // Waits out a running refresh, then refreshes; an edit the server has not taken leaves
+    // `unsyncedNotice` as the notice.
+    QCoro::Task<> refreshAfterEdit(QString unsyncedNotice);
     void persistMeetingChoices();
     [[nodiscard]] std::optional<Meeting> findMeeting(const QString& id) const;
 

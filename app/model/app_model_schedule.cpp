@@ -56,7 +56,6 @@ bool AppModel::acceptsNewMeeting(const QString& title, double start, qint64 dura
 }
 
 QCoro::Task<> AppModel::addMeeting(QString title, double start, qint64 duration, QString link) {
-    QPointer<AppModel> self(this);
     if (!acceptsNewMeeting(title, start, duration, link, now()))
         co_return;
     const std::optional<QString> id =
@@ -84,14 +83,7 @@ QCoro::Task<> AppModel::addMeeting(QString title, double start, qint64 duration,
         co_return;
     }
 
-    co_await waitForRefreshToEnd();
-    if (!self)
-        co_return;
-    co_await refresh();
-    if (!self)
-        co_return;
-    if (serverConfigured() && !m_scheduleSynced)
-        setNotice(kAddedNotSynced);
+    co_await refreshAfterEdit(kAddedNotSynced);
 }
 
 QCoro::Task<> AppModel::setScheduled(Meeting meeting, bool enabled) {
@@ -130,14 +122,7 @@ QCoro::Task<> AppModel::setScheduled(Meeting meeting, bool enabled) {
         Q_UNUSED(untagged)
     }
 
-    co_await waitForRefreshToEnd();
-    if (!self)
-        co_return;
-    co_await refresh();
-    if (!self)
-        co_return;
-    if (serverConfigured() && !m_scheduleSynced)
-        setNotice(kChoiceNotSynced);
+    co_await refreshAfterEdit(kChoiceNotSynced);
 }
 
 QCoro::Task<> AppModel::deleteManualMeeting(Meeting meeting) {
@@ -165,10 +150,17 @@ QCoro::Task<> AppModel::deleteManualMeeting(Meeting meeting) {
     setMeetings(std::move(schedule));
 }
 
-QCoro::Task<> AppModel::waitForRefreshToEnd() {
+QCoro::Task<> AppModel::refreshAfterEdit(QString unsyncedNotice) {
     QPointer<AppModel> self(this);
     while (self && self->m_isRefreshing)
         co_await QCoro::sleepFor(kRefreshPoll);
+    if (!self)
+        co_return;
+    co_await refresh();
+    if (!self)
+        co_return;
+    if (serverConfigured() && !m_scheduleSynced)
+        setNotice(unsyncedNotice);
 }
 
 void AppModel::persistMeetingChoices() {
