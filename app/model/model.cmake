@@ -59,7 +59,7 @@ endif()
 
 hourward_add_benchmark(NAME model_bench
   SOURCES ${CMAKE_CURRENT_LIST_DIR}/bench/model_bench.cpp
-  LIBRARIES hourward_model hourward_model_fakes hourward_test_https)
+  LIBRARIES hourward_model hourward_model_fakes hourward_test_https hourward_bench_main_core)
 
 hourward_add_gtest(NAME model_qml_test
   SOURCES ${CMAKE_CURRENT_LIST_DIR}/tests/model_qml_test.cpp

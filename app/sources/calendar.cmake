@@ -30,4 +30,4 @@ hourward_add_gtest(NAME calendar_test
 
 hourward_add_benchmark(NAME calendar_bench
   SOURCES ${CMAKE_CURRENT_LIST_DIR}/bench/calendar_bench.cpp
-  LIBRARIES hourward_calendar)
+  LIBRARIES hourward_calendar hourward_bench_main_core)

@@ -243,11 +243,3 @@ void BM_TickAfterRefresh(benchmark::State& state) {
 BENCHMARK(BM_TickAfterRefresh)->Unit(benchmark::kMicrosecond);
 
 } // namespace
-
-int main(int argc, char** argv) {
-    QCoreApplication app(argc, argv);
-    benchmark::Initialize(&argc, argv);
-    benchmark::RunSpecifiedBenchmarks();
-    benchmark::Shutdown();
-    return 0;
-}

@@ -5,7 +5,6 @@
 #include "app/sources/calendar_ics_reader.h"
 #include "core/clock.h"
 
-#include <QCoreApplication>
 #include <QDir>
 #include <QFile>
 #include <QTemporaryDir>
@@ -78,11 +77,3 @@ void BM_ExpandOldSeries(benchmark::State& state) {
 BENCHMARK(BM_ExpandOldSeries)->ArgName("hourly")->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond);
 
 } // namespace
-
-int main(int argc, char** argv) {
-    QCoreApplication app(argc, argv);
-    benchmark::Initialize(&argc, argv);
-    benchmark::RunSpecifiedBenchmarks();
-    benchmark::Shutdown();
-    return 0;
-}
