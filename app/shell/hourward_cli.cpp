@@ -3,6 +3,7 @@
 #include "app/net/secrets.h"
 #include "app/shell/autostart.h"
 #include "app/shell/hourward_cli_modes.h"
+#include "app/shell/start_flags.h"
 #include "app/shell/system_login_item.h"
 
 #include <QCoreApplication>
@@ -33,8 +34,8 @@ bool present(const QStringList& flags, const char* flag) {
 // are the application's start flags.
 bool hasUnknownFlag(const QStringList& flags) {
     return std::any_of(flags.cbegin(), flags.cend(), [](const QString& flag) {
-        return flag.startsWith(QLatin1StringView("--")) && flag != u"--preview" &&
-               flag != u"--preview-overlay";
+        return flag.startsWith(QLatin1StringView("--")) && flag != StartFlags::preview &&
+               flag != StartFlags::previewOverlay && flag != StartFlags::background;
     });
 }
 
@@ -49,6 +50,11 @@ std::optional<int> renderPreviews(const QStringList& /*flags*/, QTextStream& /*o
 
 QCoro::Task<std::optional<int>> run(QStringList arguments, QIODevice& input, QTextStream& output) {
     const QStringList flags = arguments.mid(1);
+    // What every program answers, before anything that could touch the user's data.
+    if (present(flags, "--help"))
+        co_return Modes::printHelp(output);
+    if (present(flags, "--version"))
+        co_return Modes::printVersion(output);
     if (const std::optional<int> status = renderPreviews(flags, output))
         co_return status;
     if (const std::optional<QString> name = nextArgument(flags, QStringLiteral("--set-secret")))

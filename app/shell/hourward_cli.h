@@ -11,7 +11,8 @@
 // The command-line modes: one-shot checks and maintenance that print their lines and end with an
 // exit status, without any window. The first mode that applies, in a fixed order, is the only one
 // carried out; an argument beginning with "--" that no mode takes is refused, except the start
-// flags "--preview" and "--preview-overlay", which belong to the application.
+// flags "--preview", "--preview-overlay" and "--background", which belong to the application.
+// "--help" and "--version" are answered before every mode.
 namespace HourwardCLI {
 
 // Carries out the mode the arguments ask for (`arguments` as the process got them, the program

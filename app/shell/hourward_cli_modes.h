@@ -11,6 +11,12 @@ namespace HourwardCLI::Modes {
 // Writes one line and flushes it, so a reader of the process sees it at once.
 void printLine(QTextStream& output, const QString& line);
 
+// A short usage: the start flags and the modes with a line each. 0.
+[[nodiscard]] int printHelp(QTextStream& output);
+
+// "Hourward <version>". 0.
+[[nodiscard]] int printVersion(QTextStream& output);
+
 // Stores standard input, trimmed, as the secret `name` (one of the three credentials). 2 for any
 // other name, without reading the input; 1 when the store fails. Prints nothing.
 [[nodiscard]] int setSecret(const QString& name, QIODevice& input);

@@ -1,3 +1,4 @@
+#include "app/shell/hourward_app.h"
 #include "app/shell/hourward_cli.h"
 #include "app/shell/launch_supervisor.h"
 
@@ -5,10 +6,10 @@
 #include <QFile>
 #include <QTextStream>
 
-#include <cstdio>
-
 int main(int argc, char** argv) {
     {
+        // Command-line modes run without a display; the application object of the tray
+        // application comes later, once it is known to be needed.
         QCoreApplication application(argc, argv);
         const QStringList arguments = QCoreApplication::arguments();
         QFile input;
@@ -20,7 +21,5 @@ int main(int argc, char** argv) {
         if (LaunchSupervisor::redirectToRegisteredAgent(arguments))
             return 0;
     }
-    QTextStream(stdout) << "The tray application is not part of this build yet. No application "
-                           "window was opened.\n";
-    return 0;
+    return HourwardApp::run(argc, argv);
 }

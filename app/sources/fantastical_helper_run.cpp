@@ -1,7 +1,10 @@
 #include "app/sources/fantastical_helper_run.h"
 
 #include <algorithm>
+#include <csignal>
 #include <utility>
+
+#include <sys/prctl.h>
 
 namespace {
 
@@ -43,6 +46,9 @@ void FantasticalHelperRun::start() {
     process.setProgram(m_setup.program);
     process.setArguments(m_setup.arguments);
     process.setProcessEnvironment(m_setup.environment);
+    // The reader dies with the application (a quit, a crash, systemd stopping the unit) instead
+    // of finishing a read nobody waits for.
+    process.setChildProcessModifier([] { ::prctl(PR_SET_PDEATHSIG, SIGKILL); });
     connect(&process, &QProcess::readyReadStandardOutput, this, &FantasticalHelperRun::drainOutput);
     connect(&process, &QProcess::readyReadStandardError, this, &FantasticalHelperRun::drainReport);
     connect(&process, &QProcess::errorOccurred, this, &FantasticalHelperRun::handleError);

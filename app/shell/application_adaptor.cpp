@@ -1,0 +1,20 @@
+#include "app/shell/application_adaptor.h"
+
+#include "app/shell/single_instance.h"
+
+ApplicationAdaptor::ApplicationAdaptor(SingleInstance* instance)
+    : QDBusAbstractAdaptor(instance), m_instance(instance) {}
+
+void ApplicationAdaptor::Activate(const QVariantMap& /*platformData*/) {
+    Q_EMIT m_instance->activateRequested();
+}
+
+void ApplicationAdaptor::Open(const QStringList& /*uris*/, const QVariantMap& /*platformData*/) {
+    Q_EMIT m_instance->activateRequested();
+}
+
+void ApplicationAdaptor::ActivateAction(const QString& actionName,
+                                        const QVariantList& /*parameter*/,
+                                        const QVariantMap& /*platformData*/) {
+    Q_EMIT m_instance->actionRequested(actionName);
+}

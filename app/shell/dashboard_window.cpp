@@ -1,0 +1,40 @@
+#include "app/shell/dashboard_window.h"
+
+#include <QQmlComponent>
+#include <QQmlEngine>
+#include <QUrl>
+
+DashboardWindow::DashboardWindow(QObject* parent) : QObject(parent) {}
+
+DashboardWindow::~DashboardWindow() {
+    delete m_window;
+}
+
+void DashboardWindow::build() {
+    m_engine = std::make_unique<QQmlEngine>();
+    QQmlComponent component(
+        m_engine.get(),
+        QUrl(QStringLiteral("qrc:/qt-project.org/imports/Hourward/Shell/DashboardWindow.qml")));
+    m_window = qobject_cast<QQuickWindow*>(component.create());
+    if (!m_window) {
+        qWarning("The Hourward window could not be built: %s", qPrintable(component.errorString()));
+        return;
+    }
+    m_window->setObjectName(QStringLiteral("dashboard"));
+    connect(m_window, &QQuickWindow::frameSwapped, this, [this] {
+        if (m_shown)
+            return;
+        m_shown = true;
+        Q_EMIT contentShown();
+    });
+}
+
+void DashboardWindow::open() {
+    if (!m_window)
+        build();
+    if (!m_window)
+        return;
+    m_window->show();
+    m_window->raise();
+    m_window->requestActivate();
+}

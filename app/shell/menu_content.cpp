@@ -1,0 +1,52 @@
+#include "app/shell/menu_content.h"
+
+#include <QDateTime>
+
+namespace MenuContent {
+
+namespace {
+
+Entry label(const QString& text) {
+    return {Entry::Kind::label, text, Command::none};
+}
+
+Entry separator() {
+    return {Entry::Kind::separator, QString(), Command::none};
+}
+
+Entry command(const QString& text, Command what) {
+    return {Entry::Kind::command, text, what};
+}
+
+} // namespace
+
+std::optional<Meeting> nextMeeting(const QList<Meeting>& scheduled, double now) {
+    for (const Meeting& meeting : scheduled) {
+        if (meeting.start >= now)
+            return meeting;
+    }
+    return std::nullopt;
+}
+
+QList<Entry> entries(const QString& status, const QList<Meeting>& scheduled, bool paused,
+                     double now, const QLocale& locale, const QTimeZone& zone) {
+    QList<Entry> menu{label(status)};
+    if (const std::optional<Meeting> next = nextMeeting(scheduled, now)) {
+        menu.append(label(QStringLiteral("Next: ") + next->title));
+        const QDateTime start = QDateTime::fromMSecsSinceEpoch(qRound64(next->start * 1000), zone);
+        menu.append(label(locale.toString(start.time(), QLocale::ShortFormat)));
+    }
+    menu.append(separator());
+    menu.append(command(QStringLiteral("Open Hourward"), Command::openWindow));
+    menu.append(command(QStringLiteral("Preview screen alert"), Command::previewAlert));
+    menu.append(command(QStringLiteral("Check for updates…"), Command::checkForUpdates));
+    menu.append(command(QStringLiteral("Refresh calendars"), Command::refresh));
+    menu.append(paused ? command(QStringLiteral("Resume screen alerts"), Command::resumeAlerts)
+                       : command(QStringLiteral("Pause screen alerts for 5 minutes"),
+                                 Command::pauseAlerts));
+    menu.append(separator());
+    menu.append(command(QStringLiteral("Quit Hourward"), Command::quit));
+    return menu;
+}
+
+} // namespace MenuContent

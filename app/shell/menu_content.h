@@ -1,0 +1,47 @@
+#pragma once
+
+#include "core/meeting.h"
+
+#include <QList>
+#include <QLocale>
+#include <QString>
+#include <QTimeZone>
+
+#include <optional>
+
+// The tray icon's menu as a list of entries, decided from the model's state and the time: what it
+// says is worked out here, the tray only draws it.
+namespace MenuContent {
+
+enum class Command {
+    none,
+    openWindow,
+    previewAlert,
+    checkForUpdates,
+    refresh,
+    pauseAlerts,
+    resumeAlerts,
+    quit,
+};
+
+struct Entry {
+    enum class Kind { label, separator, command };
+
+    Kind kind = Kind::label;
+    QString text;
+    Command command = Command::none;
+
+    bool operator==(const Entry&) const = default;
+};
+
+// The first scheduled meeting that has not started; one that started a second ago is over for the
+// menu, even while it runs.
+[[nodiscard]] std::optional<Meeting> nextMeeting(const QList<Meeting>& scheduled, double now);
+
+// The menu from top to bottom. `paused` is whether a pause is set at all, not whether it has run
+// out: clearing an expired pause is the alert cycle's business.
+[[nodiscard]] QList<Entry> entries(const QString& status, const QList<Meeting>& scheduled,
+                                   bool paused, double now, const QLocale& locale = QLocale(),
+                                   const QTimeZone& zone = QTimeZone::systemTimeZone());
+
+} // namespace MenuContent

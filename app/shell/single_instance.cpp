@@ -1,0 +1,63 @@
+#include "app/shell/single_instance.h"
+
+#include "app/shell/application_adaptor.h"
+
+#include <QDBusConnection>
+#include <QDBusConnectionInterface>
+#include <QDBusMessage>
+#include <QDBusReply>
+#include <QVariantMap>
+
+#include <utility>
+
+namespace {
+
+// A second start waits this long for the running copy; it is busy only if its main thread is.
+constexpr int kActivateTimeoutMs = 10'000;
+
+} // namespace
+
+SingleInstance::SingleInstance(QObject* parent) : QObject(parent) {
+    new ApplicationAdaptor(this);
+}
+
+SingleInstance::Claim SingleInstance::claim() {
+    QDBusConnection bus = QDBusConnection::sessionBus();
+    if (!bus.isConnected() || !bus.interface())
+        return Claim::noBus;
+    // The object first: whoever sees the name may call it at once.
+    if (!bus.registerObject(objectPath, this, QDBusConnection::ExportAdaptors))
+        return Claim::noBus;
+    const QDBusReply<QDBusConnectionInterface::RegisterServiceReply> reply =
+        bus.interface()->registerService(busName, QDBusConnectionInterface::DontQueueService,
+                                         QDBusConnectionInterface::DontAllowReplacement);
+    if (!reply.isValid()) {
+        bus.unregisterObject(objectPath);
+        return Claim::noBus;
+    }
+    if (reply.value() == QDBusConnectionInterface::ServiceRegistered)
+        return Claim::owned;
+    bus.unregisterObject(objectPath);
+    return Claim::heldElsewhere;
+}
+
+bool SingleInstance::activateRunning() {
+    QDBusMessage call = QDBusMessage::createMethodCall(
+        busName, objectPath, QStringLiteral("org.freedesktop.Application"),
+        QStringLiteral("Activate"));
+    // Launchers hand a second start the token that lets the first raise its window.
+    QVariantMap platformData;
+    const std::pair<const char*, QString> tokens[] = {
+        {"DESKTOP_STARTUP_ID", QStringLiteral("desktop-startup-id")},
+        {"XDG_ACTIVATION_TOKEN", QStringLiteral("activation-token")},
+    };
+    for (const auto& [variable, key] : tokens) {
+        const QString token = qEnvironmentVariable(variable);
+        if (!token.isEmpty())
+            platformData.insert(key, token);
+    }
+    call << platformData;
+    const QDBusMessage reply =
+        QDBusConnection::sessionBus().call(call, QDBus::Block, kActivateTimeoutMs);
+    return reply.type() == QDBusMessage::ReplyMessage;
+}

@@ -1,0 +1,41 @@
+#pragma once
+
+#include <QLatin1StringView>
+#include <QObject>
+#include <QString>
+
+// One Hourward per desktop session. The running copy owns the name "dev.hourward.Hourward" on the
+// session bus and answers the standard org.freedesktop.Application interface there; a second start
+// asks it to show its window and leaves, so there is never a second model, tray icon or alert
+// cycle.
+class SingleInstance : public QObject {
+    Q_OBJECT
+
+public:
+    inline static constexpr QLatin1StringView busName{"dev.hourward.Hourward"};
+    inline static constexpr QLatin1StringView objectPath{"/dev/hourward/Hourward"};
+
+    enum class Claim {
+        // This process owns the name and answers on it.
+        owned,
+        // Another process owns it.
+        heldElsewhere,
+        // No session bus: nothing can guard against a second copy.
+        noBus,
+    };
+
+    explicit SingleInstance(QObject* parent = nullptr);
+
+    // Publishes the interface, then asks the bus for the name without queueing for it.
+    [[nodiscard]] Claim claim();
+
+    // Asks the copy that owns the name to show its window; true once it has answered.
+    [[nodiscard]] static bool activateRunning();
+
+Q_SIGNALS:
+    // Activate, or Open (Hourward opens no documents: it shows its window).
+    void activateRequested();
+    // ActivateAction: "open", "preview-alert", "refresh", "pause-alerts", "resume-alerts",
+    // "check-for-updates" or "quit"; other names do nothing.
+    void actionRequested(const QString& name);
+};

@@ -1,0 +1,83 @@
+#include "app/shell/menu_content.h"
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+
+namespace {
+
+using MenuContent::Command;
+using MenuContent::Entry;
+
+constexpr double kNow = 1'800'000'000; // 2027-01-15 08:00:00 UTC
+
+Meeting meetingAt(const QString& title, double start) {
+    return Meeting{title,
+                   title,
+                   start,
+                   start + 1800,
+                   QStringLiteral("Work"),
+                   QStringLiteral("https://zoom.us/j/1"),
+                   QStringLiteral("mac"),
+                   false,
+                   false};
+}
+
+QStringList texts(const QList<Entry>& entries) {
+    QStringList all;
+    for (const Entry& entry : entries)
+        all.append(entry.kind == Entry::Kind::separator ? QStringLiteral("---") : entry.text);
+    return all;
+}
+
+const QStringList kCommands{"---",
+                            "Open Hourward",
+                            "Preview screen alert",
+                            "Check for updates…",
+                            "Refresh calendars",
+                            "Pause screen alerts for 5 minutes",
+                            "---",
+                            "Quit Hourward"};
+
+TEST(MenuContentTest, NextMeetingLineAndPauseLabel) {
+    struct Case {
+        const char* name;
+        QList<Meeting> scheduled;
+        bool paused;
+        QStringList top;
+    };
+    const Case cases[] = {
+        {"nothing scheduled: status, then the separator", {}, false, {"Watching"}},
+        {"only past meetings", {meetingAt("Standup", kNow - 600)}, false, {"Watching"}},
+        {"one that started a second ago is skipped",
+         {meetingAt("Standup", kNow - 1), meetingAt("Review", kNow + 5400)},
+         false,
+         {"Watching", "Next: Review", "9:30 AM"}},
+        {"one starting this very second is still next",
+         {meetingAt("Standup", kNow), meetingAt("Review", kNow + 5400)},
+         false,
+         {"Watching", "Next: Standup", "8:00 AM"}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        const QList<Entry> menu = MenuContent::entries(
+            QStringLiteral("Watching"), c.scheduled, c.paused, kNow,
+            QLocale(QLocale::English, QLocale::UnitedStates), QTimeZone::utc());
+        EXPECT_EQ(texts(menu), c.top + kCommands);
+        for (qsizetype i = 0; i < c.top.size(); ++i)
+            EXPECT_EQ(menu.at(i).kind, Entry::Kind::label) << "line " << i << " is not a command";
+    }
+}
+
+TEST(MenuContentTest, PausedOffersResumeWhateverTheClockSays) {
+    // An expired pause still shows "Resume": clearing it is the alert cycle's business.
+    const QList<Entry> menu = MenuContent::entries(QStringLiteral("Paused"), {}, true, kNow);
+    const Entry resume{Entry::Kind::command, QStringLiteral("Resume screen alerts"),
+                       Command::resumeAlerts};
+    EXPECT_TRUE(menu.contains(resume));
+    EXPECT_EQ(std::count_if(menu.begin(), menu.end(),
+                            [](const Entry& e) { return e.command == Command::pauseAlerts; }),
+              0);
+}
+
+} // namespace

@@ -1,0 +1,70 @@
+# The running application: the delegate that owns the one model, the dashboard window, the tray icon
+# with its menu, one instance per desktop session, and a clean stop on the usual signals. A static
+# library that is also the QML module Hourward.Shell (the window's QML).
+qt_add_library(hourward_app STATIC)
+set_source_files_properties(qml/DashboardWindow.qml PROPERTIES QT_RESOURCE_ALIAS DashboardWindow.qml)
+set_source_files_properties(${PROJECT_SOURCE_DIR}/packaging/icons/dev.hourward.Hourward.svg
+  PROPERTIES QT_RESOURCE_ALIAS icons/dev.hourward.Hourward.svg)
+qt_add_qml_module(hourward_app
+  URI Hourward.Shell
+  OUTPUT_DIRECTORY ${CMAKE_BINARY_DIR}/qml/Hourward/Shell
+  VERSION 1.0
+  RESOURCE_PREFIX /qt-project.org/imports
+  SOURCES
+    ${CMAKE_CURRENT_LIST_DIR}/app_delegate.h
+    ${CMAKE_CURRENT_LIST_DIR}/app_delegate.cpp
+    ${CMAKE_CURRENT_LIST_DIR}/application_adaptor.h
+    ${CMAKE_CURRENT_LIST_DIR}/application_adaptor.cpp
+    ${CMAKE_CURRENT_LIST_DIR}/dashboard_window.h
+    ${CMAKE_CURRENT_LIST_DIR}/dashboard_window.cpp
+    ${CMAKE_CURRENT_LIST_DIR}/hourward_app.h
+    ${CMAKE_CURRENT_LIST_DIR}/hourward_app.cpp
+    ${CMAKE_CURRENT_LIST_DIR}/menu_content.h
+    ${CMAKE_CURRENT_LIST_DIR}/menu_content.cpp
+    ${CMAKE_CURRENT_LIST_DIR}/single_instance.h
+    ${CMAKE_CURRENT_LIST_DIR}/single_instance.cpp
+    ${CMAKE_CURRENT_LIST_DIR}/termination_signals.h
+    ${CMAKE_CURRENT_LIST_DIR}/termination_signals.cpp
+    ${CMAKE_CURRENT_LIST_DIR}/tray_icon.h
+    ${CMAKE_CURRENT_LIST_DIR}/tray_icon.cpp
+  QML_FILES
+    qml/DashboardWindow.qml
+  RESOURCES
+    ${PROJECT_SOURCE_DIR}/packaging/icons/dev.hourward.Hourward.svg
+)
+target_include_directories(hourward_app PUBLIC ${PROJECT_SOURCE_DIR})
+target_link_libraries(hourward_app
+  PUBLIC Qt6::Widgets Qt6::Quick Qt6::DBus hourward_model
+  PRIVATE hourward_alert hourward_ui hourward_shell hourward_platform)
+target_link_libraries(hourward_app INTERFACE hourward_appplugin)
+target_sources(hourward_app INTERFACE ${CMAKE_CURRENT_LIST_DIR}/app_module_import.cpp)
+target_link_libraries(hourward PRIVATE hourward_app)
+target_sources(hourward_shell PRIVATE ${CMAKE_CURRENT_LIST_DIR}/hourward_cli_help.cpp
+  ${CMAKE_CURRENT_LIST_DIR}/start_flags.h)
+target_compile_definitions(hourward_shell PRIVATE HOURWARD_VERSION="${PROJECT_VERSION}")
+
+# The running program as a user's desktop has it: a private session bus with a tray host stand-in,
+# under a real X server with two screens. One CTest test, since every case needs the bus and the
+# server set up around the whole run.
+if(HOURWARD_BUILD_TESTS)
+  pkg_check_modules(XCB REQUIRED IMPORTED_TARGET xcb)
+  add_executable(running_app_test
+    ${CMAKE_CURRENT_LIST_DIR}/tests/running_app_test.cpp
+    ${CMAKE_CURRENT_LIST_DIR}/tests/support/status_notifier_watcher.h
+    ${CMAKE_CURRENT_LIST_DIR}/tests/support/status_notifier_watcher.cpp
+    ${CMAKE_CURRENT_LIST_DIR}/tests/support/x_windows.h
+    ${CMAKE_CURRENT_LIST_DIR}/tests/support/x_windows.cpp)
+  set_target_properties(running_app_test PROPERTIES
+    AUTOMOC ON RUNTIME_OUTPUT_DIRECTORY ${HOURWARD_TEST_OUTPUT_DIR})
+  target_link_libraries(running_app_test PRIVATE
+    hourward_shell_test_support hourward_platform hourward_test_main_core Qt6::DBus
+    PkgConfig::XCB)
+  add_test(NAME Shell.RunningApp
+    COMMAND dbus-run-session -- ${PROJECT_SOURCE_DIR}/scripts/with-xvfb
+            $<TARGET_FILE:running_app_test>)
+  set_tests_properties(Shell.RunningApp PROPERTIES TIMEOUT 300 LABELS xvfb)
+endif()
+
+hourward_add_gtest(NAME menu_content_test
+  SOURCES ${CMAKE_CURRENT_LIST_DIR}/tests/menu_content_test.cpp
+  LIBRARIES hourward_app)

@@ -1,0 +1,83 @@
+#include "app/shell/tray_icon.h"
+
+#include "app/model/app_model.h"
+
+#include <QIcon>
+
+#include <algorithm>
+#include <cmath>
+
+namespace {
+
+QIcon brandBell() {
+    // The installed icon wins, so a desktop theme may restyle it; the built-in one always exists.
+    return QIcon::fromTheme(QStringLiteral("dev.hourward.Hourward"),
+                            QIcon(QStringLiteral(":/qt-project.org/imports/Hourward/Shell/icons/"
+                                                 "dev.hourward.Hourward.svg")));
+}
+
+} // namespace
+
+TrayIcon::TrayIcon(AppModel& model, std::function<double()> now, QObject* parent)
+    : QObject(parent), m_model(model), m_now(std::move(now)) {
+    m_icon.setIcon(brandBell());
+    m_icon.setContextMenu(&m_menu);
+    m_nextMeetingStarts.setSingleShot(true);
+    connect(&m_nextMeetingStarts, &QTimer::timeout, this, &TrayIcon::update);
+    connect(&m_icon, &QSystemTrayIcon::activated, this,
+            [this](QSystemTrayIcon::ActivationReason reason) {
+                if (reason == QSystemTrayIcon::Trigger)
+                    Q_EMIT clicked();
+            });
+    // A menu left open across a meeting's start shows the right next meeting when opened again.
+    connect(&m_menu, &QMenu::aboutToShow, this, &TrayIcon::update);
+    for (auto change : {&AppModel::statusChanged, &AppModel::scheduledMeetingsChanged,
+                        &AppModel::pausedUntilChanged})
+        connect(&m_model, change, this, &TrayIcon::update);
+    update();
+}
+
+void TrayIcon::show() {
+    m_icon.show();
+}
+
+void TrayIcon::update() {
+    m_icon.setToolTip(m_model.status());
+    QList<MenuContent::Entry> entries = MenuContent::entries(
+        m_model.status(), m_model.scheduledMeetings(), m_model.pausedUntil().has_value(), m_now());
+    if (entries != m_entries) {
+        m_entries = std::move(entries);
+        rebuildMenu();
+    }
+    scheduleNextUpdate();
+}
+
+void TrayIcon::rebuildMenu() {
+    m_menu.clear();
+    for (const MenuContent::Entry& entry : std::as_const(m_entries)) {
+        switch (entry.kind) {
+        case MenuContent::Entry::Kind::separator:
+            m_menu.addSeparator();
+            break;
+        case MenuContent::Entry::Kind::label:
+            m_menu.addAction(entry.text)->setEnabled(false);
+            break;
+        case MenuContent::Entry::Kind::command:
+            connect(m_menu.addAction(entry.text), &QAction::triggered, this,
+                    [this, command = entry.command] { Q_EMIT commandChosen(command); });
+            break;
+        }
+    }
+}
+
+void TrayIcon::scheduleNextUpdate() {
+    const std::optional<Meeting> next =
+        MenuContent::nextMeeting(m_model.scheduledMeetings(), m_now());
+    if (!next) {
+        m_nextMeetingStarts.stop();
+        return;
+    }
+    // Just past the start, when the meeting stops being the next one.
+    const double wait = std::ceil((next->start - m_now()) * 1000) + 1;
+    m_nextMeetingStarts.start(static_cast<int>(std::clamp(wait, 1.0, 86'400'000.0)));
+}
