@@ -43,8 +43,8 @@ target_sources(hourward_shell PRIVATE ${CMAKE_CURRENT_LIST_DIR}/hourward_cli_hel
   ${CMAKE_CURRENT_LIST_DIR}/start_flags.h)
 target_compile_definitions(hourward_shell PRIVATE HOURWARD_VERSION="${PROJECT_VERSION}")
 
-# The running program as a user's desktop has it: a private session bus with a tray host stand-in,
-# under a real X server with two screens. One CTest test, since every case needs the bus and the
+# The running program as a user's desktop has it: a private session bus (no keyring on it) with a
+# tray host stand-in, under a real X server with two screens. One CTest test, since every case needs the bus and the
 # server set up around the whole run.
 if(HOURWARD_BUILD_TESTS)
   pkg_check_modules(XCB REQUIRED IMPORTED_TARGET xcb)
@@ -60,8 +60,8 @@ if(HOURWARD_BUILD_TESTS)
     hourward_shell_test_support hourward_platform hourward_test_main_core Qt6::DBus
     PkgConfig::XCB)
   add_test(NAME Shell.RunningApp
-    COMMAND dbus-run-session -- ${PROJECT_SOURCE_DIR}/scripts/with-xvfb
-            $<TARGET_FILE:running_app_test>)
+    COMMAND ${PROJECT_SOURCE_DIR}/scripts/with-keyring --no-keyring
+            ${PROJECT_SOURCE_DIR}/scripts/with-xvfb $<TARGET_FILE:running_app_test>)
   set_tests_properties(Shell.RunningApp PROPERTIES TIMEOUT 300 LABELS xvfb)
 endif()
 

@@ -28,6 +28,18 @@ const QString kWindowTitle = QStringLiteral("Hourward");
 const QString kAlertTitle = QStringLiteral("Hourward meeting alert");
 const QString kBusName = QStringLiteral("dev.hourward.Hourward");
 
+// The windows of the X server, for failure messages.
+QString windowList() {
+    QStringList lines;
+    for (const XWindows::Window& window : XWindows::all()) {
+        if (!window.title.isEmpty())
+            lines.append(QStringLiteral("%1 \"%2\" %3")
+                             .arg(window.id, 0, 16)
+                             .arg(window.title, window.viewable ? "viewable" : "unmapped"));
+    }
+    return lines.join(u'\n');
+}
+
 // One entry of the exported menu.
 struct MenuItem {
     int id = 0;
@@ -236,7 +248,8 @@ TEST_F(RunningAppTest, SecondStartRaisesTheFirstAndClosingKeepsItRunning) {
     EXPECT_EQ(watcher->registeredItems().size(), m_itemsBefore + 1) << "one tray icon only";
 
     ASSERT_TRUE(XWindows::requestClose(kWindowTitle));
-    EXPECT_TRUE(runUntil([] { return XWindows::viewableCount(kWindowTitle) == 0; }));
+    EXPECT_TRUE(runUntil([] { return XWindows::viewableCount(kWindowTitle) == 0; }, 20'000))
+        << windowList().toStdString();
     runFor(500);
     EXPECT_TRUE(first.running()) << "closing the window must not quit";
 

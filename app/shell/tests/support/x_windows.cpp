@@ -28,7 +28,7 @@ xcb_atom_t atom(xcb_connection_t* connection, const char* name) {
     const auto reply = own(xcb_intern_atom_reply(
         connection, xcb_intern_atom(connection, 0, static_cast<std::uint16_t>(strlen(name)), name),
         nullptr));
-    return reply ? reply->atom : XCB_ATOM_NONE;
+    return reply ? reply->atom : xcb_atom_t(XCB_ATOM_NONE);
 }
 
 QString title(xcb_connection_t* connection, xcb_window_t window, xcb_atom_t netWmName,
