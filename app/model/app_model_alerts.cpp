@@ -2,6 +2,7 @@
 // a pause, a phone alert sent from here, the full-screen alert, a look at phone receipts.
 
 #include "app/model/app_model.h"
+#include "app/model/model_texts.h"
 #include "core/alert_policy.h"
 
 #include <QJsonDocument>
@@ -9,10 +10,6 @@
 
 namespace {
 
-const QString kPhoneFailed =
-    QStringLiteral("Phone alert failed. Retrying; screen alerts remain active.");
-const QString kAckNotSynced = QStringLiteral(
-    "Acknowledged on this Mac. Phone acknowledgment could not sync; retry from the phone.");
 const QString kPushoverToken = QStringLiteral("pushover-token");
 
 constexpr double kRefreshAge = 30;
@@ -109,7 +106,7 @@ QCoro::Task<> AppModel::sendPhone(Meeting meeting) {
     };
     const auto failed = [&] {
         m_retryAfter.insert(id, now() + kRetryDelay);
-        setNotice(kPhoneFailed);
+        setNotice(ModelTexts::phoneFailed);
         giveUp();
     };
 
@@ -212,7 +209,7 @@ QCoro::Task<> AppModel::acknowledge(QString id) {
         if (!self)
             co_return;
         if (!sent) {
-            setNotice(kAckNotSynced);
+            setNotice(ModelTexts::ackNotSynced);
             co_return;
         }
         m_pendingAcks.remove(id);
@@ -225,7 +222,7 @@ QCoro::Task<> AppModel::acknowledge(QString id) {
         if (!self)
             co_return;
         if (!cancelled)
-            setNotice(kAckNotSynced);
+            setNotice(ModelTexts::ackNotSynced);
     }
 }
 

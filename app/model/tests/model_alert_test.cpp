@@ -1,5 +1,7 @@
 #include "model_harness.h"
 
+#include "app/model/model_texts.h"
+
 #include <QSignalSpy>
 
 namespace {
@@ -8,8 +10,6 @@ using ModelAlerts = ModelTest;
 
 const QString kPhoneFailed =
     QStringLiteral("Phone alert failed. Retrying; screen alerts remain active.");
-const QString kAckNotSynced = QStringLiteral(
-    "Acknowledged on this Mac. Phone acknowledgment could not sync; retry from the phone.");
 
 TEST_F(ModelAlerts, TheScreenAlertOpensOneMinuteBeforeAndOneAtATime) {
     const double begins = T0 + 300;
@@ -268,7 +268,7 @@ TEST_F(ModelAlerts, AnAcknowledgmentOnScreenStopsThePhoneFromRinging) {
         EXPECT_TRUE(posts.contains(QStringLiteral("/1/receipts/%1/cancel.json").arg(receipt)));
         EXPECT_TRUE(
             posts.contains(QStringLiteral("/1/receipts/cancel_by_tag/%1.json").arg(meeting.id)));
-        EXPECT_EQ(model().notice(), pushoverDown ? kAckNotSynced : QString());
+        EXPECT_EQ(model().notice(), pushoverDown ? ModelTexts::ackNotSynced : QString());
         EXPECT_TRUE(model().pendingAcks().isEmpty()) << "no server to tell";
         m_clock->advance(600);
     }
@@ -284,7 +284,7 @@ TEST_F(ModelAlerts, AnAcknowledgmentTheServerMissesIsSentByTheNextRefresh) {
     ASSERT_TRUE(tickAt(begins - 60));
     server.down = true;
     ASSERT_TRUE(finish(model().acknowledge(meeting.id)));
-    EXPECT_EQ(model().notice(), kAckNotSynced);
+    EXPECT_EQ(model().notice(), ModelTexts::ackNotSynced);
     EXPECT_EQ(model().pendingAcks(), QSet<QString>{meeting.id});
     EXPECT_EQ(settings().pendingAcks(), QStringList{meeting.id});
     EXPECT_FALSE(model().overlay().eventID().has_value());
