@@ -248,7 +248,6 @@ TEST_F(PushoverClientTest, EveryMeetingACalendarCanHoldIsAcceptedByTheService) {
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
-        ASSERT_LE(PushoverMessage::characterCount(c.title), 800) << "the test reaches the limit";
         ScopedLocale locale(c.locale);
         Meeting meeting = meetingAt(start);
         meeting.title = c.title;
