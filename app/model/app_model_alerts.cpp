@@ -3,14 +3,24 @@
 
 #include "app/model/app_model.h"
 #include "app/model/model_texts.h"
+#include "app/net/network.h"
+#include "app/net/pushover_message.h"
 #include "core/alert_policy.h"
 
 #include <QJsonDocument>
 #include <QJsonObject>
 
+#include <limits>
+
 namespace {
 
 const QString kPushoverToken = QStringLiteral("pushover-token");
+
+// The notice names the meeting on one line, short enough to be read at a glance.
+constexpr qsizetype kNoticeNameCharacters = 60;
+
+// A phone alert Pushover refused is refused again however often it is sent.
+constexpr double kNeverAgain = std::numeric_limits<double>::infinity();
 
 constexpr double kRefreshAge = 30;
 constexpr double kScreenLead = 60;
@@ -18,6 +28,14 @@ constexpr double kRetryDelay = 30;
 constexpr double kReceiptInterval = 15;
 constexpr int kBackupThreshold = 2;
 constexpr qsizetype kPushoverTokenLength = 30;
+
+QString phoneRefusedNotice(const Meeting& meeting) {
+    QString name = PushoverMessage::meetingName(meeting).simplified();
+    if (PushoverMessage::characterCount(name) > kNoticeNameCharacters)
+        name =
+            PushoverMessage::firstCharacters(name, kNoticeNameCharacters - 1) + QStringLiteral("…");
+    return ModelTexts::phoneRefused(name);
+}
 
 } // namespace
 
@@ -131,7 +149,13 @@ QCoro::Task<> AppModel::sendPhone(Meeting meeting) {
     if (!self)
         co_return;
     if (!pushed) {
-        failed();
+        if (!Network::refusedByPushover(pushed.error())) {
+            failed();
+            co_return;
+        }
+        m_retryAfter.insert(id, kNeverAgain);
+        setNotice(phoneRefusedNotice(meeting));
+        giveUp();
         co_return;
     }
 

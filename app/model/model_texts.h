@@ -59,6 +59,10 @@ inline const QString accessOff = QStringLiteral(
     "Calendar access is off. Allow Hourward to read your calendar folders, then refresh.");
 inline const QString phoneFailed =
     QStringLiteral("Phone alert failed. Retrying; screen alerts remain active.");
+// Pushover refused the alert itself, so it is not sent again; `name` is one short line.
+inline QString phoneRefused(const QString& name) {
+    return QStringLiteral("Your phone could not be alerted about %1.").arg(name);
+}
 inline const QString ackNotSynced = QStringLiteral("Acknowledged on this computer. Phone "
                                                    "acknowledgment could not sync; retry from the "
                                                    "phone.");
