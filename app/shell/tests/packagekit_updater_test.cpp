@@ -65,9 +65,9 @@ protected:
         PackageKitUpdater::Options options{
             m_standin.bus(),
             std::make_unique<UpdatePreferences>(m_standin.folder() + QStringLiteral("/settings")),
-            m_clock,
-            m_program,
-            [this] { ++m_relaunches; }};
+            m_clock, m_program, [this] {
+                ++m_relaunches;
+            }};
         options.settleTime = std::chrono::milliseconds(100);
         // The tests run every check themselves.
         options.firstCheck = std::chrono::hours(24);
@@ -79,8 +79,8 @@ protected:
     // program in place.
     QJsonObject updateScenario() const {
         return QJsonObject{
-            {QStringLiteral("updates"), QJsonArray{package(kNormal, kOther),
-                                                   package(kNormal, kUpdate)}},
+            {QStringLiteral("updates"),
+             QJsonArray{package(kNormal, kOther), package(kNormal, kUpdate)}},
             {QStringLiteral("install"), QJsonObject{{QStringLiteral("source"), m_newProgram},
                                                     {QStringLiteral("target"), m_program}}}};
     }
@@ -107,6 +107,15 @@ TEST_F(PackageKitUpdaterTest, AMissingOrRefusingDaemonFailsTheStart) {
     build(QJsonObject{{QStringLiteral("refuse"), true}});
     EXPECT_FALSE(startUpdater());
     EXPECT_EQ(m_standin.methods(), QStringList{QStringLiteral("Get")});
+}
+
+TEST_F(PackageKitUpdaterTest, WithoutTheDaemonAReplacedProgramStillRelaunches) {
+    build(std::nullopt);
+    ASSERT_FALSE(startUpdater());
+    ASSERT_TRUE(QFile::remove(m_program));
+    ASSERT_TRUE(QFile::copy(m_newProgram, m_program));
+    ASSERT_TRUE(eventually([&] { return m_relaunches == 1; }));
+    EXPECT_EQ(m_delegate.relaunchesAsked, 1);
 }
 
 TEST_F(PackageKitUpdaterTest, AUserCheckInstallsTheUpdateTrustedOnlyAndRelaunches) {
@@ -199,22 +208,22 @@ INSTANTIATE_TEST_SUITE_P(
                   {{QStringLiteral("updates"), QJsonArray{package(kNormal, kOther)}}},
                   false},
         // PackageKit's "no network" and "package download failed" codes.
-        QuietCase{"TheCheckFails",
-                  {{QStringLiteral("errors"),
-                    QJsonObject{{QStringLiteral("GetUpdates"),
-                                 QJsonArray{3, "No network connection"}}}}},
-                  false},
+        QuietCase{
+            "TheCheckFails",
+            {{QStringLiteral("errors"),
+              QJsonObject{{QStringLiteral("GetUpdates"), QJsonArray{3, "No network connection"}}}}},
+            false},
         QuietCase{"TheInstallationFails",
-                  {{QStringLiteral("errors"),
-                    QJsonObject{{QStringLiteral("UpdatePackages"),
-                                 QJsonArray{7, "Download failed"}}}}},
+                  {{QStringLiteral("errors"), QJsonObject{{QStringLiteral("UpdatePackages"),
+                                                           QJsonArray{7, "Download failed"}}}}},
                   true}),
     [](const ::testing::TestParamInfo<QuietCase>& info) { return info.param.name; });
 
 TEST_F(PackageKitUpdaterTest, ARefusedCheckAsksNothingOfPackageKit) {
     build(updateScenario());
     ASSERT_TRUE(startUpdater());
-    m_delegate.refusal = QStringLiteral("Updates will resume after your meeting reminder is handled.");
+    m_delegate.refusal =
+        QStringLiteral("Updates will resume after your meeting reminder is handled.");
     QSignalSpy messages(m_updater.get(), &Updater::messageForUser);
 
     check(PackageKitUpdater::CheckKind::scheduled);

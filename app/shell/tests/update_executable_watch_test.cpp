@@ -85,8 +85,8 @@ TEST_F(ExecutableWatchTest, OtherFilesAndNonExecutablesAreNotReported) {
     EXPECT_EQ(replaced.count(), 0);
 
     // Once made executable, it counts.
-    ASSERT_TRUE(QFile::setPermissions(program(), QFile::ReadOwner | QFile::WriteOwner |
-                                                     QFile::ExeOwner));
+    ASSERT_TRUE(
+        QFile::setPermissions(program(), QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner));
     ASSERT_TRUE(replaced.wait(5000));
 }
 
