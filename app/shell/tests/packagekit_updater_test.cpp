@@ -9,6 +9,8 @@
 
 #include <gtest/gtest.h>
 
+#include <ostream>
+
 namespace {
 
 const QString kUpdate = QStringLiteral("hourward;1.5-1;amd64;debian-security");
@@ -58,7 +60,8 @@ protected:
     }
 
     // The updater over the stand-in; `scenario` absent means no daemon on the bus.
-    void build(std::optional<QJsonObject> scenario) {
+    void build(std::optional<QJsonObject> scenario,
+               std::chrono::milliseconds firstCheck = std::chrono::hours(24)) {
         if (scenario) {
             ASSERT_TRUE(m_standin.startDaemon(*scenario));
         }
@@ -69,8 +72,9 @@ protected:
                 ++m_relaunches;
             }};
         options.settleTime = std::chrono::milliseconds(100);
-        // The tests run every check themselves.
-        options.firstCheck = std::chrono::hours(24);
+        // Unless a test says otherwise, it runs every check itself.
+        options.firstCheck = firstCheck;
+        options.checkInterval = firstCheck;
         m_updater = std::make_unique<PackageKitUpdater>(m_delegate, std::move(options));
     }
     bool startUpdater() { return QCoro::waitFor(m_updater->startUpdater()); }
@@ -116,6 +120,37 @@ TEST_F(PackageKitUpdaterTest, WithoutTheDaemonAReplacedProgramStillRelaunches) {
     ASSERT_TRUE(QFile::copy(m_newProgram, m_program));
     ASSERT_TRUE(eventually([&] { return m_relaunches == 1; }));
     EXPECT_EQ(m_delegate.relaunchesAsked, 1);
+}
+
+TEST_F(PackageKitUpdaterTest, ChecksRunOnTheirOwnOnlyWhileSwitchedOn) {
+    build(QJsonObject{}, std::chrono::milliseconds(50));
+    ASSERT_TRUE(startUpdater());
+    ASSERT_TRUE(eventually(
+        [&] { return m_standin.argumentsOf(QStringLiteral("GetUpdates")).size() >= 2; }));
+
+    m_updater->setAutomaticallyChecksForUpdates(false);
+    QTest::qWait(300);
+    const qsizetype checks = m_standin.argumentsOf(QStringLiteral("GetUpdates")).size();
+    QTest::qWait(300);
+    EXPECT_EQ(m_standin.argumentsOf(QStringLiteral("GetUpdates")).size(), checks);
+}
+
+TEST_F(PackageKitUpdaterTest, ThePreferencesAreKeptInTheSettings) {
+    const QString file = m_standin.folder() + QStringLiteral("/settings");
+    {
+        UpdatePreferences fresh(file);
+        EXPECT_TRUE(fresh.automaticallyChecks());
+        EXPECT_FALSE(fresh.automaticallyDownloads());
+        EXPECT_FALSE(fresh.lastRefresh().has_value());
+    }
+    build(QJsonObject{});
+    m_updater->setAutomaticallyChecksForUpdates(false);
+    m_updater->setAutomaticallyDownloadsUpdates(true);
+    m_updater.reset();
+
+    UpdatePreferences stored(file);
+    EXPECT_FALSE(stored.automaticallyChecks());
+    EXPECT_TRUE(stored.automaticallyDownloads());
 }
 
 TEST_F(PackageKitUpdaterTest, AUserCheckInstallsTheUpdateTrustedOnlyAndRelaunches) {
@@ -177,6 +212,10 @@ struct QuietCase {
     QJsonObject changes;
     bool installs;
 };
+
+void PrintTo(const QuietCase& c, std::ostream* out) {
+    *out << c.name;
+}
 
 class PackageKitQuietCheck : public PackageKitUpdaterTest,
                              public ::testing::WithParamInterface<QuietCase> {};

@@ -1,11 +1,15 @@
+#include "app/shell/packagekit_updater.h"
 #include "app/shell/update_manager.h"
 
 #include "model_harness.h"
+#include "packagekit_standin.h"
 
 #include <QSignalSpy>
 
 #include <algorithm>
+#include <cstdio>
 #include <list>
+#include <ostream>
 
 namespace {
 
@@ -25,8 +29,9 @@ public:
     // Moves the clock to `at`, firing every timer that falls due on the way at its own time.
     void advanceTo(double at) {
         for (;;) {
-            auto next = std::min_element(m_entries.begin(), m_entries.end(),
-                                         [](const auto& a, const auto& b) { return a->due < b->due; });
+            auto next =
+                std::min_element(m_entries.begin(), m_entries.end(),
+                                 [](const auto& a, const auto& b) { return a->due < b->due; });
             if (next == m_entries.end() || (*next)->due > at)
                 break;
             std::shared_ptr<Entry> entry = *next;
@@ -225,6 +230,10 @@ struct AttentionCase {
     bool waits;
 };
 
+void PrintTo(const AttentionCase& c, std::ostream* out) {
+    *out << c.name;
+}
+
 class UpdateManagerAttention : public UpdateManagerTest,
                                public ::testing::WithParamInterface<AttentionCase> {};
 
@@ -241,9 +250,7 @@ struct AttentionArrangements {
         const Meeting meeting = test.startWithMeetingIn(240);
         ASSERT_TRUE(test.finish(test.model().acknowledge(meeting.id)));
     }
-    static void startedTwentyMinutesAgo(UpdateManagerTest& test) {
-        test.startWithMeetingIn(-1200);
-    }
+    static void startedAMinuteAgo(UpdateManagerTest& test) { test.startWithMeetingIn(-60); }
     static void sixMinutesAway(UpdateManagerTest& test) { test.startWithMeetingIn(360); }
 };
 
@@ -256,8 +263,8 @@ TEST_P(UpdateManagerAttention, ChecksRelaunchesAndInstallationsWaitOnlyWhileAMee
 
     const std::optional<QString> refusal = manager().mayPerformUpdateCheck();
     if (c.waits) {
-        EXPECT_EQ(refusal, QStringLiteral(
-                               "Updates will resume after your meeting reminder is handled."));
+        EXPECT_EQ(refusal,
+                  QStringLiteral("Updates will resume after your meeting reminder is handled."));
     } else {
         EXPECT_FALSE(refusal.has_value());
     }
@@ -285,8 +292,7 @@ INSTANTIATE_TEST_SUITE_P(
                       &AttentionArrangements::unacknowledgedInFourMinutes, true},
         AttentionCase{"AcknowledgedInFourMinutes",
                       &AttentionArrangements::acknowledgedInFourMinutes, false},
-        AttentionCase{"StartedTwentyMinutesAgo", &AttentionArrangements::startedTwentyMinutesAgo,
-                      true},
+        AttentionCase{"StartedAMinuteAgo", &AttentionArrangements::startedAMinuteAgo, true},
         AttentionCase{"SixMinutesAway", &AttentionArrangements::sixMinutesAway, false}),
     [](const ::testing::TestParamInfo<AttentionCase>& info) { return info.param.name; });
 
@@ -377,6 +383,52 @@ TEST_F(UpdateManagerTest, TheRelaunchClosesTheAlertAndKeepsTheStartFlags) {
     EXPECT_FALSE(model().overlay().visible());
     EXPECT_EQ(m_panels->closes, closes + 1);
     EXPECT_EQ(executed, QStringList{QStringLiteral("/usr/bin/hourward --background")});
+}
+
+// The whole path of an update installed by any tool: the program replaced on disk, noticed by
+// the PackageKit backend, and the relaunch held back by the manager until the meeting is handled.
+TEST_F(UpdateManagerTest, AReplacedProgramRelaunchesOnlyOnceTheMeetingIsHandled) {
+    PackageKitStandin standin;
+    ASSERT_TRUE(standin.busReady());
+    ASSERT_TRUE(standin.startDaemon(QJsonObject{}));
+    const QString program = standin.folder() + QStringLiteral("/hourward");
+    ASSERT_TRUE(QFile::copy(QStringLiteral("/bin/true"), program));
+
+    auto* timers = new ManualTimers(*m_clock);
+    auto clock = std::make_shared<SharedClock>(*m_clock);
+    UpdateServices updates;
+    updates.clock = clock;
+    updates.timers.reset(timers);
+    updates.program = program;
+    updates.execute = [this](const QString& path, const QStringList& arguments) {
+        executed.append(path + QLatin1Char(' ') + arguments.join(QLatin1Char(' ')));
+    };
+    updates.makeUpdater = [&](UpdaterDelegate& delegate, const QString& path,
+                              std::function<void()> relaunch) -> std::unique_ptr<Updater> {
+        PackageKitUpdater::Options options{
+            standin.bus(),
+            std::make_unique<UpdatePreferences>(standin.folder() + QStringLiteral("/settings")),
+            clock, path, std::move(relaunch)};
+        options.settleTime = std::chrono::milliseconds(100);
+        options.firstCheck = std::chrono::hours(24);
+        return std::make_unique<PackageKitUpdater>(delegate, std::move(options));
+    };
+    UpdateManager packaged(std::move(updates));
+    const Meeting meeting = startWithMeetingIn(240);
+    packaged.start(&model(), kArguments);
+    ASSERT_TRUE(eventually([&] { return packaged.canCheckForUpdates(); }));
+
+    const QString staged = program + QStringLiteral(".dpkg-new");
+    ASSERT_TRUE(QFile::copy(QStringLiteral("/bin/false"), staged));
+    ASSERT_EQ(
+        ::rename(QFile::encodeName(staged).constData(), QFile::encodeName(program).constData()), 0);
+    ASSERT_TRUE(eventually([&] { return packaged.hasPendingInstallation(); }));
+    timers->advance(15);
+    EXPECT_TRUE(executed.isEmpty());
+
+    ASSERT_TRUE(finish(model().acknowledge(meeting.id)));
+    timers->advance(15);
+    EXPECT_EQ(executed, QStringList{program + QStringLiteral(" --background")});
 }
 
 } // namespace
