@@ -72,6 +72,7 @@ hourward_add_gtest(NAME packagekit_updater_test
   SOURCES ${CMAKE_CURRENT_LIST_DIR}/tests/packagekit_updater_test.cpp
           ${CMAKE_CURRENT_LIST_DIR}/tests/update_executable_watch_test.cpp
           ${CMAKE_CURRENT_LIST_DIR}/tests/update_relaunch_test.cpp
+          ${CMAKE_CURRENT_LIST_DIR}/tests/update_timers_test.cpp
   LIBRARIES hourward_updates hourward_packagekit_standin Qt6::Test
   MAIN qt-core)
 if(TARGET packagekit_updater_test)
