@@ -157,9 +157,16 @@ void PackageKitUpdater::setBusy(bool busy) {
         return;
     m_busy = busy;
     Q_EMIT canCheckForUpdatesChanged();
+    if (!m_busy && m_relaunchWaiting)
+        executableReplaced();
 }
 
 void PackageKitUpdater::executableReplaced() {
+    // The package manager may still be finishing the installation that replaced the program;
+    // the relaunch waits for the transaction to end.
+    m_relaunchWaiting = m_busy;
+    if (m_relaunchWaiting)
+        return;
     if (!m_delegate.shouldPostponeRelaunch(m_options.relaunch))
         m_options.relaunch();
 }

@@ -76,4 +76,5 @@ private:
     QTimer m_schedule;
     bool m_started = false;
     bool m_busy = false;
+    bool m_relaunchWaiting = false;
 };

@@ -70,6 +70,8 @@ protected:
             std::make_unique<UpdatePreferences>(m_standin.folder() + QStringLiteral("/settings")),
             m_clock, m_program, [this] {
                 ++m_relaunches;
+                if (m_relaunch)
+                    m_relaunch();
             }};
         options.settleTime = std::chrono::milliseconds(100);
         // Unless a test says otherwise, it runs every check itself.
@@ -99,6 +101,8 @@ protected:
     QString m_program;
     QString m_newProgram;
     int m_relaunches = 0;
+    // What else a relaunch does in a test.
+    std::function<void()> m_relaunch;
 };
 
 TEST_F(PackageKitUpdaterTest, AMissingOrRefusingDaemonFailsTheStart) {
@@ -174,6 +178,23 @@ TEST_F(PackageKitUpdaterTest, AUserCheckInstallsTheUpdateTrustedOnlyAndRelaunche
     EXPECT_EQ(m_standin.argumentsOf(QStringLiteral("UpdatePackages")),
               QList<QJsonArray>{(QJsonArray{2, QJsonArray{kUpdate}})});
     EXPECT_TRUE(eventually([&] { return m_updater->canCheckForUpdates(); }));
+}
+
+TEST_F(PackageKitUpdaterTest, TheRelaunchWaitsForTheInstallationToFinish) {
+    QJsonObject scenario = updateScenario();
+    // The program is in place long before the package manager is done.
+    scenario.insert(QStringLiteral("finishAfter"), 1500);
+    build(scenario);
+    bool busyAtRelaunch = true;
+    m_relaunch = [&] {
+        busyAtRelaunch = !m_updater->canCheckForUpdates();
+    };
+    ASSERT_TRUE(startUpdater());
+
+    m_updater->checkForUpdates();
+    ASSERT_TRUE(eventually([&] { return m_relaunches == 1; }));
+    EXPECT_FALSE(busyAtRelaunch);
+    EXPECT_EQ(m_delegate.relaunchesAsked, 1);
 }
 
 TEST_F(PackageKitUpdaterTest, ScheduledChecksRefreshTheListsOnceADayAndInstallOnlyWhenAllowed) {

@@ -12,6 +12,7 @@ The scenario (all keys optional):
   "updates": [[info, id, summary]]    what GetUpdates reports
   "errors": {"Method": [code, text]}  that method ends with this error code and exit "failed"
   "install": {"source": p, "target": q}  UpdatePackages copies p beside q and renames it over q
+  "finishAfter": milliseconds         how long a transaction runs after the call (20)
 Every call is appended to the log as one JSON object per line: {"method", "args"}.
 """
 
@@ -96,7 +97,7 @@ class Transaction(dbus.service.Object):
             self.Finished(EXIT_FAILED if error else EXIT_SUCCESS, 5)
             return False
 
-        GLib.timeout_add(20, report)
+        GLib.timeout_add(scenario.get("finishAfter", 20), report)
 
     @dbus.service.signal(TRANSACTION, signature="uss")
     def Package(self, info, package_id, summary):
