@@ -64,6 +64,16 @@ hourward_add_gtest(NAME update_manager_test
   MAIN qt-core)
 if(TARGET update_manager_test)
   set_target_properties(update_manager_test PROPERTIES AUTOMOC ON)
+  # What the shared manager of this build must show.
+  if(HOURWARD_UPDATES STREQUAL "none")
+    set(expects_updater false)
+  else()
+    set(expects_updater true)
+  endif()
+  target_compile_definitions(update_manager_test PRIVATE
+    HOURWARD_EXPECTED_VERSION="${PROJECT_VERSION}"
+    HOURWARD_EXPECTED_BUILD_NUMBER="${HOURWARD_BUILD_NUMBER}"
+    HOURWARD_EXPECTS_UPDATER=${expects_updater})
 endif()
 
 # The PackageKit backend against the stand-in daemon, and the watch on the program with real

@@ -213,6 +213,19 @@ TEST_F(UpdateManagerTest, NoControllerInAPreviewRunOrWithoutABackend) {
     EXPECT_EQ(manager().versionDescription(), QStringLiteral("Version 1.4 (27)"));
 }
 
+TEST_F(UpdateManagerTest, TheSharedManagerFollowsTheBuild) {
+    start();
+    UpdateManager* shared = UpdateManager::shared();
+    EXPECT_EQ(UpdateManager::shared(), shared);
+    const QString build = QStringLiteral(HOURWARD_EXPECTED_BUILD_NUMBER);
+    EXPECT_EQ(shared->versionDescription(),
+              QStringLiteral("Version %1 (%2)")
+                  .arg(QStringLiteral(HOURWARD_EXPECTED_VERSION),
+                       build.isEmpty() ? QStringLiteral("0") : build));
+    shared->start(&model(), kArguments);
+    EXPECT_EQ(shared->controller() != nullptr, HOURWARD_EXPECTS_UPDATER);
+}
+
 TEST_F(UpdateManagerTest, AFailedStartLeavesTheNoticeAndTheController) {
     startSucceeds = false;
     start();
