@@ -226,7 +226,7 @@ TEST_F(PackageKitUpdaterTest, ScheduledChecksRefreshTheListsOnceADayAndInstallOn
     EXPECT_EQ(m_standin.argumentsOf(QStringLiteral("UpdatePackages")).size(), 1);
 }
 
-// What a user-started check does when there is nothing to install or PackageKit reports an error.
+// A user-started check with nothing to install, an error reported, or the daemon gone.
 struct QuietCase {
     const char* name;
     // Adds to the update scenario.
@@ -273,6 +273,10 @@ INSTANTIATE_TEST_SUITE_P(
             {{QStringLiteral("errors"),
               QJsonObject{{QStringLiteral("GetUpdates"), QJsonArray{3, "No network connection"}}}}},
             false},
+        // Without its Finished signal: the check must not wait forever.
+        QuietCase{"TheDaemonDiesDuringTheCheck",
+                  {{QStringLiteral("crashOn"), QStringLiteral("GetUpdates")}},
+                  false},
         QuietCase{"TheInstallationFails",
                   {{QStringLiteral("errors"), QJsonObject{{QStringLiteral("UpdatePackages"),
                                                            QJsonArray{7, "Download failed"}}}}},

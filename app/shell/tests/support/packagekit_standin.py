@@ -13,6 +13,7 @@ The scenario (all keys optional):
   "errors": {"Method": [code, text]}  that method ends with this error code and exit "failed"
   "install": {"source": p, "target": q}  UpdatePackages copies p beside q and renames it over q
   "finishAfter": milliseconds         how long a transaction runs after the call (20)
+  "crashOn": "Method"                 the daemon dies during that method's transaction
 Every call is appended to the log as one JSON object per line: {"method", "args"}.
 """
 
@@ -88,6 +89,10 @@ class Transaction(dbus.service.Object):
         self.later("UpdatePackages", [])
 
     def later(self, method, packages):
+        if scenario.get("crashOn") == method:
+            GLib.timeout_add(20, lambda: os._exit(3))
+            return
+
         def report():
             for info, package_id, summary in packages:
                 self.Package(info, package_id, summary)
