@@ -133,7 +133,8 @@ TEST_F(PackageKitUpdaterTest, ChecksRunOnTheirOwnOnlyWhileSwitchedOn) {
         [&] { return m_standin.argumentsOf(QStringLiteral("GetUpdates")).size() >= 2; }));
 
     m_updater->setAutomaticallyChecksForUpdates(false);
-    QTest::qWait(300);
+    // A check already under way may still reach PackageKit.
+    QTest::qWait(1000);
     const qsizetype checks = m_standin.argumentsOf(QStringLiteral("GetUpdates")).size();
     QTest::qWait(300);
     EXPECT_EQ(m_standin.argumentsOf(QStringLiteral("GetUpdates")).size(), checks);

@@ -54,7 +54,7 @@ TEST_F(ExecutableWatchTest, AProgramRenamedIntoPlaceIsReportedOnceEachTime) {
 }
 
 TEST_F(ExecutableWatchTest, AProgramWrittenInPlaceIsReportedOnceItIsComplete) {
-    ExecutableWatch watch(program(), 300ms);
+    ExecutableWatch watch(program());
     QSignalSpy replaced(&watch, &ExecutableWatch::replaced);
 
     QFile file(program());
