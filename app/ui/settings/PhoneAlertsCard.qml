@@ -1,3 +1,4 @@
+import Hourward.Settings
 import Hourward.Ui
 import QtQuick
 import QtQuick.Layouts

@@ -1,4 +1,5 @@
 import Hourward.Model
+import Hourward.Settings
 import Hourward.Ui
 import QtQuick
 import QtQuick.Layouts

@@ -2,9 +2,9 @@ import Hourward.Ui
 import QtQuick
 import QtQuick.Templates as T
 
-// A one-line field with a rounded border. A secure field shows only bullets, offers no copy, and
-// tells accessibility tools it holds a password, so its text reaches neither pictures nor the
-// accessibility tree.
+// A one-line field with a rounded border. A secure field shows only bullets and offers no copy.
+// Qt Quick's accessible text field hands its raw text to assistive tools even in password mode
+// (Qt 6.4), so a secure field stays out of the accessibility tree: its content never reaches it.
 T.TextField {
     id: field
 
@@ -29,6 +29,7 @@ T.TextField {
                              : (Qt.ImhNoPredictiveText | Qt.ImhNoAutoUppercase)
     Accessible.name: placeholderText
     Accessible.passwordEdit: secure
+    Accessible.ignored: secure
 
     Text {
         x: field.leftPadding

@@ -20,7 +20,7 @@ SettingsGroup {
         ColumnLayout {
             spacing: 2
             Accessible.role: Accessible.StaticText
-            Accessible.name: "Installed version, " + card.updater.versionDescription
+            Accessible.name: "Installed version, " + (card.updater?.versionDescription ?? "")
 
             Text {
                 text: "Installed version"
@@ -31,7 +31,7 @@ SettingsGroup {
             }
             Text {
                 objectName: "versionDescription"
-                text: card.updater.versionDescription
+                text: card.updater?.versionDescription ?? ""
                 color: Palette.ink
                 font.family: Typeface.sans
                 font.pixelSize: Typeface.bodySize
@@ -46,25 +46,31 @@ SettingsGroup {
             objectName: "checkButton"
             text: "Check for Updates"
             systemImage: "arrow.triangle.2.circlepath"
-            enabled: card.updater.canCheckForUpdates
-            onClicked: card.updater.checkForUpdates()
+            enabled: card.updater?.canCheckForUpdates ?? false
+            onClicked: card.updater?.checkForUpdates()
         }
     }
     SwitchRow {
         objectName: "checksSwitch"
         Layout.fillWidth: true
         title: "Check for updates automatically"
-        isOn: card.updater.automaticallyChecks
-        onToggled: on => card.updater.automaticallyChecks = on
+        isOn: card.updater?.automaticallyChecks ?? false
+        onToggled: on => {
+            if (card.updater)
+                card.updater.automaticallyChecks = on;
+        }
     }
     SwitchRow {
         objectName: "downloadsSwitch"
         Layout.fillWidth: true
         title: "Download and install updates automatically"
         detail: "Installation waits until no meeting alert is showing."
-        enabled: card.updater.automaticallyChecks
+        enabled: card.updater?.automaticallyChecks ?? false
         opacity: enabled ? 1 : 0.45
-        isOn: card.updater.automaticallyDownloads
-        onToggled: on => card.updater.automaticallyDownloads = on
+        isOn: card.updater?.automaticallyDownloads ?? false
+        onToggled: on => {
+            if (card.updater)
+                card.updater.automaticallyDownloads = on;
+        }
     }
 }

@@ -4,11 +4,13 @@
 #include "settings_fixture.h"
 
 #include "app/net/secrets.h"
+#include "app/ui/tone.h"
 
 #include <QDir>
 #include <QFile>
 #include <QJsonDocument>
 #include <QJsonObject>
+#include <QTest>
 #include <QUrlQuery>
 
 namespace {
@@ -245,14 +247,16 @@ TEST_F(SettingsScreenTest, TurningSharingOffClearsTheServersCopyOnce) {
     settings->setUploadSnapshot(false);
     EXPECT_FALSE(this->settings().uploadMacSnapshot());
     ASSERT_TRUE(eventually([&] { return userServer.received("/state").size() > states; }));
+    ASSERT_TRUE(eventually([&] { return !model().isRefreshing(); }));
     EXPECT_EQ(cleared(), clearedBefore + 1);
 
-    // Off again, or on: nothing more is cleared.
+    // Off again, or back on: nothing is sent from here (the next refresh uploads).
     settings->setUploadSnapshot(false);
     settings->setUploadSnapshot(true);
     EXPECT_TRUE(this->settings().uploadMacSnapshot());
-    ASSERT_TRUE(eventually([&] { return !model().isRefreshing(); }));
+    QTest::qWait(200);
     EXPECT_EQ(cleared(), clearedBefore + 1);
+    EXPECT_FALSE(model().isRefreshing());
 }
 
 TEST_F(SettingsScreenTest, TurningSharingOffWithoutAServerSendsNothing) {

@@ -140,8 +140,8 @@ void SettingsScreenTest::startModel() {
     services.loginItem = std::make_unique<FakeLoginItem>();
     services.ledgerPath = m_folder.filePath(QStringLiteral("acknowledgments.json"));
     services.tickInterval = std::chrono::hours(1);
-    m_calendar->access = true;
-    m_calendar->calendarList = fiveCalendars();
+    m_calendar->access = m_calendarAccess;
+    m_calendar->calendarList = m_calendarList;
     m_model = std::make_unique<AppModel>(std::move(services), false);
     AppModel::setInstance(m_model.get());
     QSignalSpy refreshed(m_model.get(), &AppModel::refreshFinished);

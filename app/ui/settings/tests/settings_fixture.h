@@ -20,6 +20,9 @@
 #include <memory>
 #include <optional>
 
+// Five calendars in three accounts, in the model's order.
+QList<CalendarOption> fiveCalendars();
+
 inline constexpr double T0 = 1'900'000'000;
 
 inline const QString kUserKey = QStringLiteral("uQiRzpo4DXghDmr9QzzfQu27cmVRsG");
@@ -101,6 +104,9 @@ protected:
     std::shared_ptr<SecretValues> m_modelSecrets = std::make_shared<SecretValues>();
     std::shared_ptr<QStringList> m_writes = std::make_shared<QStringList>();
     std::optional<QString> m_chosenFolder;
+    // What the calendar store offers when the model starts.
+    bool m_calendarAccess = true;
+    QList<CalendarOption> m_calendarList = fiveCalendars();
     QList<QUrl> m_opened;
     std::unique_ptr<LoopbackServer> m_server;
     std::unique_ptr<LoopbackServer> m_pushover;
@@ -110,6 +116,3 @@ private:
     std::optional<Network::Testing::ScopedPinLocations> m_pin;
     std::optional<Network::Testing::ScopedTimeout> m_timeout;
 };
-
-// Five calendars in three accounts, in the model's order.
-QList<CalendarOption> fiveCalendars();

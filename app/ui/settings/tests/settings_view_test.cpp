@@ -54,18 +54,44 @@ QQuickItem* findItem(QQuickItem* root, const QString& name) {
     return nullptr;
 }
 
+// Whether any element of the accessibility tree under `node` has `text` in its name, value,
+// description or text.
+bool treeMentions(QAccessibleInterface* node, const QString& text) {
+    if (!node)
+        return false;
+    for (QAccessible::Text kind :
+         {QAccessible::Name, QAccessible::Value, QAccessible::Description, QAccessible::Help}) {
+        if (node->text(kind).contains(text))
+            return true;
+    }
+    if (QAccessibleTextInterface* content = node->textInterface()) {
+        if (content->text(0, content->characterCount()).contains(text))
+            return true;
+    }
+    for (int i = 0; i < node->childCount(); ++i) {
+        if (treeMentions(node->child(i), text))
+            return true;
+    }
+    return false;
+}
+
 class SettingsViewTest : public SettingsScreenTest {
 protected:
     void SetUp() override {
         SettingsScreenTest::SetUp();
         OffscreenRender::useSoftwareRendering();
         Palette::instance().setAppearanceOverride(false);
-        m_component.setData(kViewSource, QUrl(QStringLiteral("SettingsScreen.qml")));
-        ASSERT_TRUE(m_component.isReady()) << m_component.errorString().toStdString();
+        // An engine per model: the engine keeps the model singleton it was first handed.
+        m_engine = std::make_unique<QQmlEngine>();
+        m_component = std::make_unique<QQmlComponent>(m_engine.get());
+        m_component->setData(kViewSource, QUrl(QStringLiteral("SettingsScreen.qml")));
+        ASSERT_TRUE(m_component->isReady()) << m_component->errorString().toStdString();
     }
     void TearDown() override {
         m_view.reset();
         m_window.reset();
+        m_component.reset();
+        m_engine.reset();
         Palette::instance().setAppearanceOverride(std::nullopt);
         SettingsScreenTest::TearDown();
     }
@@ -74,10 +100,10 @@ protected:
     QQuickItem* load(QVariantMap properties = {}) {
         m_window = std::make_unique<QQuickWindow>();
         m_window->resize(900, 1400);
-        QObject* created = m_component.createWithInitialProperties(properties);
+        QObject* created = m_component->createWithInitialProperties(properties);
         m_view.reset(qobject_cast<QQuickItem*>(created));
         if (!m_view) {
-            ADD_FAILURE() << m_component.errorString().toStdString();
+            ADD_FAILURE() << m_component->errorString().toStdString();
             return nullptr;
         }
         m_view->setParentItem(m_window->contentItem());
@@ -103,17 +129,17 @@ protected:
     std::optional<QImage> capture(QVariantMap properties, QSize size, bool dark) {
         std::optional<Result<QImage, RenderError>> result;
         QCoro::waitFor([&]() -> QCoro::Task<> {
-            result.emplace(co_await OffscreenRender::capture(m_component, properties, size, dark));
+            result.emplace(co_await OffscreenRender::capture(*m_component, properties, size, dark));
         }());
         if (!*result) {
-            ADD_FAILURE() << "render failed: " << m_component.errorString().toStdString();
+            ADD_FAILURE() << "render failed: " << m_component->errorString().toStdString();
             return std::nullopt;
         }
         return result->value();
     }
 
-    QQmlEngine m_engine;
-    QQmlComponent m_component{&m_engine};
+    std::unique_ptr<QQmlEngine> m_engine;
+    std::unique_ptr<QQmlComponent> m_component;
     std::unique_ptr<QQuickWindow> m_window;
     std::unique_ptr<QQuickItem> m_view;
 };
@@ -138,8 +164,8 @@ TEST_F(SettingsViewTest, WithoutAnUpdaterTheCardShowsTheNoUpdaterState) {
 
 TEST_F(SettingsViewTest, TheUpdatesCardFollowsTheUpdateManager) {
     startModel();
-    QQmlComponent managerComponent(&m_engine);
-    managerComponent.setData(R"(
+    QQmlComponent managerComponent(m_engine.get());
+    managerComponent.setData(R"qml(
         import QtQml
         QtObject {
             property bool canCheckForUpdates: true
@@ -147,30 +173,29 @@ TEST_F(SettingsViewTest, TheUpdatesCardFollowsTheUpdateManager) {
             property bool automaticallyDownloads: true
             property string versionDescription: "Version 1.4 (27)"
             property int checks: 0
-            function checkForUpdates() {
-        ++checks }
-})",
+            function checkForUpdates() { ++checks }
+        })qml",
                              QUrl(QStringLiteral("Manager.qml")));
-std::unique_ptr<QObject> manager(managerComponent.create());
-ASSERT_TRUE(manager) << managerComponent.errorString().toStdString();
-ASSERT_TRUE(load({{QStringLiteral("updates"), QVariant::fromValue(manager.get())}}));
+    std::unique_ptr<QObject> manager(managerComponent.create());
+    ASSERT_TRUE(manager) << managerComponent.errorString().toStdString();
+    ASSERT_TRUE(load({{QStringLiteral("updates"), QVariant::fromValue(manager.get())}}));
 
-EXPECT_EQ(item("versionDescription")->property("text").toString(),
-          QStringLiteral("Version 1.4 (27)"));
-EXPECT_FALSE(item("downloadsSwitch")->isEnabled());
-QQuickItem* check = item("checkButton");
-ASSERT_TRUE(check->isEnabled());
-click(check);
-EXPECT_EQ(manager->property("checks").toInt(), 1);
+    EXPECT_EQ(item("versionDescription")->property("text").toString(),
+              QStringLiteral("Version 1.4 (27)"));
+    EXPECT_FALSE(item("downloadsSwitch")->isEnabled());
+    QQuickItem* check = item("checkButton");
+    ASSERT_TRUE(check->isEnabled());
+    click(check);
+    EXPECT_EQ(manager->property("checks").toInt(), 1);
 
-flip(item("checksSwitch"), true);
-EXPECT_TRUE(manager->property("automaticallyChecks").toBool());
-EXPECT_TRUE(item("downloadsSwitch")->isEnabled());
-flip(item("downloadsSwitch"), false);
-EXPECT_FALSE(manager->property("automaticallyDownloads").toBool());
+    flip(item("checksSwitch"), true);
+    EXPECT_TRUE(manager->property("automaticallyChecks").toBool());
+    EXPECT_TRUE(item("downloadsSwitch")->isEnabled());
+    flip(item("downloadsSwitch"), false);
+    EXPECT_FALSE(manager->property("automaticallyDownloads").toBool());
 
-manager->setProperty("canCheckForUpdates", false);
-EXPECT_FALSE(check->isEnabled());
+    manager->setProperty("canCheckForUpdates", false);
+    EXPECT_FALSE(check->isEnabled());
 }
 
 TEST_F(SettingsViewTest, CalendarTogglesChangeTheCount) {
@@ -197,10 +222,9 @@ TEST_F(SettingsViewTest, WithoutCalendarsTheCardExplainsAndOffersAccessOnlyWhenM
     };
     for (const Case c : {Case{false, true}, Case{true, false}}) {
         SCOPED_TRACE(c.access);
+        m_calendarAccess = c.access;
+        m_calendarList.clear();
         startModel();
-        m_calendar->access = c.access;
-        m_calendar->calendarList.clear();
-        ASSERT_TRUE(finish(model().refresh()));
         ASSERT_TRUE(load());
         EXPECT_FALSE(item("includedSummary")->isVisible());
         EXPECT_EQ(item("connectCalendars")->isVisible(), c.offersConnect);
@@ -259,15 +283,15 @@ TEST_F(SettingsViewTest, SecretFieldsRevealNothingToAccessibilityOrPictures) {
         const QString secret = field->property("text").toString();
         ASSERT_FALSE(secret.isEmpty());
         EXPECT_EQ(field->property("displayText").toString(), QString(secret.size(), QChar(0x2022)));
-        QAccessibleInterface* accessible = QAccessible::queryAccessibleInterface(field);
-        ASSERT_TRUE(accessible);
-        EXPECT_TRUE(accessible->state().passwordEdit);
-        for (QAccessible::Text kind :
-             {QAccessible::Name, QAccessible::Value, QAccessible::Description, QAccessible::Help})
-            EXPECT_FALSE(accessible->text(kind).contains(secret.left(8)));
-        if (QAccessibleTextInterface* text = accessible->textInterface())
-            EXPECT_FALSE(text->text(0, text->characterCount()).contains(secret.left(8)));
+        // Nothing in the accessibility tree of the window carries the secret.
+        EXPECT_FALSE(
+            treeMentions(QAccessible::queryAccessibleInterface(m_window.get()), secret.left(8)));
     }
+    // The walk does reach the fields' text: the plain address field is found by its content.
+    item(QStringLiteral("serverURLField"))
+        ->setProperty("text", QStringLiteral("https://alerts.example.org"));
+    EXPECT_TRUE(treeMentions(QAccessible::queryAccessibleInterface(m_window.get()),
+                             QStringLiteral("alerts.example.org")));
 
     // Pictures of two different secrets of the same length are the same picture.
     const QVariantMap opened{{QStringLiteral("expandAll"), true}};
@@ -303,11 +327,8 @@ TEST_F(SettingsViewTest, RendersInBothAppearances) {
             ASSERT_TRUE(Secrets::set(QStringLiteral("pushover-user"), kUserKey));
             ASSERT_TRUE(Secrets::set(QStringLiteral("pushover-token"), kAppToken));
         }
+        m_calendarAccess = state.connected;
         startModel();
-        if (!state.connected) {
-            m_calendar->access = false;
-            ASSERT_TRUE(finish(model().refresh()));
-        }
         model().setNotice(state.connected ? QStringLiteral("Credentials saved in your keyring.")
                                           : QString());
         const QVariantMap properties{{QStringLiteral("expandAll"), state.connected}};
