@@ -16,6 +16,7 @@ add_library(agendafetch_lib STATIC
   ${CMAKE_CURRENT_LIST_DIR}/ical_zones.cpp
   ${CMAKE_CURRENT_LIST_DIR}/ics_expander.cpp
   ${CMAKE_CURRENT_LIST_DIR}/keyed_archive.cpp
+  ${CMAKE_CURRENT_LIST_DIR}/library_setup.cpp
   ${CMAKE_CURRENT_LIST_DIR}/links.cpp
   ${CMAKE_CURRENT_LIST_DIR}/meeting.cpp
   ${CMAKE_CURRENT_LIST_DIR}/meeting_store.cpp
@@ -48,6 +49,7 @@ if(HOURWARD_BUILD_TESTS)
     ${CMAKE_CURRENT_LIST_DIR}/tests/archive_writer.cpp
     ${CMAKE_CURRENT_LIST_DIR}/tests/cache_fixture.cpp
     ${CMAKE_CURRENT_LIST_DIR}/tests/child_process.cpp
+    ${CMAKE_CURRENT_LIST_DIR}/tests/generated_cache.cpp
   )
   target_link_libraries(agendafetch_test_support
     PUBLIC agendafetch_lib

@@ -5,6 +5,7 @@
 #include "agendafetch/failure.h"
 #include "agendafetch/ics_expander.h"
 #include "agendafetch/keyed_archive.h"
+#include "agendafetch/library_setup.h"
 #include "agendafetch/meeting_store.h"
 #include "agendafetch/ordered_work.h"
 #include "agendafetch/sqlite_database.h"
@@ -328,6 +329,7 @@ double event_date(const Value& date) {
 }
 
 nlohmann::ordered_json read(const ReadRequest& request) {
+    prepare_libraries();
     const CalendarWindow window{request.now.value_or(current_time())};
     const std::string path = request.databasePath.value_or(default_database_path());
     if (!path.starts_with('/')) {

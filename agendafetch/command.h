@@ -17,9 +17,15 @@ struct CommandResult {
 
 // One run of the program. `arguments` are those after the program name: exactly one is the
 // database path, any other count means the default location. `input` is all of standard input: an
-// empty text or a JSON array of excluded calendar option ids. `now` fixes the moment of the read.
+// empty text or a JSON array of excluded calendar option ids. `now` fixes the moment of the read;
+// `helperThreads` the threads that decode beside the calling one (see ReadRequest).
 [[nodiscard]] CommandResult run_command(const std::vector<std::string>& arguments,
                                         std::string_view input,
-                                        std::optional<double> now = std::nullopt);
+                                        std::optional<double> now = std::nullopt,
+                                        std::optional<unsigned> helperThreads = std::nullopt);
+
+// The helper-thread count that tests and benchmarks set in AGENDAFETCH_HELPER_THREADS: a decimal
+// number up to 64. Nullopt (the machine decides) when the variable is absent or anything else.
+[[nodiscard]] std::optional<unsigned> helper_threads_from(const char* variable);
 
 } // namespace agendafetch

@@ -6,6 +6,8 @@
 #include <algorithm>
 #include <cerrno>
 #include <csignal>
+#include <cstdlib>
+#include <optional>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -53,8 +55,13 @@ int main(int argc, char** argv) {
     const agendafetch::CommandResult failed{
         1, {}, std::string(agendafetch::failure_word(agendafetch::Failure::readFailed)) + "\n"};
     std::string input;
+    // Tests and benchmarks set the helper-thread count so that both ways of decoding stay covered.
+    const std::optional<unsigned> helperThreads =
+        agendafetch::helper_threads_from(std::getenv("AGENDAFETCH_HELPER_THREADS"));
     agendafetch::CommandResult result =
-        read_all(STDIN_FILENO, input) ? agendafetch::run_command(arguments, input) : failed;
+        read_all(STDIN_FILENO, input)
+            ? agendafetch::run_command(arguments, input, std::nullopt, helperThreads)
+            : failed;
     if (result.status == 0 && !write_all(STDOUT_FILENO, result.output)) {
         result = failed;
     }
