@@ -8,6 +8,7 @@
 #include "agendafetch/library_setup.h"
 #include "agendafetch/meeting_store.h"
 #include "agendafetch/ordered_work.h"
+#include "agendafetch/snapshot.h"
 #include "agendafetch/sqlite_database.h"
 
 #include <pwd.h>
@@ -167,7 +168,7 @@ bool equals_number(const Value* value, double expected) {
 
 // A calendar item without raw iCalendar data: one meeting from its own fields.
 void decode_plain_item(const Value& item, const Value& calendar, const CalendarWindow& window,
-                       std::vector<Meeting>& meetings) {
+                       std::vector<WrittenMeeting>& meetings) {
     const Value* startDate = item.find("startDate");
     const Value* endDate = item.find("endDate");
     if (startDate == nullptr || endDate == nullptr) {
@@ -207,14 +208,14 @@ void decode_plain_item(const Value& item, const Value& calendar, const CalendarW
             first = false;
         }
     }
-    meetings.push_back(
-        make_cache_meeting({*identifier->text(), titleText, start, end, linkText}, calendar));
+    meetings.push_back(WrittenMeeting::of(
+        make_cache_meeting({*identifier->text(), titleText, start, end, linkText}, calendar)));
 }
 
 // What one item row gave: its meetings in the order they were made, and whether it counts as
 // skipped.
 struct RowOutcome {
-    std::vector<Meeting> meetings;
+    std::vector<WrittenMeeting> meetings;
     bool skipped = false;
 };
 
@@ -241,8 +242,9 @@ void decode_item(const ItemRow& row, const Value& calendar, const CalendarWindow
         return;
     }
     if (!row.raw.empty()) {
-        expand_ics(row.raw, calendar, window.now,
-                   [&outcome](Meeting meeting) { outcome.meetings.push_back(std::move(meeting)); });
+        expand_ics(row.raw, calendar, window.now, [&outcome](const Meeting& meeting) {
+            outcome.meetings.push_back(WrittenMeeting::of(meeting));
+        });
     } else if (row.recurring) {
         outcome.skipped = true;
     } else {
@@ -261,14 +263,10 @@ RowOutcome decode_row(const ItemRow& row, const Value& calendar, const CalendarW
     return outcome;
 }
 
-nlohmann::ordered_json calendar_option(const std::string& identifier, const Value& record) {
+CalendarOption calendar_option(const std::string& identifier, const Value& record) {
     const Value* title = record.find("title");
     const bool named = title != nullptr && title->text() != nullptr && !title->text()->empty();
-    nlohmann::ordered_json option;
-    option["id"] = kOptionPrefix + identifier;
-    option["name"] = named ? *title->text() : std::string("Calendar");
-    option["account"] = "Fantastical";
-    return option;
+    return {kOptionPrefix + identifier, named ? *title->text() : std::string("Calendar")};
 }
 
 double modification_time(const std::string& path) {
@@ -328,7 +326,7 @@ double event_date(const Value& date) {
     return instant;
 }
 
-nlohmann::ordered_json read(const ReadRequest& request) {
+Snapshot read(const ReadRequest& request) {
     prepare_libraries();
     const CalendarWindow window{request.now.value_or(current_time())};
     const std::string path = request.databasePath.value_or(default_database_path());
@@ -336,6 +334,7 @@ nlohmann::ordered_json read(const ReadRequest& request) {
         throw ReadError(Failure::readFailed);
     }
 
+    Snapshot snapshot;
     CalendarMap calendars;
     std::vector<ItemRow> rows;
     try {
@@ -352,7 +351,6 @@ nlohmann::ordered_json read(const ReadRequest& request) {
         Value::Dictionary{Member{"title", Value(std::string("Fantastical"))}});
     const unsigned helpers = request.helperThreads.value_or(default_helper_threads());
     MeetingStore store;
-    int skipped = 0;
     run_in_order<RowOutcome>(
         rows.size(), helpers, kRowsAhead * (helpers + 1),
         [&](std::size_t index) {
@@ -368,28 +366,18 @@ nlohmann::ordered_json read(const ReadRequest& request) {
             // are freed here, by the thread that read them, as freeing memory another thread
             // allocated contends for that thread's allocator.
             rows[index] = ItemRow();
-            for (Meeting& meeting : outcome.meetings) {
+            for (WrittenMeeting& meeting : outcome.meetings) {
                 store.store(std::move(meeting));
             }
-            skipped += outcome.skipped ? 1 : 0;
+            snapshot.skipped += outcome.skipped ? 1 : 0;
         });
-
-    const std::vector<Meeting> meetings = store.take_sorted();
-    nlohmann::ordered_json::array_t events;
-    events.reserve(meetings.size());
-    for (const Meeting& meeting : meetings) {
-        events.push_back(meeting.to_json());
-    }
-    nlohmann::ordered_json::array_t options;
+    snapshot.events = store.take_sorted();
+    snapshot.calendars.reserve(calendars.entries().size());
     for (const auto& [identifier, record] : calendars.entries()) {
-        options.push_back(calendar_option(identifier, record));
+        snapshot.calendars.push_back(calendar_option(identifier, record));
     }
-    nlohmann::ordered_json::object_t snapshot;
-    snapshot.emplace_back("events", std::move(events));
-    snapshot.emplace_back("calendars", std::move(options));
-    snapshot.emplace_back("skipped", skipped);
-    snapshot.emplace_back("checkedAt", window.now);
-    snapshot.emplace_back("cacheModifiedAt", modification_time(path));
+    snapshot.checkedAt = window.now;
+    snapshot.cacheModifiedAt = modification_time(path);
     return snapshot;
 }
 

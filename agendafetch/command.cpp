@@ -49,7 +49,8 @@ std::optional<unsigned> helper_threads_from(const char* variable) {
 }
 
 CommandResult run_command(const std::vector<std::string>& arguments, std::string_view input,
-                          std::optional<double> now, std::optional<unsigned> helperThreads) {
+                          const OutputSink& output, std::optional<double> now,
+                          std::optional<unsigned> helperThreads) {
     try {
         ReadRequest request;
         request.excluded = excluded_calendars(input);
@@ -58,16 +59,25 @@ CommandResult run_command(const std::vector<std::string>& arguments, std::string
         }
         request.now = now;
         request.helperThreads = helperThreads;
-        const nlohmann::ordered_json snapshot = read(request);
-        // ensure_ascii writes every non-ASCII character as \u escapes (surrogate pairs past the
-        // Basic Multilingual Plane); the strict handler refuses text that is not UTF-8.
-        return {
-            0, snapshot.dump(-1, ' ', true, nlohmann::ordered_json::error_handler_t::strict), {}};
+        write_snapshot(read(request), output);
+        return {};
     } catch (const ReadError& error) {
         return {1, {}, std::string(failure_word(error.failure())) + "\n"};
     } catch (const std::exception&) {
         return {1, {}, std::string(failure_word(Failure::readFailed)) + "\n"};
     }
+}
+
+CommandResult run_command(const std::vector<std::string>& arguments, std::string_view input,
+                          std::optional<double> now, std::optional<unsigned> helperThreads) {
+    std::string snapshot;
+    CommandResult result = run_command(
+        arguments, input, [&snapshot](std::string_view piece) { snapshot += piece; }, now,
+        helperThreads);
+    if (result.status == 0) {
+        result.output = std::move(snapshot);
+    }
+    return result;
 }
 
 } // namespace agendafetch

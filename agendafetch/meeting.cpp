@@ -1,5 +1,6 @@
 #include "agendafetch/meeting.h"
 
+#include "agendafetch/json_text.h"
 #include "agendafetch/links.h"
 #include "agendafetch/utf8_text.h"
 
@@ -52,6 +53,29 @@ nlohmann::ordered_json Meeting::to_json() const {
     record.emplace_back("cancelled", cancelled);
     record.emplace_back("allDay", allDay);
     return record;
+}
+
+void Meeting::append_json(std::string& out) const {
+    out += "{\"id\":";
+    append_json_string(out, id);
+    out += ",\"title\":";
+    append_json_string(out, title);
+    out += ",\"start\":";
+    append_json_number(out, start);
+    out += ",\"end\":";
+    append_json_number(out, end);
+    out += ",\"calendar\":";
+    append_json_string(out, calendar);
+    out += ",\"joinURL\":";
+    if (joinURL) {
+        append_json_string(out, *joinURL);
+    } else {
+        out += "null";
+    }
+    out += ",\"source\":";
+    append_json_string(out, source);
+    out += cancelled ? ",\"cancelled\":true" : ",\"cancelled\":false";
+    out += allDay ? ",\"allDay\":true}" : ",\"allDay\":false}";
 }
 
 std::optional<Meeting> Meeting::parse(const nlohmann::ordered_json& record) {
