@@ -144,22 +144,41 @@ CalendarMap read_calendars(const SqliteDatabase& database) {
     return calendars;
 }
 
-std::vector<ItemRow> read_item_rows(const SqliteDatabase& database, const CalendarWindow& window) {
-    std::vector<ItemRow> rows;
-    SqliteStatement statement(database, kItemsQuery);
-    statement.bind(1, window.start() - kAppleEpoch);
-    statement.bind(2, window.end() - kAppleEpoch);
-    statement.bind(3, window.now - kAppleEpoch);
-    while (statement.step()) {
-        if (statement.column_type(3) != ColumnType::text) {
+// The item rows of the window, read one at a time into buffers the caller keeps. After the last
+// row, or a failure, it hands out nothing more: stepping a finished statement would start it over.
+class ItemRows {
+public:
+    ItemRows(const SqliteDatabase& database, const CalendarWindow& window)
+        : m_statement(database, kItemsQuery) {
+        m_statement.bind(1, window.start() - kAppleEpoch);
+        m_statement.bind(2, window.end() - kAppleEpoch);
+        m_statement.bind(3, window.now - kAppleEpoch);
+    }
+
+    // Throws SqliteError, or ReadError for a row whose calendar identifier is not text.
+    bool next(ItemRow& row) {
+        if (m_finished) {
+            return false;
+        }
+        m_finished = true;
+        if (!m_statement.step()) {
+            return false;
+        }
+        if (m_statement.column_type(3) != ColumnType::text) {
             throw ReadError(Failure::readFailed);
         }
-        rows.push_back(ItemRow{std::string(statement.column_bytes(0)),
-                               std::string(statement.column_bytes(1)), column_truthy(statement, 2),
-                               std::string(statement.column_bytes(3))});
+        row.data.assign(m_statement.column_bytes(0));
+        row.raw.assign(m_statement.column_bytes(1));
+        row.recurring = column_truthy(m_statement, 2);
+        row.calendarIdentifier.assign(m_statement.column_bytes(3));
+        m_finished = false;
+        return true;
     }
-    return rows;
-}
+
+private:
+    SqliteStatement m_statement;
+    bool m_finished = false;
+};
 
 bool equals_number(const Value* value, double expected) {
     const std::optional<double> number = value != nullptr ? value->number() : std::nullopt;
@@ -335,46 +354,51 @@ Snapshot read(const ReadRequest& request) {
     }
 
     Snapshot snapshot;
-    CalendarMap calendars;
-    std::vector<ItemRow> rows;
     try {
         const SqliteDatabase database(read_only_file_uri(path), kBusyTimeoutMilliseconds);
-        calendars = read_calendars(database);
-        rows = read_item_rows(database, window);
+        const CalendarMap calendars = read_calendars(database);
+        ItemRows rows(database, window);
+
+        // Rows are read while earlier ones are decoded, and decoded side by side but stored in
+        // their order, so the snapshot, the skipped count and the failure that ends a read are
+        // those of decoding them one after another.
+        const Value unknownCalendar(
+            Value::Dictionary{Member{"title", Value(std::string("Fantastical"))}});
+        const unsigned helpers = request.helperThreads.value_or(default_helper_threads());
+        MeetingStore store;
+        try {
+            run_in_order<ItemRow, RowOutcome>(
+                [&rows](ItemRow& row) { return rows.next(row); }, helpers,
+                kRowsAhead * (helpers + 1),
+                [&](const ItemRow& row) {
+                    if (request.excluded.contains(kOptionPrefix + row.calendarIdentifier)) {
+                        return RowOutcome();
+                    }
+                    const Value* calendar = calendars.find(row.calendarIdentifier);
+                    return decode_row(row, calendar != nullptr ? *calendar : unknownCalendar,
+                                      window);
+                },
+                [&](RowOutcome outcome) {
+                    for (WrittenMeeting& meeting : outcome.meetings) {
+                        store.store(std::move(meeting));
+                    }
+                    snapshot.skipped += outcome.skipped ? 1 : 0;
+                });
+        } catch (...) {
+            // A row that cannot be read fails the run ahead of any row that fails its decoding,
+            // as when every row was read before the first was decoded.
+            ItemRow rest;
+            while (rows.next(rest)) {
+            }
+            throw;
+        }
+        snapshot.events = store.take_sorted();
+        snapshot.calendars.reserve(calendars.entries().size());
+        for (const auto& [identifier, record] : calendars.entries()) {
+            snapshot.calendars.push_back(calendar_option(identifier, record));
+        }
     } catch (const SqliteError& error) {
         throw ReadError(failure_for_sqlite(error.result_code()));
-    }
-
-    // Rows are decoded side by side but stored in their order, so the snapshot, the skipped count
-    // and the failure that ends a read are those of decoding them one after another.
-    const Value unknownCalendar(
-        Value::Dictionary{Member{"title", Value(std::string("Fantastical"))}});
-    const unsigned helpers = request.helperThreads.value_or(default_helper_threads());
-    MeetingStore store;
-    run_in_order<RowOutcome>(
-        rows.size(), helpers, kRowsAhead * (helpers + 1),
-        [&](std::size_t index) {
-            const ItemRow& row = rows[index];
-            if (request.excluded.contains(kOptionPrefix + row.calendarIdentifier)) {
-                return RowOutcome();
-            }
-            const Value* calendar = calendars.find(row.calendarIdentifier);
-            return decode_row(row, calendar != nullptr ? *calendar : unknownCalendar, window);
-        },
-        [&](std::size_t index, RowOutcome outcome) {
-            // The row's bytes are not needed again; their memory serves the snapshot instead. They
-            // are freed here, by the thread that read them, as freeing memory another thread
-            // allocated contends for that thread's allocator.
-            rows[index] = ItemRow();
-            for (WrittenMeeting& meeting : outcome.meetings) {
-                store.store(std::move(meeting));
-            }
-            snapshot.skipped += outcome.skipped ? 1 : 0;
-        });
-    snapshot.events = store.take_sorted();
-    snapshot.calendars.reserve(calendars.entries().size());
-    for (const auto& [identifier, record] : calendars.entries()) {
-        snapshot.calendars.push_back(calendar_option(identifier, record));
     }
     snapshot.checkedAt = window.now;
     snapshot.cacheModifiedAt = modification_time(path);
