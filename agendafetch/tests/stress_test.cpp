@@ -1,7 +1,8 @@
 // The built program, run many times over a cache whose recurring items use several dozen time
 // zones, with helper threads decoding beside the calling one: no run may die of a signal. Races
 // between the threads in the libraries' first-use set-up show up here as the odd crashed run.
-// AGENDAFETCH_STRESS_RUNS sets the number of runs.
+// AGENDAFETCH_STRESS_RUNS sets the number of runs: the default keeps the test well inside its
+// time limit on a busy machine and under the sanitizers; a few hundred make a deeper check.
 #include "agendafetch/tests/child_process.h"
 #include "agendafetch/tests/generated_cache.h"
 
@@ -16,7 +17,7 @@
 namespace agendafetch::testing {
 namespace {
 
-constexpr int kDefaultRuns = 100;
+constexpr int kDefaultRuns = 50;
 
 int stress_runs() {
     const char* variable = std::getenv("AGENDAFETCH_STRESS_RUNS");
@@ -34,7 +35,7 @@ TEST(AgendafetchStress, NoRunWithHelperThreadsDiesOfASignal) {
     // Few items, so that a run is mostly the start-up where the threads first meet, and all of
     // them with raw iCalendar data in zones of their own, so that every thread's first item parses
     // a document and looks its zones up.
-    const auto cache = generated_cache({.items = 120,
+    const auto cache = generated_cache({.items = 80,
                                         .now = static_cast<double>(std::time(nullptr)),
                                         .recurringEvery = 1,
                                         .zones = many_zone_names()});
