@@ -13,8 +13,8 @@
 #include <cmath>
 #include <cstdlib>
 #include <limits>
-#include <regex>
 #include <string>
+#include <string_view>
 #include <vector>
 
 namespace agendafetch {
@@ -149,9 +149,15 @@ TEST(SnapshotOutput, StreamsGeneratedCachesAsTheDocumentDumpOnAnyNumberOfThreads
     }
 }
 
-std::string without_read_time(const std::string& snapshot) {
-    static const std::regex readTime(R"("checkedAt":[^,}]*)");
-    return std::regex_replace(snapshot, readTime, R"("checkedAt":0)");
+std::string without_read_time(std::string snapshot) {
+    static constexpr std::string_view key = "\"checkedAt\":";
+    const std::size_t start = snapshot.find(key);
+    if (start != std::string::npos) {
+        const std::size_t value = start + key.size();
+        const std::size_t end = snapshot.find_first_of(",}", value);
+        snapshot.replace(value, end == std::string::npos ? std::string::npos : end - value, "0");
+    }
+    return snapshot;
 }
 
 // With AGENDAFETCH_REFERENCE_PROGRAM naming an earlier build of the program, both read the same
