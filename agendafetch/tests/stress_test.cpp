@@ -17,7 +17,12 @@
 namespace agendafetch::testing {
 namespace {
 
+#if defined(__SANITIZE_ADDRESS__)
+// A sanitized program runs several times slower.
+constexpr int kDefaultRuns = 10;
+#else
 constexpr int kDefaultRuns = 50;
+#endif
 
 int stress_runs() {
     const char* variable = std::getenv("AGENDAFETCH_STRESS_RUNS");
