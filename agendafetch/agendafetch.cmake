@@ -15,12 +15,15 @@ add_library(agendafetch_lib STATIC
   ${CMAKE_CURRENT_LIST_DIR}/failure.cpp
   ${CMAKE_CURRENT_LIST_DIR}/ical_zones.cpp
   ${CMAKE_CURRENT_LIST_DIR}/ics_expander.cpp
+  ${CMAKE_CURRENT_LIST_DIR}/json_text.cpp
   ${CMAKE_CURRENT_LIST_DIR}/keyed_archive.cpp
+  ${CMAKE_CURRENT_LIST_DIR}/library_setup.cpp
   ${CMAKE_CURRENT_LIST_DIR}/links.cpp
   ${CMAKE_CURRENT_LIST_DIR}/meeting.cpp
   ${CMAKE_CURRENT_LIST_DIR}/meeting_store.cpp
   ${CMAKE_CURRENT_LIST_DIR}/property_list.cpp
   ${CMAKE_CURRENT_LIST_DIR}/property_list_guard.cpp
+  ${CMAKE_CURRENT_LIST_DIR}/snapshot.cpp
   ${CMAKE_CURRENT_LIST_DIR}/sqlite_database.cpp
   ${CMAKE_CURRENT_LIST_DIR}/url.cpp
   ${CMAKE_CURRENT_LIST_DIR}/utf8_text.cpp
@@ -48,6 +51,7 @@ if(HOURWARD_BUILD_TESTS)
     ${CMAKE_CURRENT_LIST_DIR}/tests/archive_writer.cpp
     ${CMAKE_CURRENT_LIST_DIR}/tests/cache_fixture.cpp
     ${CMAKE_CURRENT_LIST_DIR}/tests/child_process.cpp
+    ${CMAKE_CURRENT_LIST_DIR}/tests/generated_cache.cpp
   )
   target_link_libraries(agendafetch_test_support
     PUBLIC agendafetch_lib
@@ -63,6 +67,7 @@ if(HOURWARD_BUILD_TESTS)
       ${CMAKE_CURRENT_LIST_DIR}/tests/links_test.cpp
       ${CMAKE_CURRENT_LIST_DIR}/tests/meeting_test.cpp
       ${CMAKE_CURRENT_LIST_DIR}/tests/ordered_work_test.cpp
+      ${CMAKE_CURRENT_LIST_DIR}/tests/snapshot_output_test.cpp
     LIBRARIES agendafetch_test_support SQLite::SQLite3)
   target_compile_definitions(agendafetch_tests PRIVATE
     AGENDAFETCH_BINARY="$<TARGET_FILE:agendafetch>"

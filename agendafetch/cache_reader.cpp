@@ -5,8 +5,10 @@
 #include "agendafetch/failure.h"
 #include "agendafetch/ics_expander.h"
 #include "agendafetch/keyed_archive.h"
+#include "agendafetch/library_setup.h"
 #include "agendafetch/meeting_store.h"
 #include "agendafetch/ordered_work.h"
+#include "agendafetch/snapshot.h"
 #include "agendafetch/sqlite_database.h"
 
 #include <pwd.h>
@@ -142,22 +144,41 @@ CalendarMap read_calendars(const SqliteDatabase& database) {
     return calendars;
 }
 
-std::vector<ItemRow> read_item_rows(const SqliteDatabase& database, const CalendarWindow& window) {
-    std::vector<ItemRow> rows;
-    SqliteStatement statement(database, kItemsQuery);
-    statement.bind(1, window.start() - kAppleEpoch);
-    statement.bind(2, window.end() - kAppleEpoch);
-    statement.bind(3, window.now - kAppleEpoch);
-    while (statement.step()) {
-        if (statement.column_type(3) != ColumnType::text) {
+// The item rows of the window, read one at a time into buffers the caller keeps. After the last
+// row, or a failure, it hands out nothing more: stepping a finished statement would start it over.
+class ItemRows {
+public:
+    ItemRows(const SqliteDatabase& database, const CalendarWindow& window)
+        : m_statement(database, kItemsQuery) {
+        m_statement.bind(1, window.start() - kAppleEpoch);
+        m_statement.bind(2, window.end() - kAppleEpoch);
+        m_statement.bind(3, window.now - kAppleEpoch);
+    }
+
+    // Throws SqliteError, or ReadError for a row whose calendar identifier is not text.
+    bool next(ItemRow& row) {
+        if (m_finished) {
+            return false;
+        }
+        m_finished = true;
+        if (!m_statement.step()) {
+            return false;
+        }
+        if (m_statement.column_type(3) != ColumnType::text) {
             throw ReadError(Failure::readFailed);
         }
-        rows.push_back(ItemRow{std::string(statement.column_bytes(0)),
-                               std::string(statement.column_bytes(1)), column_truthy(statement, 2),
-                               std::string(statement.column_bytes(3))});
+        row.data.assign(m_statement.column_bytes(0));
+        row.raw.assign(m_statement.column_bytes(1));
+        row.recurring = column_truthy(m_statement, 2);
+        row.calendarIdentifier.assign(m_statement.column_bytes(3));
+        m_finished = false;
+        return true;
     }
-    return rows;
-}
+
+private:
+    SqliteStatement m_statement;
+    bool m_finished = false;
+};
 
 bool equals_number(const Value* value, double expected) {
     const std::optional<double> number = value != nullptr ? value->number() : std::nullopt;
@@ -166,7 +187,7 @@ bool equals_number(const Value* value, double expected) {
 
 // A calendar item without raw iCalendar data: one meeting from its own fields.
 void decode_plain_item(const Value& item, const Value& calendar, const CalendarWindow& window,
-                       std::vector<Meeting>& meetings) {
+                       std::vector<WrittenMeeting>& meetings) {
     const Value* startDate = item.find("startDate");
     const Value* endDate = item.find("endDate");
     if (startDate == nullptr || endDate == nullptr) {
@@ -206,14 +227,14 @@ void decode_plain_item(const Value& item, const Value& calendar, const CalendarW
             first = false;
         }
     }
-    meetings.push_back(
-        make_cache_meeting({*identifier->text(), titleText, start, end, linkText}, calendar));
+    meetings.push_back(WrittenMeeting::of(
+        make_cache_meeting({*identifier->text(), titleText, start, end, linkText}, calendar)));
 }
 
 // What one item row gave: its meetings in the order they were made, and whether it counts as
 // skipped.
 struct RowOutcome {
-    std::vector<Meeting> meetings;
+    std::vector<WrittenMeeting> meetings;
     bool skipped = false;
 };
 
@@ -240,8 +261,9 @@ void decode_item(const ItemRow& row, const Value& calendar, const CalendarWindow
         return;
     }
     if (!row.raw.empty()) {
-        expand_ics(row.raw, calendar, window.now,
-                   [&outcome](Meeting meeting) { outcome.meetings.push_back(std::move(meeting)); });
+        expand_ics(row.raw, calendar, window.now, [&outcome](const Meeting& meeting) {
+            outcome.meetings.push_back(WrittenMeeting::of(meeting));
+        });
     } else if (row.recurring) {
         outcome.skipped = true;
     } else {
@@ -260,14 +282,10 @@ RowOutcome decode_row(const ItemRow& row, const Value& calendar, const CalendarW
     return outcome;
 }
 
-nlohmann::ordered_json calendar_option(const std::string& identifier, const Value& record) {
+CalendarOption calendar_option(const std::string& identifier, const Value& record) {
     const Value* title = record.find("title");
     const bool named = title != nullptr && title->text() != nullptr && !title->text()->empty();
-    nlohmann::ordered_json option;
-    option["id"] = kOptionPrefix + identifier;
-    option["name"] = named ? *title->text() : std::string("Calendar");
-    option["account"] = "Fantastical";
-    return option;
+    return {kOptionPrefix + identifier, named ? *title->text() : std::string("Calendar")};
 }
 
 double modification_time(const std::string& path) {
@@ -327,67 +345,63 @@ double event_date(const Value& date) {
     return instant;
 }
 
-nlohmann::ordered_json read(const ReadRequest& request) {
+Snapshot read(const ReadRequest& request) {
+    prepare_libraries();
     const CalendarWindow window{request.now.value_or(current_time())};
     const std::string path = request.databasePath.value_or(default_database_path());
     if (!path.starts_with('/')) {
         throw ReadError(Failure::readFailed);
     }
 
-    CalendarMap calendars;
-    std::vector<ItemRow> rows;
+    Snapshot snapshot;
     try {
         const SqliteDatabase database(read_only_file_uri(path), kBusyTimeoutMilliseconds);
-        calendars = read_calendars(database);
-        rows = read_item_rows(database, window);
+        const CalendarMap calendars = read_calendars(database);
+        ItemRows rows(database, window);
+
+        // Rows are read while earlier ones are decoded, and decoded side by side but stored in
+        // their order, so the snapshot, the skipped count and the failure that ends a read are
+        // those of decoding them one after another.
+        const Value unknownCalendar(
+            Value::Dictionary{Member{"title", Value(std::string("Fantastical"))}});
+        const unsigned helpers = request.helperThreads.value_or(default_helper_threads());
+        MeetingStore store;
+        try {
+            run_in_order<ItemRow, RowOutcome>(
+                [&rows](ItemRow& row) { return rows.next(row); }, helpers,
+                kRowsAhead * (helpers + 1),
+                [&](const ItemRow& row) {
+                    if (request.excluded.contains(kOptionPrefix + row.calendarIdentifier)) {
+                        return RowOutcome();
+                    }
+                    const Value* calendar = calendars.find(row.calendarIdentifier);
+                    return decode_row(row, calendar != nullptr ? *calendar : unknownCalendar,
+                                      window);
+                },
+                [&](RowOutcome outcome) {
+                    for (WrittenMeeting& meeting : outcome.meetings) {
+                        store.store(std::move(meeting));
+                    }
+                    snapshot.skipped += outcome.skipped ? 1 : 0;
+                });
+        } catch (...) {
+            // A row that cannot be read fails the run ahead of any row that fails its decoding,
+            // as when every row was read before the first was decoded.
+            ItemRow rest;
+            while (rows.next(rest)) {
+            }
+            throw;
+        }
+        snapshot.events = store.take_sorted();
+        snapshot.calendars.reserve(calendars.entries().size());
+        for (const auto& [identifier, record] : calendars.entries()) {
+            snapshot.calendars.push_back(calendar_option(identifier, record));
+        }
     } catch (const SqliteError& error) {
         throw ReadError(failure_for_sqlite(error.result_code()));
     }
-
-    // Rows are decoded side by side but stored in their order, so the snapshot, the skipped count
-    // and the failure that ends a read are those of decoding them one after another.
-    const Value unknownCalendar(
-        Value::Dictionary{Member{"title", Value(std::string("Fantastical"))}});
-    const unsigned helpers = request.helperThreads.value_or(default_helper_threads());
-    MeetingStore store;
-    int skipped = 0;
-    run_in_order<RowOutcome>(
-        rows.size(), helpers, kRowsAhead * (helpers + 1),
-        [&](std::size_t index) {
-            const ItemRow& row = rows[index];
-            if (request.excluded.contains(kOptionPrefix + row.calendarIdentifier)) {
-                return RowOutcome();
-            }
-            const Value* calendar = calendars.find(row.calendarIdentifier);
-            return decode_row(row, calendar != nullptr ? *calendar : unknownCalendar, window);
-        },
-        [&](std::size_t index, RowOutcome outcome) {
-            // The row's bytes are not needed again; their memory serves the snapshot instead. They
-            // are freed here, by the thread that read them, as freeing memory another thread
-            // allocated contends for that thread's allocator.
-            rows[index] = ItemRow();
-            for (Meeting& meeting : outcome.meetings) {
-                store.store(std::move(meeting));
-            }
-            skipped += outcome.skipped ? 1 : 0;
-        });
-
-    const std::vector<Meeting> meetings = store.take_sorted();
-    nlohmann::ordered_json::array_t events;
-    events.reserve(meetings.size());
-    for (const Meeting& meeting : meetings) {
-        events.push_back(meeting.to_json());
-    }
-    nlohmann::ordered_json::array_t options;
-    for (const auto& [identifier, record] : calendars.entries()) {
-        options.push_back(calendar_option(identifier, record));
-    }
-    nlohmann::ordered_json::object_t snapshot;
-    snapshot.emplace_back("events", std::move(events));
-    snapshot.emplace_back("calendars", std::move(options));
-    snapshot.emplace_back("skipped", skipped);
-    snapshot.emplace_back("checkedAt", window.now);
-    snapshot.emplace_back("cacheModifiedAt", modification_time(path));
+    snapshot.checkedAt = window.now;
+    snapshot.cacheModifiedAt = modification_time(path);
     return snapshot;
 }
 

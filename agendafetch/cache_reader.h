@@ -1,8 +1,7 @@
 #pragma once
 
+#include "agendafetch/snapshot.h"
 #include "agendafetch/value.h"
-
-#include <nlohmann/json.hpp>
 
 #include <optional>
 #include <string>
@@ -36,9 +35,8 @@ struct ReadRequest {
 // is no dictionary with a numeric "NS.time", or lies outside the years 1 to 9999.
 [[nodiscard]] double event_date(const Value& date);
 
-// Reads the cache once: its event calendars and the meetings of the calendar window, as the
-// snapshot document (keys "events", "calendars", "skipped", "checkedAt", "cacheModifiedAt").
-// Throws ReadError.
-[[nodiscard]] nlohmann::ordered_json read(const ReadRequest& request);
+// Reads the cache once: its event calendars and the meetings of the calendar window. Throws
+// ReadError.
+[[nodiscard]] Snapshot read(const ReadRequest& request);
 
 } // namespace agendafetch

@@ -5,11 +5,15 @@
 
 #include <nlohmann/json.hpp>
 
+#include <charconv>
 #include <unordered_set>
 
 namespace agendafetch {
 
 namespace {
+
+// Enough to crowd any machine this runs on; a larger count is more likely a typing slip.
+constexpr unsigned kHelperThreadOverrideLimit = 64;
 
 std::unordered_set<std::string> excluded_calendars(std::string_view input) {
     std::unordered_set<std::string> excluded;
@@ -30,8 +34,23 @@ std::unordered_set<std::string> excluded_calendars(std::string_view input) {
 
 } // namespace
 
+std::optional<unsigned> helper_threads_from(const char* variable) {
+    if (variable == nullptr) {
+        return std::nullopt;
+    }
+    const std::string_view text(variable);
+    unsigned count = 0;
+    const auto [end, error] = std::from_chars(text.data(), text.data() + text.size(), count);
+    if (error != std::errc() || end != text.data() + text.size() || text.empty() ||
+        count > kHelperThreadOverrideLimit) {
+        return std::nullopt;
+    }
+    return count;
+}
+
 CommandResult run_command(const std::vector<std::string>& arguments, std::string_view input,
-                          std::optional<double> now) {
+                          const OutputSink& output, std::optional<double> now,
+                          std::optional<unsigned> helperThreads) {
     try {
         ReadRequest request;
         request.excluded = excluded_calendars(input);
@@ -39,16 +58,26 @@ CommandResult run_command(const std::vector<std::string>& arguments, std::string
             request.databasePath = arguments.front();
         }
         request.now = now;
-        const nlohmann::ordered_json snapshot = read(request);
-        // ensure_ascii writes every non-ASCII character as \u escapes (surrogate pairs past the
-        // Basic Multilingual Plane); the strict handler refuses text that is not UTF-8.
-        return {
-            0, snapshot.dump(-1, ' ', true, nlohmann::ordered_json::error_handler_t::strict), {}};
+        request.helperThreads = helperThreads;
+        write_snapshot(read(request), output);
+        return {};
     } catch (const ReadError& error) {
         return {1, {}, std::string(failure_word(error.failure())) + "\n"};
     } catch (const std::exception&) {
         return {1, {}, std::string(failure_word(Failure::readFailed)) + "\n"};
     }
+}
+
+CommandResult run_command(const std::vector<std::string>& arguments, std::string_view input,
+                          std::optional<double> now, std::optional<unsigned> helperThreads) {
+    std::string snapshot;
+    CommandResult result = run_command(
+        arguments, input, [&snapshot](std::string_view piece) { snapshot += piece; }, now,
+        helperThreads);
+    if (result.status == 0) {
+        result.output = std::move(snapshot);
+    }
+    return result;
 }
 
 } // namespace agendafetch

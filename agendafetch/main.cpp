@@ -6,6 +6,9 @@
 #include <algorithm>
 #include <cerrno>
 #include <csignal>
+#include <cstdlib>
+#include <optional>
+#include <stdexcept>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -53,11 +56,18 @@ int main(int argc, char** argv) {
     const agendafetch::CommandResult failed{
         1, {}, std::string(agendafetch::failure_word(agendafetch::Failure::readFailed)) + "\n"};
     std::string input;
-    agendafetch::CommandResult result =
-        read_all(STDIN_FILENO, input) ? agendafetch::run_command(arguments, input) : failed;
-    if (result.status == 0 && !write_all(STDOUT_FILENO, result.output)) {
-        result = failed;
-    }
+    // Tests and benchmarks set the helper-thread count so that both ways of decoding stay covered.
+    const std::optional<unsigned> helperThreads =
+        agendafetch::helper_threads_from(std::getenv("AGENDAFETCH_HELPER_THREADS"));
+    const auto toStandardOutput = [](std::string_view piece) {
+        if (!write_all(STDOUT_FILENO, piece)) {
+            throw std::runtime_error("standard output refused the snapshot");
+        }
+    };
+    const agendafetch::CommandResult result =
+        read_all(STDIN_FILENO, input) ? agendafetch::run_command(arguments, input, toStandardOutput,
+                                                                 std::nullopt, helperThreads)
+                                      : failed;
     (void)write_all(STDERR_FILENO, result.error);
     return result.status;
 }

@@ -1,5 +1,6 @@
 #include "agendafetch/meeting.h"
 
+#include "agendafetch/json_text.h"
 #include "agendafetch/links.h"
 #include "agendafetch/utf8_text.h"
 
@@ -9,10 +10,15 @@
 #include <charconv>
 #include <cmath>
 #include <cstdint>
+#include <memory>
 
 namespace agendafetch {
 
 namespace {
+
+struct DigestContextFree {
+    void operator()(EVP_MD_CTX* context) const { EVP_MD_CTX_free(context); }
+};
 
 bool is_short_text(const std::string& text) {
     const std::optional<std::size_t> length = code_point_count(text);
@@ -52,6 +58,29 @@ nlohmann::ordered_json Meeting::to_json() const {
     record.emplace_back("cancelled", cancelled);
     record.emplace_back("allDay", allDay);
     return record;
+}
+
+void Meeting::append_json(std::string& out) const {
+    out += "{\"id\":";
+    append_json_string(out, id);
+    out += ",\"title\":";
+    append_json_string(out, title);
+    out += ",\"start\":";
+    append_json_number(out, start);
+    out += ",\"end\":";
+    append_json_number(out, end);
+    out += ",\"calendar\":";
+    append_json_string(out, calendar);
+    out += ",\"joinURL\":";
+    if (joinURL) {
+        append_json_string(out, *joinURL);
+    } else {
+        out += "null";
+    }
+    out += ",\"source\":";
+    append_json_string(out, source);
+    out += cancelled ? ",\"cancelled\":true" : ",\"cancelled\":false";
+    out += allDay ? ",\"allDay\":true}" : ",\"allDay\":false}";
 }
 
 std::optional<Meeting> Meeting::parse(const nlohmann::ordered_json& record) {
@@ -112,17 +141,22 @@ std::optional<std::string> identity(std::string_view uid, double start) {
     std::array<char, 24> digits{};
     const auto written = std::to_chars(digits.data(), digits.data() + digits.size(),
                                        static_cast<std::int64_t>(whole));
-    std::string text(uid);
-    text += '|';
-    text.append(digits.data(), written.ptr);
 
     std::array<unsigned char, EVP_MAX_MD_SIZE> digest{};
     unsigned int digestLength = 0;
-    // Fetched once: looking the algorithm up on every call takes the library's provider locks,
-    // which rows decoded side by side would contend for.
+    // The algorithm is fetched once, as looking it up takes the library's provider locks, which
+    // rows decoded side by side would contend for; each thread reuses one context rather than
+    // making and freeing one per meeting.
     static EVP_MD* const sha256 = EVP_MD_fetch(nullptr, "SHA256", nullptr);
-    if (sha256 == nullptr ||
-        EVP_Digest(text.data(), text.size(), digest.data(), &digestLength, sha256, nullptr) != 1) {
+    thread_local const std::unique_ptr<EVP_MD_CTX, DigestContextFree> context(EVP_MD_CTX_new());
+    const char separator = '|';
+    if (sha256 == nullptr || context == nullptr ||
+        EVP_DigestInit_ex2(context.get(), sha256, nullptr) != 1 ||
+        EVP_DigestUpdate(context.get(), uid.data(), uid.size()) != 1 ||
+        EVP_DigestUpdate(context.get(), &separator, 1) != 1 ||
+        EVP_DigestUpdate(context.get(), digits.data(),
+                         static_cast<std::size_t>(written.ptr - digits.data())) != 1 ||
+        EVP_DigestFinal_ex(context.get(), digest.data(), &digestLength) != 1) {
         return std::nullopt;
     }
     static constexpr char hex[] = "0123456789abcdef";

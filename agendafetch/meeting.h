@@ -25,6 +25,11 @@ struct Meeting {
     // All nine keys in record order; an absent link is written as null.
     [[nodiscard]] nlohmann::ordered_json to_json() const;
 
+    // The JSON text of to_json(), written straight onto `out` as the snapshot's writer would
+    // write the document (ASCII only). Throws InvalidJsonText for text that is not UTF-8, which a
+    // validated meeting never holds.
+    void append_json(std::string& out) const;
+
     // Validates a produced record: `id`, `title`, `calendar` and `source` are UTF-8 text of at most
     // 1000 characters, `id` is 64 lowercase hexadecimal digits, `start` and `end` are finite
     // numbers with `end` after `start`, `cancelled` and `allDay` are booleans where present, and

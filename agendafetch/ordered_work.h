@@ -19,15 +19,20 @@ namespace agendafetch {
     return std::clamp(cores, 1U, 8U) - 1;
 }
 
-// Computes `produce(i)` for every i below `count`, on the calling thread and up to `helpers` more,
-// and calls `consume(i, result)` on the calling thread in the order of i. No item is started
-// more than `lookahead` items ahead of `consume`, so the results waiting at any time stay few.
-// What `produce` throws for an item is thrown on the calling thread in that item's turn, in place
-// of handing it over; when that happens or `consume` throws, the helpers finish the item they
-// hold, stop, and the exception passes on. When no helper can be started, everything runs on the
-// calling thread.
-template <typename Result, typename Produce, typename Consume>
-void run_in_order(std::size_t count, unsigned helpers, std::size_t lookahead, Produce produce,
+// Works through the items that `fetch(input)` hands out, one by one into a thread's own `input`,
+// until it returns false: computes `produce(input)` for each on the calling thread and up to
+// `helpers` more, and calls `consume(result)` on the calling thread in the order of the items.
+//
+// `fetch` runs on one thread at a time and in item order, so it may step a cursor that is not
+// thread-safe, and without the lock the others need, so they go on producing meanwhile. Each
+// thread keeps one Input for all the items it takes, so buffers in it are reused. No item is
+// fetched more than `lookahead` items ahead of `consume`, so the results waiting at any time stay
+// few. What `fetch` or `produce` throws for an item is thrown on the calling thread in that item's
+// turn, in place of handing it over (nothing is fetched after a failed fetch); when that happens or
+// `consume` throws, the helpers finish the item they hold, stop, and the exception passes on. When
+// no helper can be started, everything runs on the calling thread.
+template <typename Input, typename Result, typename Fetch, typename Produce, typename Consume>
+void run_in_order(Fetch fetch, unsigned helpers, std::size_t lookahead, Produce produce,
                   Consume consume) {
     struct Slot {
         std::optional<Result> result;
@@ -36,49 +41,77 @@ void run_in_order(std::size_t count, unsigned helpers, std::size_t lookahead, Pr
     };
     struct Shared {
         std::mutex mutex;
-        // The calling thread waits here for the item whose turn it is.
+        // The calling thread waits here for the item whose turn it is, or for a chance to fetch.
         std::condition_variable ready;
-        // Helpers wait here for room within the lookahead.
+        // Helpers wait here for a chance to fetch.
         std::condition_variable room;
+        // The items within the lookahead, item i at i modulo the lookahead.
         std::vector<Slot> slots;
         std::size_t claimed = 0;
         std::size_t consumed = 0;
+        bool fetching = false;
+        bool exhausted = false;
         bool stopping = false;
 
-        [[nodiscard]] bool claimable(std::size_t total, std::size_t ahead) const {
-            return claimed < total && claimed < consumed + ahead;
+        [[nodiscard]] bool claimable() const {
+            return !fetching && !exhausted && claimed < consumed + slots.size();
         }
+        [[nodiscard]] Slot& slot(std::size_t index) { return slots[index % slots.size()]; }
     } shared;
-    shared.slots.resize(count);
-    lookahead = std::max<std::size_t>(lookahead, 1);
+    shared.slots.resize(std::max<std::size_t>(lookahead, 1));
 
-    auto make = [&produce](std::size_t index) {
-        Slot slot;
+    // Called with the lock held and claimable(): fetches the next item and, if there is one,
+    // produces its result; the lock is let go meanwhile.
+    auto take_one = [&shared, &fetch, &produce](std::unique_lock<std::mutex>& lock, Input& input) {
+        shared.fetching = true;
+        lock.unlock();
+        bool fetched = false;
+        std::exception_ptr failure;
         try {
-            slot.result.emplace(produce(index));
+            fetched = fetch(input);
         } catch (...) {
-            slot.failure = std::current_exception();
+            failure = std::current_exception();
         }
-        slot.ready = true;
-        return slot;
+        lock.lock();
+        shared.fetching = false;
+        if (!fetched) {
+            shared.exhausted = true;
+            if (failure) {
+                Slot& failed = shared.slot(shared.claimed++);
+                failed.failure = failure;
+                failed.ready = true;
+            }
+            shared.room.notify_all();
+            shared.ready.notify_one();
+            return;
+        }
+        const std::size_t index = shared.claimed++;
+        // The next fetch may start while this item is produced.
+        shared.room.notify_one();
+        shared.ready.notify_one();
+        lock.unlock();
+        Slot made;
+        try {
+            made.result.emplace(produce(input));
+        } catch (...) {
+            made.failure = std::current_exception();
+        }
+        made.ready = true;
+        lock.lock();
+        shared.slot(index) = std::move(made);
+        shared.ready.notify_one();
     };
 
-    auto help = [&shared, &make, count, lookahead] {
+    auto help = [&shared, &take_one] {
+        Input input{};
         std::unique_lock lock(shared.mutex);
         for (;;) {
-            shared.room.wait(lock, [&] {
-                return shared.stopping || shared.claimed >= count ||
-                       shared.claimable(count, lookahead);
-            });
-            if (shared.stopping || shared.claimed >= count) {
+            shared.room.wait(
+                lock, [&] { return shared.stopping || shared.exhausted || shared.claimable(); });
+            if (shared.stopping || shared.exhausted) {
                 return;
             }
-            const std::size_t index = shared.claimed++;
-            lock.unlock();
-            Slot slot = make(index);
-            lock.lock();
-            shared.slots[index] = std::move(slot);
-            shared.ready.notify_one();
+            take_one(lock, input);
         }
     };
 
@@ -97,7 +130,7 @@ void run_in_order(std::size_t count, unsigned helpers, std::size_t lookahead, Pr
             }
         }
     } running{shared, {}};
-    for (unsigned started = 0; started < helpers && count > 1; ++started) {
+    for (unsigned started = 0; started < helpers; ++started) {
         try {
             running.threads.emplace_back(help);
         } catch (const std::system_error&) {
@@ -105,29 +138,29 @@ void run_in_order(std::size_t count, unsigned helpers, std::size_t lookahead, Pr
         }
     }
 
-    for (std::size_t index = 0; index < count; ++index) {
+    Input input{};
+    for (std::size_t index = 0;; ++index) {
         std::unique_lock lock(shared.mutex);
         // While a helper finishes the item whose turn it is, this thread works ahead rather than
         // sleeping: waking up for every item would cost more than the items themselves.
-        while (!shared.slots[index].ready) {
-            if (shared.claimable(count, lookahead)) {
-                const std::size_t next = shared.claimed++;
-                lock.unlock();
-                Slot slot = make(next);
-                lock.lock();
-                shared.slots[next] = std::move(slot);
+        while (!shared.slot(index).ready) {
+            if (shared.exhausted && index >= shared.claimed) {
+                return;
+            }
+            if (shared.claimable()) {
+                take_one(lock, input);
             } else {
-                shared.ready.wait(lock, [&] { return shared.slots[index].ready; });
+                shared.ready.wait(lock);
             }
         }
-        Slot slot = std::exchange(shared.slots[index], Slot());
+        Slot slot = std::exchange(shared.slot(index), Slot());
         shared.consumed = index + 1;
         lock.unlock();
         shared.room.notify_all();
         if (slot.failure) {
             std::rethrow_exception(slot.failure);
         }
-        consume(index, std::move(*slot.result));
+        consume(std::move(*slot.result));
     }
 }
 

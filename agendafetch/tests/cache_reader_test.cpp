@@ -60,8 +60,18 @@ CacheItem dangling_reference_item() {
     return item;
 }
 
+std::string snapshot_text(const ReadRequest& request) {
+    std::string text;
+    write_snapshot(read(request), [&text](std::string_view piece) { text += piece; });
+    return text;
+}
+
+Json read_json(const ReadRequest& request) {
+    return Json::parse(snapshot_text(request));
+}
+
 Json read_cache(const CacheFixture& cache, std::unordered_set<std::string> excluded = {}) {
-    return read({cache.path(), std::move(excluded), kNow});
+    return read_json({cache.path(), std::move(excluded), kNow});
 }
 
 Failure failure_of(const ReadRequest& request) {
@@ -360,11 +370,13 @@ void add_mixed_rows(CacheFixture& cache, int rows) {
 TEST(ReadCache, DecodingOnSeveralThreadsGivesTheSnapshotOfOne) {
     CacheFixture cache;
     add_mixed_rows(cache, 400);
-    const Json alone = read({cache.path(), {}, kNow, 0U});
+    const Json alone = read_json({cache.path(), {}, kNow, 0U});
     EXPECT_GT(alone["events"].size(), 400U);
     EXPECT_EQ(alone["skipped"], 57);
     for (const unsigned helpers : {1U, 5U}) {
-        EXPECT_EQ(read({cache.path(), {}, kNow, helpers}).dump(), alone.dump()) << helpers;
+        EXPECT_EQ(snapshot_text({cache.path(), {}, kNow, helpers}),
+                  snapshot_text({cache.path(), {}, kNow, 0U}))
+            << helpers;
     }
 
     // A row that ends the read ends it whichever thread decodes it.
@@ -380,7 +392,7 @@ TEST(ReadCache, FindsTheDatabaseBehindAnEncodedFileUri) {
     const std::string folder = cache.folder() + "/Group Containers?#%25 \xc3\xa9";
     std::filesystem::create_directories(folder);
     std::filesystem::copy_file(cache.path(), folder + "/Fantastical-8.fcdata");
-    EXPECT_TRUE(read({folder + "/Fantastical-8.fcdata", {}, kNow})["events"].empty());
+    EXPECT_TRUE(read({folder + "/Fantastical-8.fcdata", {}, kNow}).events.empty());
     EXPECT_EQ(read_only_file_uri("/a b/c?d#e%f"), "file:///a%20b/c%3Fd%23e%25f?mode=ro");
 }
 

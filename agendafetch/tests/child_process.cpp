@@ -144,6 +144,7 @@ ChildResult run_child(const ChildRun& run) {
                         static_cast<double>(usage.ru_utime.tv_usec + usage.ru_stime.tv_usec) / 1e6;
     result.peakResidentKilobytes = usage.ru_maxrss;
     result.status = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+    result.signal = WIFSIGNALED(status) && !result.timedOut ? WTERMSIG(status) : 0;
     return result;
 }
 

@@ -9,6 +9,8 @@ struct ChildResult {
     // The exit status, or -1 when the child did not exit normally (it was killed at the deadline
     // or by a signal).
     int status = -1;
+    // The signal that ended the child, 0 when it exited or was killed at the deadline.
+    int signal = 0;
     std::string output;
     std::string error;
     double wallSeconds = 0;

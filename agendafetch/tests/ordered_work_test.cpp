@@ -4,6 +4,7 @@
 
 #include <atomic>
 #include <cstddef>
+#include <functional>
 #include <stdexcept>
 #include <vector>
 
@@ -19,19 +20,46 @@ std::size_t uneven_work(std::size_t index) {
     return index;
 }
 
+// Hands out 0, 1, 2, … below `count`, and checks that no two fetches overlap.
+class Counter {
+public:
+    explicit Counter(std::size_t count, std::size_t failAt = SIZE_MAX)
+        : m_count(count), m_failAt(failAt) {}
+
+    bool operator()(std::size_t& index) {
+        EXPECT_FALSE(m_busy.exchange(true)) << "fetches overlap";
+        const std::size_t next = m_next++;
+        m_busy = false;
+        if (next == m_failAt) {
+            throw std::runtime_error("unreadable item");
+        }
+        index = next;
+        return next < m_count;
+    }
+
+    [[nodiscard]] std::size_t fetched() const { return m_next; }
+
+private:
+    std::size_t m_count;
+    std::size_t m_failAt;
+    std::size_t m_next = 0;
+    std::atomic<bool> m_busy{false};
+};
+
 TEST(RunInOrder, HandsEveryResultOverOnceAndInOrder) {
     for (const unsigned helpers : {0U, 1U, 3U}) {
         SCOPED_TRACE(helpers);
         constexpr std::size_t count = 500;
         std::vector<std::atomic<int>> produced(count);
         std::vector<std::size_t> consumed;
-        run_in_order<std::size_t>(
-            count, helpers, 4,
-            [&](std::size_t index) {
+        Counter counter(count);
+        run_in_order<std::size_t, std::size_t>(
+            std::ref(counter), helpers, 4,
+            [&](const std::size_t& index) {
                 ++produced[index];
                 return uneven_work(index);
             },
-            [&](std::size_t, std::size_t result) { consumed.push_back(result); });
+            [&](std::size_t result) { consumed.push_back(result); });
         ASSERT_EQ(consumed.size(), count);
         for (std::size_t index = 0; index < count; ++index) {
             EXPECT_EQ(consumed[index], index);
@@ -43,53 +71,67 @@ TEST(RunInOrder, HandsEveryResultOverOnceAndInOrder) {
 TEST(RunInOrder, AFailingConsumerStopsTheHelpersWithinTheLookahead) {
     constexpr std::size_t count = 10'000;
     constexpr std::size_t lookahead = 8;
-    std::atomic<std::size_t> furthest{0};
-    EXPECT_THROW(run_in_order<std::size_t>(
-                     count, 3, lookahead,
-                     [&](std::size_t index) {
-                         std::size_t seen = furthest.load();
-                         while (index > seen && !furthest.compare_exchange_weak(seen, index)) {
-                         }
-                         return uneven_work(index);
-                     },
-                     [](std::size_t, std::size_t result) {
+    Counter counter(count);
+    EXPECT_THROW((run_in_order<std::size_t, std::size_t>(
+                     std::ref(counter), 3, lookahead,
+                     [&](const std::size_t& index) { return uneven_work(index); },
+                     [](std::size_t result) {
                          if (result == 100) {
                              throw std::runtime_error("stop");
                          }
-                     }),
+                     })),
                  std::runtime_error);
-    EXPECT_LT(furthest.load(), 101 + lookahead);
+    EXPECT_LE(counter.fetched(), 101 + lookahead);
 }
 
 TEST(RunInOrder, AFailedItemFailsInItsTurnWhicheverThreadMadeIt) {
     for (const unsigned helpers : {0U, 1U, 3U}) {
         SCOPED_TRACE(helpers);
         std::vector<std::size_t> consumed;
-        EXPECT_THROW(run_in_order<std::size_t>(
-                         200, helpers, 16,
-                         [](std::size_t index) {
+        Counter counter(200);
+        EXPECT_THROW((run_in_order<std::size_t, std::size_t>(
+                         std::ref(counter), helpers, 16,
+                         [](const std::size_t& index) {
                              if (index == 50 || index == 120) {
                                  throw std::runtime_error("bad item");
                              }
                              return uneven_work(index);
                          },
-                         [&](std::size_t, std::size_t result) { consumed.push_back(result); }),
+                         [&](std::size_t result) { consumed.push_back(result); })),
                      std::runtime_error);
         ASSERT_EQ(consumed.size(), 50U);
         EXPECT_EQ(consumed.back(), 49U);
     }
 }
 
+TEST(RunInOrder, AFailedFetchFailsInItsTurnAndEndsTheFetching) {
+    for (const unsigned helpers : {0U, 1U, 3U}) {
+        SCOPED_TRACE(helpers);
+        std::vector<std::size_t> consumed;
+        Counter counter(200, 70);
+        EXPECT_THROW((run_in_order<std::size_t, std::size_t>(
+                         std::ref(counter), helpers, 16,
+                         [](const std::size_t& index) { return uneven_work(index); },
+                         [&](std::size_t result) { consumed.push_back(result); })),
+                     std::runtime_error);
+        ASSERT_EQ(consumed.size(), 70U);
+        EXPECT_EQ(consumed.back(), 69U);
+        EXPECT_EQ(counter.fetched(), 71U);
+    }
+}
+
 TEST(RunInOrder, NothingToDoCallsNothing) {
     bool called = false;
-    run_in_order<int>(
-        0, 3, 4,
-        [&](std::size_t) {
+    Counter counter(0);
+    run_in_order<std::size_t, int>(
+        std::ref(counter), 3, 4,
+        [&](const std::size_t&) {
             called = true;
             return 0;
         },
-        [&](std::size_t, int) { called = true; });
+        [&](int) { called = true; });
     EXPECT_FALSE(called);
+    EXPECT_EQ(counter.fetched(), 1U);
 }
 
 } // namespace

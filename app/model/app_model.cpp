@@ -1,5 +1,6 @@
 #include "app/model/app_model.h"
 
+#include "app/model/model_texts.h"
 #include "app/platform/app_folder.h"
 #include "core/meeting_selection.h"
 
@@ -14,20 +15,6 @@
 QPointer<AppModel> AppModel::s_instance;
 
 namespace {
-
-const QString kInitialStatus = QStringLiteral("Connect your calendars to begin.");
-const QString kInitialFantasticalStatus = QStringLiteral("Connecting Fantastical…");
-const QString kInitialCloudStatus = QStringLiteral("Not connected");
-const QString kPreviewStatus = QStringLiteral("Preview only. No calendar changes or phone alerts.");
-const QString kSaveFailed =
-    QStringLiteral("Cannot save acknowledgments. Check disk space and app permissions.");
-const QString kActivityReason = QStringLiteral("Meeting reminders must fire on time");
-
-const QString kLoginAlreadyConfigured =
-    QStringLiteral("Hourward is already configured to start at login and restart after a crash.");
-const QString kLoginRegistered = QStringLiteral("Hourward will start when you log in.");
-const QString kLoginRefused =
-    QStringLiteral("Enable Hourward in System Settings > General > Login Items.");
 
 // A JSON object of meeting id to boolean; anything else gives nothing.
 std::optional<QHash<QString, bool>> decodeChoices(const QByteArray& data) {
@@ -67,8 +54,8 @@ QVariantList meetingList(const QList<Meeting>& meetings) {
 
 AppModel::AppModel(AppServices services, bool preview, QObject* parent)
     : QObject(parent), m_services(std::move(services)), m_preview(preview),
-      m_status(kInitialStatus), m_fantasticalStatus(kInitialFantasticalStatus),
-      m_cloudStatus(kInitialCloudStatus),
+      m_status(ModelTexts::initialStatus), m_fantasticalStatus(ModelTexts::connectingFantastical),
+      m_cloudStatus(ModelTexts::notConnected),
       m_overlay(std::move(m_services.panels), std::move(m_services.sound),
                 [settings = m_services.settings.get()] { return settings->soundEnabled(); }) {
     connect(&m_overlay, &Overlay::eventIDChanged, this, &AppModel::alertVisibleChanged);
@@ -114,7 +101,7 @@ void AppModel::loadSavedState() {
 
 void AppModel::startAlertCycle() {
     if (m_services.activity)
-        m_services.activity->begin(kActivityReason);
+        m_services.activity->begin(ModelTexts::activityReason);
     if (m_services.calendar) {
         connect(m_services.calendar.get(), &CalendarReader::storeChanged, this,
                 &AppModel::forceRefreshAtNextTick);
@@ -137,7 +124,7 @@ void AppModel::showPreviewMeeting() {
                           QStringLiteral("Product planning with the team"), start, start + 1800,
                           QStringLiteral("Work"), QStringLiteral("https://zoom.us/j/5550100200"),
                           QStringLiteral("mac"), false, false}};
-    m_status = kPreviewStatus;
+    m_status = ModelTexts::previewStatus;
 }
 
 void AppModel::forceRefreshAtNextTick() {
@@ -340,7 +327,7 @@ void AppModel::save() {
     if (m_records.size() > AcknowledgmentLedger::pruneAbove)
         setRecords(AcknowledgmentLedger::pruned(m_records, now()));
     if (!AppFolder::writeAtomically(m_services.ledgerPath, AcknowledgmentLedger::encode(m_records)))
-        setNotice(kSaveFailed);
+        setNotice(ModelTexts::saveFailed);
 }
 
 // ---- Pause ----
@@ -359,10 +346,11 @@ void AppModel::resumeAlerts() {
 void AppModel::enableLogin() {
     LoginItem* login = m_services.loginItem.get();
     if (login && login->agentInstalled()) {
-        setNotice(kLoginAlreadyConfigured);
+        setNotice(ModelTexts::loginAlreadyConfigured);
         return;
     }
-    setNotice(login && login->registerAtLogin() ? kLoginRegistered : kLoginRefused);
+    setNotice(login && login->registerAtLogin() ? ModelTexts::loginRegistered
+                                                : ModelTexts::loginRefused);
 }
 
 // ---- Views ----

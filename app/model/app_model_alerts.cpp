@@ -2,18 +2,25 @@
 // a pause, a phone alert sent from here, the full-screen alert, a look at phone receipts.
 
 #include "app/model/app_model.h"
+#include "app/model/model_texts.h"
+#include "app/net/network.h"
+#include "app/net/pushover_message.h"
 #include "core/alert_policy.h"
 
 #include <QJsonDocument>
 #include <QJsonObject>
 
+#include <limits>
+
 namespace {
 
-const QString kPhoneFailed =
-    QStringLiteral("Phone alert failed. Retrying; screen alerts remain active.");
-const QString kAckNotSynced = QStringLiteral(
-    "Acknowledged on this Mac. Phone acknowledgment could not sync; retry from the phone.");
 const QString kPushoverToken = QStringLiteral("pushover-token");
+
+// The notice names the meeting on one line, short enough to be read at a glance.
+constexpr qsizetype kNoticeNameCharacters = 60;
+
+// A phone alert Pushover refused is refused again however often it is sent.
+constexpr double kNeverAgain = std::numeric_limits<double>::infinity();
 
 constexpr double kRefreshAge = 30;
 constexpr double kScreenLead = 60;
@@ -21,6 +28,14 @@ constexpr double kRetryDelay = 30;
 constexpr double kReceiptInterval = 15;
 constexpr int kBackupThreshold = 2;
 constexpr qsizetype kPushoverTokenLength = 30;
+
+QString phoneRefusedNotice(const Meeting& meeting) {
+    QString name = PushoverMessage::meetingName(meeting).simplified();
+    if (PushoverMessage::characterCount(name) > kNoticeNameCharacters)
+        name =
+            PushoverMessage::firstCharacters(name, kNoticeNameCharacters - 1) + QStringLiteral("…");
+    return ModelTexts::phoneRefused(name);
+}
 
 } // namespace
 
@@ -109,7 +124,7 @@ QCoro::Task<> AppModel::sendPhone(Meeting meeting) {
     };
     const auto failed = [&] {
         m_retryAfter.insert(id, now() + kRetryDelay);
-        setNotice(kPhoneFailed);
+        setNotice(ModelTexts::phoneFailed);
         giveUp();
     };
 
@@ -134,7 +149,13 @@ QCoro::Task<> AppModel::sendPhone(Meeting meeting) {
     if (!self)
         co_return;
     if (!pushed) {
-        failed();
+        if (!Network::refusedByPushover(pushed.error())) {
+            failed();
+            co_return;
+        }
+        m_retryAfter.insert(id, kNeverAgain);
+        setNotice(phoneRefusedNotice(meeting));
+        giveUp();
         co_return;
     }
 
@@ -212,7 +233,7 @@ QCoro::Task<> AppModel::acknowledge(QString id) {
         if (!self)
             co_return;
         if (!sent) {
-            setNotice(kAckNotSynced);
+            setNotice(ModelTexts::ackNotSynced);
             co_return;
         }
         m_pendingAcks.remove(id);
@@ -225,7 +246,7 @@ QCoro::Task<> AppModel::acknowledge(QString id) {
         if (!self)
             co_return;
         if (!cancelled)
-            setNotice(kAckNotSynced);
+            setNotice(ModelTexts::ackNotSynced);
     }
 }
 

@@ -2,6 +2,8 @@
 // meetings, select the alert schedule, and synchronise with the user's server.
 
 #include "app/model/app_model.h"
+#include "app/model/model_texts.h"
+#include "app/sources/fantastical_access.h"
 #include "core/meeting_selection.h"
 
 #include <QJsonDocument>
@@ -11,32 +13,6 @@
 #include <variant>
 
 namespace {
-
-const QString kFantasticalConnected = QStringLiteral("Fantastical connected");
-const QString kFantasticalStale =
-    QStringLiteral("Fantastical connected. Its last calendar sync is over an hour old.");
-const QString kAppleCalendarFallback = QStringLiteral(
-    "Apple Calendar connected. Fantastical access is blocked; saved meetings are retained.");
-const QString kCalendarReadFailed =
-    QStringLiteral("Calendar read failed. Retry or connect Apple Calendar.");
-const QString kLocalOnly =
-    QStringLiteral("Local only. Phone delivery stops while this Mac sleeps.");
-const QString kServerUnreachable =
-    QStringLiteral("Server unreachable. Screen alerts remain active; phone backup starts after "
-                   "repeated failures.");
-const QString kConnected = QStringLiteral("Connected");
-const QString kSyncNeedsAttention = QStringLiteral("Calendar sync needs attention");
-const QString kNoCalendarsYet = QStringLiteral("No calendars have reached the scheduler yet");
-const QString kConnectedWhileAsleep = QStringLiteral(
-    "Connected. Phone alerts continue from the synced Fantastical schedule while this Mac sleeps.");
-const QString kSchedulerStopped =
-    QStringLiteral("Scheduler is not running. Local phone backup enabled.");
-const QString kPushoverTokenNeeded = QStringLiteral("Pushover application token needed on server");
-const QString kDeliveryNeedsAttention =
-    QStringLiteral("Phone delivery needs attention. Local phone backup enabled.");
-const QString kAccessOff =
-    QStringLiteral("Calendar access is off. Allow Hourward in System "
-                   "Settings > Privacy & Security > Calendars, then refresh.");
 
 // A cache untouched this long means Fantastical itself has stopped syncing.
 constexpr double kStaleCacheAge = 3600;
@@ -71,7 +47,7 @@ QList<Meeting> merged(const QList<Meeting>& server, const QList<Meeting>& local)
 QString readFailureMessage(const FantasticalReadFailure& failure) {
     if (const auto* error = std::get_if<FantasticalReadError>(&failure))
         return message(*error);
-    return kCalendarReadFailed;
+    return ModelTexts::calendarReadFailed;
 }
 
 } // namespace
@@ -128,12 +104,11 @@ QCoro::Task<> AppModel::runRefresh() {
         setLastSuccessfulRead(readAt);
         setFantasticalConnected(true);
         if (readAt - snapshot.cacheModifiedAt > kStaleCacheAge)
-            setFantasticalStatus(kFantasticalStale);
+            setFantasticalStatus(ModelTexts::fantasticalStale);
         else if (snapshot.skipped > 0)
-            setFantasticalStatus(
-                QStringLiteral("Fantastical: %1 records could not be read").arg(snapshot.skipped));
+            setFantasticalStatus(ModelTexts::fantasticalSkipped(snapshot.skipped));
         else
-            setFantasticalStatus(kFantasticalConnected);
+            setFantasticalStatus(ModelTexts::fantasticalConnected);
         local = snapshot.events;
     } else {
         setFantasticalConnected(false);
@@ -142,7 +117,9 @@ QCoro::Task<> AppModel::runRefresh() {
             setFreshCalendarEventCount(int(calendarStoreEvents.size()));
             local = MeetingSelection::deduplicated(calendarStoreEvents + m_localMeetings);
             setLastSuccessfulRead(now());
-            setFantasticalStatus(kAppleCalendarFallback);
+            setFantasticalStatus(FantasticalAccess::isSetUp(*m_services.settings)
+                                     ? ModelTexts::calendarsFantasticalBlocked
+                                     : ModelTexts::calendarsFantasticalNotSetUp);
         } else {
             setFreshCalendarEventCount(0);
             setFantasticalStatus(readFailureMessage(read.error()));
@@ -157,7 +134,7 @@ QCoro::Task<> AppModel::runRefresh() {
 
     if (!serverConfigured()) {
         setMeetings(chosen);
-        setCloudStatus(kLocalOnly);
+        setCloudStatus(ModelTexts::localOnly);
         finishSources(now());
         co_return;
     }
@@ -235,7 +212,7 @@ QCoro::Task<> AppModel::runRefresh() {
 
 void AppModel::useFallbackSchedule(const QList<Meeting>& chosen) {
     ++m_serverFailures;
-    setCloudStatus(kServerUnreachable);
+    setCloudStatus(ModelTexts::serverUnreachable);
     // The server's last copy keeps phone-side meetings on the schedule; its copies of meetings
     // read on a Mac stand in only while Fantastical cannot be read here.
     QList<Meeting> fallback;
@@ -255,9 +232,9 @@ void AppModel::evaluateHealth(const ServerHealth& health) {
     const bool sourcesOK =
         std::all_of(health.sources.cbegin(), health.sources.cend(),
                     [](const QString& status) { return status == QLatin1String("ok"); });
-    QString text = sourcesOK ? kConnected : kSyncNeedsAttention;
+    QString text = sourcesOK ? ModelTexts::connected : ModelTexts::syncNeedsAttention;
     if (health.directSources == 0)
-        text = health.snapshotAge ? kConnectedWhileAsleep : kNoCalendarsYet;
+        text = health.snapshotAge ? ModelTexts::connectedWhileAsleep : ModelTexts::noCalendarsYet;
     // A server that cannot deliver to the phone hands the phone alerts back to this computer.
     const auto cannotDeliver = [&](const QString& reason) {
         setScheduleSynced(false);
@@ -265,16 +242,16 @@ void AppModel::evaluateHealth(const ServerHealth& health) {
         m_serverFailures = kBackupFailures;
     };
     if (!health.scheduler)
-        cannotDeliver(kSchedulerStopped);
+        cannotDeliver(ModelTexts::schedulerStopped);
     if (!health.configured)
-        cannotDeliver(kPushoverTokenNeeded);
+        cannotDeliver(ModelTexts::pushoverTokenNeeded);
     if (health.delivery != QLatin1String("ok"))
-        cannotDeliver(kDeliveryNeedsAttention);
+        cannotDeliver(ModelTexts::deliveryNeedsAttention);
     setCloudStatus(text);
 }
 
 void AppModel::finishSources(double now) {
-    setStatus(QStringLiteral("%1 meetings scheduled for alerts").arg(scheduledMeetings().size()));
+    setStatus(ModelTexts::meetingsScheduled(scheduledMeetings().size()));
 
     const std::optional<QString>& shown = m_overlay.eventID();
     if (!shown)
@@ -296,6 +273,6 @@ QCoro::Task<> AppModel::connectCalendar() {
     const bool granted = m_services.calendar->requestAccess();
     setCalendarAccess(granted);
     if (!granted)
-        setNotice(kAccessOff);
+        setNotice(ModelTexts::accessOff);
     co_await refresh();
 }

@@ -1,6 +1,7 @@
 // The user's hand on the schedule: switching meetings on or off, and meetings added by hand.
 
 #include "app/model/app_model.h"
+#include "app/model/model_texts.h"
 #include "core/meeting_selection.h"
 
 #include <QCoroTimer>
@@ -16,13 +17,6 @@
 namespace {
 
 const QString kManualMeetingsSecret = QStringLiteral("manual-meetings");
-const QString kAddedCalendar = QStringLiteral("Added by you");
-const QString kAddedNotSynced =
-    QStringLiteral("Meeting added on this Mac. Phone schedule has not synced yet.");
-const QString kChoiceNotSynced =
-    QStringLiteral("Saved on this Mac. Phone schedule has not synced yet. Reconnect and refresh.");
-const QString kKeychainFailed =
-    QStringLiteral("Could not save added meetings to Keychain. They may be lost after quitting.");
 
 constexpr qsizetype kMaxTitle = 1000;
 constexpr qsizetype kMaxLink = 2000;
@@ -66,7 +60,7 @@ QCoro::Task<> AppModel::addMeeting(QString title, double start, qint64 duration,
                           title.trimmed(),
                           start,
                           start + double(duration) * 60,
-                          kAddedCalendar,
+                          ModelTexts::addedCalendar,
                           link.isEmpty() ? std::nullopt : std::optional<QString>(link),
                           QStringLiteral("manual"),
                           false,
@@ -83,7 +77,7 @@ QCoro::Task<> AppModel::addMeeting(QString title, double start, qint64 duration,
         co_return;
     }
 
-    co_await refreshAfterEdit(kAddedNotSynced);
+    co_await refreshAfterEdit(ModelTexts::addedNotSynced);
 }
 
 QCoro::Task<> AppModel::setScheduled(Meeting meeting, bool enabled) {
@@ -122,7 +116,7 @@ QCoro::Task<> AppModel::setScheduled(Meeting meeting, bool enabled) {
         Q_UNUSED(untagged)
     }
 
-    co_await refreshAfterEdit(kChoiceNotSynced);
+    co_await refreshAfterEdit(ModelTexts::choiceNotSynced);
 }
 
 QCoro::Task<> AppModel::deleteManualMeeting(Meeting meeting) {
@@ -177,7 +171,7 @@ void AppModel::persistMeetingChoices() {
     if (m_services.secrets->set(kManualMeetingsSecret, manual))
         m_services.settings->removeManualMeetings();
     else
-        setNotice(kKeychainFailed);
+        setNotice(ModelTexts::keyringFailed);
 
     save();
 }

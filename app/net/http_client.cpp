@@ -75,6 +75,8 @@ QCoro::Task<Result<QByteArray, NetworkFailure>> HttpClient::send(Request request
 
     QByteArray body;
     bool refused = false;
+    // The status of a reply refused for it, so callers can tell a refusal from a fault.
+    int refusedStatus = 0;
     bool timedOut = false;
     // Owns the connections below, so none outlives this call.
     QObject scope;
@@ -90,6 +92,8 @@ QCoro::Task<Result<QByteArray, NetworkFailure>> HttpClient::send(Request request
         const bool plain = !transfer->hasRawHeader("Content-Encoding") ||
                            transfer->rawHeader("Content-Encoding").trimmed() == "identity";
         const QVariant length = transfer->header(QNetworkRequest::ContentLengthHeader);
+        if (!isSuccess(status.toInt()))
+            refusedStatus = status.toInt();
         if (!isSuccess(status.toInt()) ||
             (plain && length.isValid() && length.toLongLong() > Network::maxReplyBytes)) {
             refused = true;
@@ -121,6 +125,8 @@ QCoro::Task<Result<QByteArray, NetworkFailure>> HttpClient::send(Request request
     co_await transfer;
     deadline.stop();
 
+    if (refusedStatus != 0)
+        co_return NetworkFailure::rejected(refusedStatus);
     if (refused)
         co_return NetworkFailure(NetworkError::rejected);
     if (timedOut)
@@ -128,7 +134,7 @@ QCoro::Task<Result<QByteArray, NetworkFailure>> HttpClient::send(Request request
                                             QStringLiteral("The request timed out."));
     const QVariant status = transfer->attribute(QNetworkRequest::HttpStatusCodeAttribute);
     if (status.isValid() && !isSuccess(status.toInt()))
-        co_return NetworkFailure(NetworkError::rejected);
+        co_return NetworkFailure::rejected(status.toInt());
     if (transfer->error() != QNetworkReply::NoError)
         co_return NetworkFailure::transport(transfer->error(),
                                             withoutSecrets(transfer->errorString(), request));

@@ -28,9 +28,9 @@ struct Request {
 // Sends one request on a session of its own (nothing cached, no cookies, no stored credentials,
 // redirects followed only within the same origin so credentials never travel elsewhere), under
 // the loopback pin when the host is "127.0.0.1". Gives the body of a reply with a 2xx status.
-// `rejected` for any other status, for a body above Network::maxReplyBytes (reading stops and the
-// transfer is aborted as soon as the limit is passed) and for a reply that is not HTTP; the
-// platform's transport error otherwise, a timeout included.
+// `rejected` for any other status (carrying it), for a body above Network::maxReplyBytes (reading
+// stops and the transfer is aborted as soon as the limit is passed) and for a reply that is not
+// HTTP; the platform's transport error otherwise, a timeout included.
 [[nodiscard]] QCoro::Task<Result<QByteArray, NetworkFailure>> send(Request request);
 
 } // namespace HttpClient

@@ -33,6 +33,8 @@ if(HOURWARD_BUILD_TESTS)
     ${CMAKE_CURRENT_LIST_DIR}/tests/support/await_within.h
     ${CMAKE_CURRENT_LIST_DIR}/tests/support/https_test_server.h
     ${CMAKE_CURRENT_LIST_DIR}/tests/support/https_test_server.cpp
+    ${CMAKE_CURRENT_LIST_DIR}/tests/support/pushover_rules.h
+    ${CMAKE_CURRENT_LIST_DIR}/tests/support/pushover_rules.cpp
     ${CMAKE_CURRENT_LIST_DIR}/tests/support/test_certificates.h
     ${CMAKE_CURRENT_LIST_DIR}/tests/support/test_certificates.cpp)
   target_include_directories(hourward_test_https PUBLIC ${CMAKE_CURRENT_LIST_DIR}/tests/support)

@@ -61,6 +61,11 @@ server(QString path, std::optional<QByteArray> body = std::nullopt) {
 [[nodiscard]] QCoro::Task<Result<std::optional<QString>, NetworkFailure>>
 push(Meeting meeting, bool test, const Clock& clock);
 
+// Whether Pushover refused the message itself: a 4xx reply other than 429 ("too many requests").
+// The same message would be refused again, so it is no fault to retry; a 429, a 5xx reply or a
+// transport failure may pass.
+[[nodiscard]] bool refusedByPushover(const NetworkFailure& failure);
+
 // Polls a receipt (30 letters or digits, else `invalidResponse` before anything is sent);
 // `invalidResponse` unless the service answers status 1.
 [[nodiscard]] QCoro::Task<Result<ReceiptResponse, NetworkFailure>> receipt(QString receipt);

@@ -16,6 +16,18 @@ NetworkFailure NetworkFailure::decoding(const QString& text) {
                           text);
 }
 
+NetworkFailure NetworkFailure::rejected(int httpStatus) {
+    NetworkFailure failure(NetworkError::rejected);
+    failure.m_httpStatus = httpStatus;
+    return failure;
+}
+
+std::optional<int> NetworkFailure::httpStatus() const {
+    if (m_httpStatus == 0)
+        return std::nullopt;
+    return m_httpStatus;
+}
+
 std::optional<NetworkError> NetworkFailure::error() const {
     if (m_kind != Kind::networkError)
         return std::nullopt;

@@ -21,6 +21,8 @@ public:
     [[nodiscard]] static NetworkFailure transport(QNetworkReply::NetworkError code,
                                                   const QString& text);
     [[nodiscard]] static NetworkFailure decoding(const QString& text);
+    // `rejected` for a reply whose status was not 2xx, keeping that status.
+    [[nodiscard]] static NetworkFailure rejected(int httpStatus);
 
     [[nodiscard]] Kind kind() const { return m_kind; }
     // The clients' own error; absent for platform failures.
@@ -30,6 +32,8 @@ public:
     // The platform's text for transport and decoding failures, a short fixed phrase for the
     // clients' own errors. For developers and logs of tests; callers choose what users read.
     [[nodiscard]] QString text() const;
+    // The status of a reply refused for its status; absent for every other failure.
+    [[nodiscard]] std::optional<int> httpStatus() const;
 
     [[nodiscard]] bool operator==(const NetworkFailure& other) const = default;
     [[nodiscard]] bool operator==(NetworkError error) const;
@@ -42,4 +46,6 @@ private:
     NetworkError m_error;
     QNetworkReply::NetworkError m_transport;
     QString m_text;
+    // 0 when no refused reply's status is known.
+    int m_httpStatus = 0;
 };

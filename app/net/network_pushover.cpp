@@ -131,6 +131,12 @@ Network::push(Meeting meeting, bool test, const Clock& clock) {
     co_return response.value().receipt;
 }
 
+bool Network::refusedByPushover(const NetworkFailure& failure) {
+    constexpr int tooManyRequests = 429;
+    const std::optional<int> status = failure.httpStatus();
+    return status && *status >= 400 && *status <= 499 && *status != tooManyRequests;
+}
+
 QCoro::Task<Result<ReceiptResponse, NetworkFailure>> Network::receipt(QString receipt) {
     if (!isReceiptID(receipt))
         co_return NetworkFailure(NetworkError::invalidResponse);

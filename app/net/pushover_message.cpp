@@ -1,5 +1,8 @@
 #include "app/net/pushover_message.h"
 
+#include <QDateTime>
+#include <QLocale>
+#include <QStringView>
 #include <QTextBoundaryFinder>
 
 #include <algorithm>
@@ -15,9 +18,82 @@ constexpr double maxSeconds = 1e15;
 constexpr qint64 expireAfterStart = 120;
 constexpr qint64 maxExpire = 600;
 
+// Meeting titles are cut well before the service's own limit: the phone shows a short message.
 constexpr qsizetype maxMessageCharacters = 800;
 
+qsizetype codePoints(QStringView text) {
+    qsizetype count = text.size();
+    for (qsizetype i = 1; i < text.size(); ++i) {
+        if (text[i].isLowSurrogate() && text[i - 1].isHighSurrogate())
+            --count;
+    }
+    return count;
+}
+
+// The code units that hold the first `count` code points of `text`.
+qsizetype unitsOfCodePoints(QStringView text, qsizetype count) {
+    qsizetype units = 0;
+    for (qsizetype taken = 0; taken < count && units < text.size(); ++taken) {
+        const bool pair = text[units].isHighSurrogate() && units + 1 < text.size() &&
+                          text[units + 1].isLowSurrogate();
+        units += pair ? 2 : 1;
+    }
+    return units;
+}
+
+QString unnamedMeeting(const Meeting& meeting) {
+    const QDateTime start = meeting.startDate();
+    if (!start.isValid())
+        return QStringLiteral("Meeting");
+    return QStringLiteral("Meeting ") + QLocale().toString(start.time(), QLocale::ShortFormat);
+}
+
+void cut(QMap<QString, QString>& fields, const QString& key, qsizetype limit) {
+    const auto it = fields.find(key);
+    if (it != fields.end())
+        *it = PushoverMessage::withinCharacters(*it, limit);
+}
+
 } // namespace
+
+qsizetype PushoverMessage::codePointCount(const QString& text) {
+    return codePoints(text);
+}
+
+QString PushoverMessage::withinCharacters(const QString& text, qsizetype limit) {
+    if (codePoints(text) <= limit)
+        return text;
+    QTextBoundaryFinder finder(QTextBoundaryFinder::Grapheme, text);
+    qsizetype fits = 0;
+    qsizetype taken = 0;
+    for (qsizetype next = finder.toNextBoundary(); next != -1; next = finder.toNextBoundary()) {
+        taken += codePoints(QStringView(text).mid(fits, next - fits));
+        if (taken > limit)
+            break;
+        fits = next;
+    }
+    if (fits > 0)
+        return text.left(fits);
+    // A first character longer than the limit on its own (a letter under a pile of combining
+    // marks): only then is it cut, between code points.
+    return text.left(unitsOfCodePoints(text, limit));
+}
+
+QString PushoverMessage::meetingName(const Meeting& meeting) {
+    return meeting.title.trimmed().isEmpty() ? unnamedMeeting(meeting) : meeting.title;
+}
+
+QMap<QString, QString> PushoverMessage::withinLimits(QMap<QString, QString> fields) {
+    cut(fields, QStringLiteral("title"), maxTitle);
+    cut(fields, QStringLiteral("message"), maxMessage);
+    cut(fields, QStringLiteral("url_title"), maxURLTitle);
+    // A shortened link would lead somewhere else: without it the alert still rings.
+    if (codePoints(fields.value(QStringLiteral("url"))) > maxURL) {
+        fields.remove(QStringLiteral("url"));
+        fields.remove(QStringLiteral("url_title"));
+    }
+    return fields;
+}
 
 qint64 PushoverMessage::secondsUntil(double start, double now) {
     const double seconds = std::trunc(start - now);
@@ -53,8 +129,11 @@ QMap<QString, QString> PushoverMessage::fields(const Meeting& meeting, bool test
         const qint64 seconds = secondsUntil(meeting.start, now);
         fields.insert(QStringLiteral("title"),
                       QStringLiteral("Meeting in %1 seconds").arg(seconds));
-        fields.insert(QStringLiteral("message"),
-                      firstCharacters(meeting.title, maxMessageCharacters));
+        QString message = firstCharacters(meeting.title, maxMessageCharacters);
+        // Cut first: a title of many spaces before its words would leave only the spaces.
+        if (withinCharacters(message, maxMessage).trimmed().isEmpty())
+            message = unnamedMeeting(meeting);
+        fields.insert(QStringLiteral("message"), message);
         fields.insert(QStringLiteral("priority"), QStringLiteral("2"));
         fields.insert(QStringLiteral("tags"), meeting.id);
         fields.insert(QStringLiteral("retry"), QStringLiteral("30"));
@@ -67,5 +146,5 @@ QMap<QString, QString> PushoverMessage::fields(const Meeting& meeting, bool test
         fields.insert(QStringLiteral("url"), *meeting.joinURL);
         fields.insert(QStringLiteral("url_title"), QStringLiteral("Join meeting"));
     }
-    return fields;
+    return withinLimits(std::move(fields));
 }

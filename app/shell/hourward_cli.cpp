@@ -2,6 +2,7 @@
 
 #include "app/net/secrets.h"
 #include "app/shell/autostart.h"
+#include "app/shell/cli_texts.h"
 #include "app/shell/hourward_cli_modes.h"
 #include "app/shell/start_flags.h"
 #include "app/shell/system_login_item.h"
@@ -14,9 +15,6 @@
 namespace HourwardCLI {
 
 namespace {
-
-const QString kUnknownCommand =
-    QStringLiteral("Unknown or incomplete command. No application window was opened.");
 
 // The argument directly after the first occurrence of `flag`, whatever it is.
 std::optional<QString> nextArgument(const QStringList& flags, const QString& flag) {
@@ -70,7 +68,7 @@ QCoro::Task<std::optional<int>> run(QStringList arguments, QIODevice& input, QTe
     if (statusOnly || present(flags, "--create-test-meeting"))
         co_return Modes::checkCalendar(statusOnly, output);
     if (hasUnknownFlag(flags)) {
-        Modes::printLine(output, kUnknownCommand);
+        Modes::printLine(output, CliTexts::unknownCommand);
         co_return 64;
     }
     co_return std::nullopt;
@@ -110,26 +108,24 @@ int setSecret(const QString& name, QIODevice& input) {
 
 int disableLoginService(QTextStream& output) {
     if (!Autostart::remove()) {
-        printLine(output, QStringLiteral("Login registration could not be removed."));
+        printLine(output, CliTexts::loginServiceNotRemoved);
         return 8;
     }
-    printLine(output, QStringLiteral("Duplicate login registration removed; the Hourward launch "
-                                     "agent remains active."));
+    printLine(output, CliTexts::loginServiceRemoved);
     return 0;
 }
 
 int enableLogin(QTextStream& output) {
     SystemLoginItem login;
     if (login.agentInstalled()) {
-        printLine(output,
-                  QStringLiteral("Start at login and crash restart are already configured."));
+        printLine(output, CliTexts::loginAlreadyConfigured);
         return 0;
     }
     if (!login.registerAtLogin()) {
-        printLine(output, QStringLiteral("Start at login requires approval in System Settings."));
+        printLine(output, CliTexts::loginRefused);
         return 8;
     }
-    printLine(output, QStringLiteral("Start at login registered."));
+    printLine(output, CliTexts::loginRegistered);
     return 0;
 }
 

@@ -1,4 +1,5 @@
 #include "app/platform/settings.h"
+#include "app/shell/cli_texts.h"
 #include "app/shell/hourward_cli_modes.h"
 #include "app/sources/calendar_file_reader.h"
 #include "core/clock.h"
@@ -22,41 +23,36 @@ int checkCalendar(bool statusOnly, QTextStream& output) {
     // Looking is all the command line does: it never creates folders to gain access.
     CalendarFileReader reader(settings, clock);
     if (!reader.hasFullAccess()) {
-        printLine(output, QStringLiteral("Calendar access is needed. Allow access from Hourward's "
-                                         "Connect calendars button."));
+        printLine(output, CliTexts::calendarAccessNeeded);
         return 3;
     }
     if (statusOnly) {
-        printLine(output, QStringLiteral("Calendar access allowed; %1 calendars; %2 upcoming timed "
-                                         "events.")
-                              .arg(reader.calendars().size())
-                              .arg(reader.events(clock.now()).size()));
+        printLine(output, CliTexts::calendarStatus(reader.calendars().size(),
+                                                   reader.events(clock.now()).size()));
         return 0;
     }
 
     NewCalendarEvent event;
-    event.title = QStringLiteral("Hourward reminder test");
+    event.title = CliTexts::testMeetingTitle;
     event.start = clock.now() + kTestLeadTime;
     event.end = event.start + kTestDuration;
-    event.notes = QStringLiteral(
-        "Private test of Hourward's screen and phone reminders. No guests have been invited.");
+    event.notes = CliTexts::testMeetingNotes;
     event.alarmBefore = kTestAlarmBefore;
     const Result<QString, CalendarWriteError> created = reader.createEvent(event);
     if (!created.ok()) {
         switch (created.error()) {
         case CalendarWriteError::noWritableCalendar:
-            printLine(output, QStringLiteral("No writable default calendar is available."));
+            printLine(output, CliTexts::noWritableCalendar);
             return 4;
         case CalendarWriteError::saveFailed:
-            printLine(output, QStringLiteral("Could not create the calendar test."));
+            printLine(output, CliTexts::testMeetingFailed);
             return 5;
         }
     }
     const QTime startTime =
         QDateTime::fromMSecsSinceEpoch(static_cast<qint64>(event.start * 1000)).time();
-    printLine(output,
-              QStringLiteral("Created a test meeting at %1 in %2.")
-                  .arg(QLocale().toString(startTime, QLocale::ShortFormat), created.value()));
+    printLine(output, CliTexts::testMeetingCreated(
+                          QLocale().toString(startTime, QLocale::ShortFormat), created.value()));
     return 0;
 }
 

@@ -3,6 +3,7 @@
 add_library(hourward_shell STATIC
   ${CMAKE_CURRENT_LIST_DIR}/autostart.h
   ${CMAKE_CURRENT_LIST_DIR}/autostart.cpp
+  ${CMAKE_CURRENT_LIST_DIR}/cli_texts.h
   ${CMAKE_CURRENT_LIST_DIR}/hourward_cli.h
   ${CMAKE_CURRENT_LIST_DIR}/hourward_cli.cpp
   ${CMAKE_CURRENT_LIST_DIR}/hourward_cli_modes.h

@@ -12,7 +12,9 @@ add_library(hourward_calendar STATIC
   ${CMAKE_CURRENT_LIST_DIR}/calendar_ics_writer.h
   ${CMAKE_CURRENT_LIST_DIR}/calendar_ics_writer.cpp
   ${CMAKE_CURRENT_LIST_DIR}/calendar_file_reader.h
-  ${CMAKE_CURRENT_LIST_DIR}/calendar_file_reader.cpp)
+  ${CMAKE_CURRENT_LIST_DIR}/calendar_file_reader.cpp
+  ${CMAKE_CURRENT_LIST_DIR}/calendar_user_addresses.h
+  ${CMAKE_CURRENT_LIST_DIR}/calendar_user_addresses.cpp)
 target_include_directories(hourward_calendar PUBLIC ${PROJECT_SOURCE_DIR})
 target_link_libraries(hourward_calendar PUBLIC Qt6::Core hourward_platform HourwardCore
   PRIVATE PkgConfig::LIBICAL)

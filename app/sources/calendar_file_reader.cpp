@@ -4,6 +4,7 @@
 #include "app/platform/settings.h"
 #include "app/sources/calendar_ics_reader.h"
 #include "app/sources/calendar_ics_writer.h"
+#include "app/sources/calendar_user_addresses.h"
 #include "core/clock.h"
 
 #include <QCollator>
@@ -172,7 +173,7 @@ QList<Meeting> CalendarFileReader::events(double now) const {
     if (included.isEmpty())
         return {};
 
-    const QStringList addresses = m_settings.calendarUserAddresses();
+    const QStringList addresses = CalendarUserAddresses::of(m_settings);
     const double from = now - kLookBack;
     QList<Meeting> meetings;
     QSet<QString> produced;

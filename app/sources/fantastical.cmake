@@ -13,7 +13,8 @@ add_library(hourward_fantastical STATIC
   ${CMAKE_CURRENT_LIST_DIR}/fantastical_reader.cpp
   ${CMAKE_CURRENT_LIST_DIR}/fantastical_snapshot.h
   ${CMAKE_CURRENT_LIST_DIR}/fantastical_snapshot.cpp
-  ${CMAKE_CURRENT_LIST_DIR}/folder_chooser.h)
+  ${CMAKE_CURRENT_LIST_DIR}/folder_chooser.h
+  ${CMAKE_CURRENT_LIST_DIR}/source_texts.h)
 target_include_directories(hourward_fantastical PUBLIC ${PROJECT_SOURCE_DIR})
 target_link_libraries(hourward_fantastical PUBLIC Qt6::Core QCoro6::Core hourward_platform HourwardCore)
 

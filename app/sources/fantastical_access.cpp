@@ -1,6 +1,7 @@
 #include "app/sources/fantastical_access.h"
 
 #include "app/platform/settings.h"
+#include "app/sources/source_texts.h"
 
 #include <QDir>
 #include <QFileInfo>
@@ -15,10 +16,9 @@ QString defaultDirectory(const Settings& settings) {
 
 bool chooseFolder(FolderChooser& chooser, Settings& settings) {
     const std::optional<QString> chosen = chooser.chooseFolder({
-        .title = QStringLiteral("Connect Fantastical"),
-        .message = QStringLiteral("Choose Fantastical’s Database folder. Hourward reads calendar "
-                                  "events here and never changes Fantastical’s files."),
-        .confirmText = QStringLiteral("Connect folder"),
+        .title = SourceTexts::chooseFolderTitle,
+        .message = SourceTexts::chooseFolderMessage,
+        .confirmText = SourceTexts::chooseFolderConfirm,
         .startDirectory = defaultDirectory(settings),
     });
     if (!chosen || chosen->isEmpty())
@@ -41,6 +41,11 @@ std::optional<QString> grantedFolder(const Settings& settings) {
     if (path.isEmpty() || !folder.isAbsolute() || !folder.isDir())
         return std::nullopt;
     return QDir::cleanPath(path);
+}
+
+bool isSetUp(const Settings& settings) {
+    return settings.fantasticalFolderBookmark().has_value() ||
+           QFileInfo(defaultDirectory(settings)).isDir();
 }
 
 } // namespace FantasticalAccess

@@ -28,4 +28,9 @@ inline constexpr auto databaseFileName = "Fantastical-8.fcdata";
 // resolves counts as none.
 [[nodiscard]] std::optional<QString> grantedFolder(const Settings& settings);
 
+// Whether Fantastical was ever connected here (a grant was stored, even one that no longer
+// resolves) or has its folder at the default place. Neither holds where Fantastical has never
+// been, which is most desktops: its failures then say nothing the user could act on.
+[[nodiscard]] bool isSetUp(const Settings& settings);
+
 } // namespace FantasticalAccess

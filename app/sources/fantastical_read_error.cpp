@@ -1,24 +1,21 @@
 #include "app/sources/fantastical_read_error.h"
 
+#include "app/sources/source_texts.h"
+
 QString message(FantasticalReadError error) {
     switch (error) {
     case FantasticalReadError::helperMissing:
-        return QStringLiteral(
-            "Calendar reader is missing. Reinstall Hourward or connect Apple Calendar.");
+        return SourceTexts::helperMissing;
     case FantasticalReadError::accessDenied:
-        return QStringLiteral(
-            "Fantastical access was denied. Connect Apple Calendar to read your meetings.");
+        return SourceTexts::accessDenied;
     case FantasticalReadError::databaseUnavailable:
-        return QStringLiteral("Fantastical’s calendar cache cannot be opened. Check Hourward’s "
-                              "access in macOS Privacy & Security, then refresh.");
+        return SourceTexts::databaseUnavailable;
     case FantasticalReadError::unsupportedFormat:
-        return QStringLiteral("Fantastical’s calendar format changed. Connect Apple Calendar.");
+        return SourceTexts::unsupportedFormat;
     case FantasticalReadError::helperFailed:
-        return QStringLiteral(
-            "The Fantastical reader could not run. Connect Apple Calendar or retry.");
+        return SourceTexts::helperFailed;
     case FantasticalReadError::invalidData:
-        return QStringLiteral(
-            "Fantastical returned an unreadable calendar. Retry or connect Apple Calendar.");
+        return SourceTexts::invalidData;
     }
     Q_UNREACHABLE();
 }

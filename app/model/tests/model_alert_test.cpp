@@ -1,5 +1,7 @@
 #include "model_harness.h"
 
+#include "app/model/model_texts.h"
+
 #include <QSignalSpy>
 
 namespace {
@@ -8,8 +10,6 @@ using ModelAlerts = ModelTest;
 
 const QString kPhoneFailed =
     QStringLiteral("Phone alert failed. Retrying; screen alerts remain active.");
-const QString kAckNotSynced = QStringLiteral(
-    "Acknowledged on this Mac. Phone acknowledgment could not sync; retry from the phone.");
 
 TEST_F(ModelAlerts, TheScreenAlertOpensOneMinuteBeforeAndOneAtATime) {
     const double begins = T0 + 300;
@@ -178,6 +178,70 @@ TEST_F(ModelAlerts, AFailedPushIsRetriedAfterThirtySecondsAfterCancellingByTag) 
     EXPECT_EQ(posts[2], QStringLiteral("/1/messages.json"));
 }
 
+// Pushover refuses a message it cannot deliver (here: a user key it does not know) with 400;
+// sending it again every 30 seconds would only be refused again.
+TEST_F(ModelAlerts, ARefusedPushEndsWithANoticeInsteadOfRetries) {
+    const struct {
+        QString title;
+        QString named; // how the notice names the meeting
+    } cases[] = {
+        {QStringLiteral("Planning"), QStringLiteral("Planning")},
+        {QStringLiteral("Budget\nreview\t 2027"), QStringLiteral("Budget review 2027")},
+        {QString(70, u'x'), QString(59, u'x') + QStringLiteral("…")},
+    };
+    FakePushover& phone = pushover();
+    m_secrets->values.insert(QStringLiteral("pushover-user"),
+                             QStringLiteral("unknownUserKey0123456789abcdef"));
+    start();
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.title.toStdString());
+        const double begins = m_clock->now() + 300;
+        const Meeting meeting = videoMeeting(c.title, begins, c.title);
+        m_fantastical->snapshot = snapshotOf({meeting});
+        ASSERT_TRUE(finish(model().refresh()));
+        const qsizetype sent = phone.messages().size();
+
+        ASSERT_TRUE(tickAt(begins - 120));
+        ASSERT_TRUE(eventually(
+            [&] { return phone.messages().size() == sent + 1 && model().busyPush().isEmpty(); }));
+        EXPECT_EQ(model().notice(),
+                  QStringLiteral("Your phone could not be alerted about %1.").arg(c.named));
+        EXPECT_FALSE(model().records().value(meeting.id).phoneSent);
+
+        // Not again, neither after 30 seconds nor later in the window, and nothing to withdraw.
+        for (const double at : {begins - 89.0, begins - 30.0, begins + 60.0, begins + 119.0})
+            ASSERT_TRUE(tickAt(at));
+        idle();
+        EXPECT_EQ(phone.messages().size(), sent + 1);
+        EXPECT_FALSE(phone.paths("POST").contains(
+            QStringLiteral("/1/receipts/cancel_by_tag/%1.json").arg(meeting.id)));
+        if (m_panels->acknowledge)
+            m_panels->acknowledge();
+        ASSERT_TRUE(eventually([&] { return !model().overlay().eventID(); }));
+        m_clock->advance(600);
+    }
+}
+
+// 429 means "too many messages for now": a later attempt may pass.
+TEST_F(ModelAlerts, APushRefusedForTooManyMessagesIsRetried) {
+    const double begins = T0 + 300;
+    const Meeting meeting = videoMeeting(QStringLiteral("m"), begins);
+    m_fantastical->snapshot = snapshotOf({meeting});
+    FakePushover& phone = pushover();
+    start();
+
+    phone.overQuota = true;
+    ASSERT_TRUE(tickAt(begins - 120));
+    ASSERT_TRUE(
+        eventually([&] { return model().busyPush().isEmpty() && !model().notice().isEmpty(); }));
+    EXPECT_EQ(model().notice(), kPhoneFailed);
+
+    phone.overQuota = false;
+    ASSERT_TRUE(tickAt(begins - 89.9));
+    ASSERT_TRUE(eventually([&] { return model().records().value(meeting.id).phoneSent; }));
+    EXPECT_EQ(phone.messages().size(), 2);
+}
+
 TEST_F(ModelAlerts, APushThatLandsAfterTheAcknowledgmentIsWithdrawn) {
     const double begins = T0 + 300;
     const Meeting meeting = videoMeeting(QStringLiteral("m"), begins);
@@ -268,7 +332,7 @@ TEST_F(ModelAlerts, AnAcknowledgmentOnScreenStopsThePhoneFromRinging) {
         EXPECT_TRUE(posts.contains(QStringLiteral("/1/receipts/%1/cancel.json").arg(receipt)));
         EXPECT_TRUE(
             posts.contains(QStringLiteral("/1/receipts/cancel_by_tag/%1.json").arg(meeting.id)));
-        EXPECT_EQ(model().notice(), pushoverDown ? kAckNotSynced : QString());
+        EXPECT_EQ(model().notice(), pushoverDown ? ModelTexts::ackNotSynced : QString());
         EXPECT_TRUE(model().pendingAcks().isEmpty()) << "no server to tell";
         m_clock->advance(600);
     }
@@ -284,7 +348,7 @@ TEST_F(ModelAlerts, AnAcknowledgmentTheServerMissesIsSentByTheNextRefresh) {
     ASSERT_TRUE(tickAt(begins - 60));
     server.down = true;
     ASSERT_TRUE(finish(model().acknowledge(meeting.id)));
-    EXPECT_EQ(model().notice(), kAckNotSynced);
+    EXPECT_EQ(model().notice(), ModelTexts::ackNotSynced);
     EXPECT_EQ(model().pendingAcks(), QSet<QString>{meeting.id});
     EXPECT_EQ(settings().pendingAcks(), QStringList{meeting.id});
     EXPECT_FALSE(model().overlay().eventID().has_value());

@@ -1,5 +1,7 @@
 #include "model_harness.h"
 
+#include "pushover_rules.h"
+
 #include <QCoroSignal>
 #include <QDBusConnection>
 #include <QDir>
@@ -113,6 +115,14 @@ FakePushover::FakePushover(const TestCertificate& certificate)
             return unavailable();
         const QString path = QString::fromUtf8(request.target).section(QLatin1Char('?'), 0, 0);
         if (path == QLatin1String("/1/messages.json")) {
+            const QHash<QString, QString> form = PushoverRules::formFields(request.body);
+            QStringList problems = PushoverRules::problems(form);
+            if (form.value(QStringLiteral("user")) != kPushoverUser)
+                problems.append(QStringLiteral("user identifier is invalid"));
+            if (!problems.isEmpty())
+                return PushoverRules::refusal(problems);
+            if (overQuota)
+                return PushoverRules::refusal({QStringLiteral("message limit reached")}, 429);
             const QString receipt =
                 QStringLiteral("r%1").arg(++m_nextReceipt, 29, 10, QLatin1Char('0'));
             receipts.insert(receipt, {});

@@ -59,8 +59,9 @@ private:
     std::unique_ptr<HttpsTestServer> m_http;
 };
 
-// Pushover: accepts messages (answering with a fresh receipt), answers receipt queries from
-// `receipts`, and accepts cancellations.
+// Pushover: accepts messages the service would accept for the user key kPushoverUser (answering
+// with a fresh receipt) and refuses the others with 400, answers receipt queries from `receipts`,
+// and accepts cancellations. While `overQuota`, messages get 429 (too many requests).
 class FakePushover {
 public:
     explicit FakePushover(const TestCertificate& certificate);
@@ -71,6 +72,7 @@ public:
     };
     QHash<QString, ReceiptState> receipts;
     bool down = false;
+    bool overQuota = false;
 
     HttpsTestServer& http() { return *m_http; }
     QString host() const { return m_http->authority(); }

@@ -1,5 +1,11 @@
 #include "model_harness.h"
 
+#include "app/model/model_texts.h"
+#include "app/sources/fantastical_access.h"
+#include "app/sources/source_texts.h"
+
+#include <QDir>
+#include <QFile>
 #include <QJsonArray>
 #include <QSignalSpy>
 
@@ -9,6 +15,20 @@ using ModelRefresh = ModelTest;
 
 const QString kUnreachable = QStringLiteral("Server unreachable. Screen alerts remain active; "
                                             "phone backup starts after repeated failures.");
+
+// Points HOME, where Fantastical's default folder is looked for, at a folder of the test's own.
+class ScopedHome {
+public:
+    explicit ScopedHome(const QString& home) : m_saved(qgetenv("HOME")) {
+        qputenv("HOME", QFile::encodeName(home));
+    }
+    ~ScopedHome() { qputenv("HOME", m_saved); }
+    ScopedHome(const ScopedHome&) = delete;
+    ScopedHome& operator=(const ScopedHome&) = delete;
+
+private:
+    QByteArray m_saved;
+};
 
 Meeting fromCalendarStore(const QString& uid, double start) {
     Meeting meeting = videoMeeting(uid, start, QStringLiteral("From the calendar store"));
@@ -67,14 +87,10 @@ TEST_F(ModelRefresh, WithoutFantasticalOrCalendarAccessTheLastReadStillCounts) {
     start();
 
     const std::pair<FantasticalReadFailure, QString> cases[] = {
-        {FantasticalReadError::accessDenied,
-         QStringLiteral(
-             "Fantastical access was denied. Connect Apple Calendar to read your meetings.")},
-        {FantasticalReadError::helperMissing,
-         QStringLiteral(
-             "Calendar reader is missing. Reinstall Hourward or connect Apple Calendar.")},
+        {FantasticalReadError::accessDenied, SourceTexts::accessDenied},
+        {FantasticalReadError::helperMissing, SourceTexts::helperMissing},
         {FantasticalProcessError{QProcess::FailedToStart, QStringLiteral("no such file")},
-         QStringLiteral("Calendar read failed. Retry or connect Apple Calendar.")},
+         ModelTexts::calendarReadFailed},
     };
     m_fantastical->snapshot.reset();
     for (const auto& [failure, status] : cases) {
@@ -108,9 +124,19 @@ TEST_F(ModelRefresh, WithoutFantasticalTheCalendarStoreJoinsTheLastRead) {
     EXPECT_EQ(model().calendars(), QList<CalendarOption>{home});
     EXPECT_EQ(model().lastSuccessfulRead(), T0 + 10);
     EXPECT_EQ(model().localMeetings(), QList<Meeting>{earlier}) << "kept for the next run";
-    EXPECT_EQ(model().fantasticalStatus(),
-              QStringLiteral("Apple Calendar connected. Fantastical access is blocked; saved "
-                             "meetings are retained."));
+}
+
+// Fantastical's failure is news only where it was ever set up: a folder chosen once, or its
+// folder at the default place. Elsewhere the calendar store simply is the source.
+TEST_F(ModelRefresh, TheCalendarStoreFallbackSaysWhetherFantasticalIsSetUp) {
+    const ScopedHome home(m_folder.filePath(QStringLiteral("home")));
+    m_calendar->access = true;
+    start();
+    EXPECT_EQ(model().fantasticalStatus(), ModelTexts::calendarsFantasticalNotSetUp);
+
+    ASSERT_TRUE(QDir().mkpath(FantasticalAccess::defaultDirectory(settings())));
+    ASSERT_TRUE(finish(model().refresh()));
+    EXPECT_EQ(model().fantasticalStatus(), ModelTexts::calendarsFantasticalBlocked);
 }
 
 TEST_F(ModelRefresh, WithoutAServerTheSelectionIsTheSchedule) {
@@ -121,8 +147,7 @@ TEST_F(ModelRefresh, WithoutAServerTheSelectionIsTheSchedule) {
     start();
     EXPECT_EQ(model().calendarEvents(), (QList<Meeting>{video, plain}));
     EXPECT_EQ(model().meetings(), QList<Meeting>{video});
-    EXPECT_EQ(model().cloudStatus(),
-              QStringLiteral("Local only. Phone delivery stops while this Mac sleeps."));
+    EXPECT_EQ(model().cloudStatus(), ModelTexts::localOnly);
     EXPECT_FALSE(model().scheduleSynced());
 }
 
@@ -235,10 +260,7 @@ TEST_F(ModelRefresh, HealthReports) {
          QStringLiteral("No calendars have reached the scheduler yet"), false},
         {"no direct sources, a snapshot",
          [](QJsonObject& h) { h[QStringLiteral("directSources")] = 0; },
-         QStringLiteral(
-             "Connected. Phone alerts continue from the synced Fantastical schedule while "
-             "this Mac sleeps."),
-         false},
+         ModelTexts::connectedWhileAsleep, false},
         {"scheduler stopped", [](QJsonObject& h) { h[QStringLiteral("scheduler")] = false; },
          QStringLiteral("Scheduler is not running. Local phone backup enabled."), true},
         {"no Pushover token",
@@ -318,10 +340,7 @@ TEST_F(ModelRefresh, ConnectingTheCalendarAsksThenRefreshes) {
     m_clock->advance(3);
     ASSERT_TRUE(finish(model().connectCalendar()));
     EXPECT_FALSE(model().calendarAccess());
-    EXPECT_EQ(
-        model().notice(),
-        QStringLiteral("Calendar access is off. Allow Hourward in System Settings > Privacy & "
-                       "Security > Calendars, then refresh."));
+    EXPECT_EQ(model().notice(), ModelTexts::accessOff);
     EXPECT_GT(*model().lastRefresh(), before);
 
     model().setNotice({});

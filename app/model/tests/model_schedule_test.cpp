@@ -1,5 +1,7 @@
 #include "model_harness.h"
 
+#include "app/model/model_texts.h"
+
 #include <QJsonDocument>
 #include <QSettings>
 
@@ -8,8 +10,6 @@ namespace {
 using ModelSchedule = ModelTest;
 
 constexpr double kFortnight = 1'209'600;
-const QString kKeychainFailed =
-    QStringLiteral("Could not save added meetings to Keychain. They may be lost after quitting.");
 
 QList<Meeting> storedManualMeetings(const SecretValues& secrets) {
     const QJsonDocument document =
@@ -117,7 +117,7 @@ TEST_F(ModelSchedule, AKeyringThatRefusesIsReportedAndTheRestIsStillSaved) {
     m_secrets->refuseWrites = true;
     start();
     ASSERT_TRUE(finish(model().addMeeting(QStringLiteral("Call"), T0 + 600, 30, QString())));
-    EXPECT_EQ(model().notice(), kKeychainFailed);
+    EXPECT_EQ(model().notice(), ModelTexts::keyringFailed);
     EXPECT_EQ(model().manualMeetings().size(), 1) << "kept in memory";
     EXPECT_TRUE(settings().manualMeetings().has_value());
     EXPECT_TRUE(settings().meetingChoices().has_value());
@@ -177,11 +177,9 @@ TEST_F(ModelSchedule, WithAServerButNoSharingEveryEditEndsUnsynced) {
     userServer(/*uploadSnapshot=*/false);
     start();
     ASSERT_TRUE(finish(model().addMeeting(QStringLiteral("Call"), T0 + 900, 30, QString())));
-    EXPECT_EQ(model().notice(),
-              QStringLiteral("Meeting added on this Mac. Phone schedule has not synced yet."));
+    EXPECT_EQ(model().notice(), ModelTexts::addedNotSynced);
     ASSERT_TRUE(finish(model().setScheduled(meeting, false)));
-    EXPECT_EQ(model().notice(), QStringLiteral("Saved on this Mac. Phone schedule has not synced "
-                                               "yet. Reconnect and refresh."));
+    EXPECT_EQ(model().notice(), ModelTexts::choiceNotSynced);
 }
 
 TEST_F(ModelSchedule, AnEditDuringAnUploadLeavesTheScheduleUnsynced) {

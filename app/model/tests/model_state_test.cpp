@@ -1,6 +1,7 @@
 #include "model_harness.h"
 
 #include "app/model/acknowledgment_ledger.h"
+#include "app/model/model_texts.h"
 
 #include <QFile>
 #include <QFileDevice>
@@ -271,8 +272,7 @@ TEST_F(ModelState, StartAtLogin) {
              "Hourward is already configured to start at login and restart after a crash."),
          0},
         {false, true, QStringLiteral("Hourward will start when you log in."), 1},
-        {false, false,
-         QStringLiteral("Enable Hourward in System Settings > General > Login Items."), 1},
+        {false, false, ModelTexts::loginRefused, 1},
     };
     build();
     for (const Case& c : cases) {

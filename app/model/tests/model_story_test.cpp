@@ -2,6 +2,8 @@
 
 #include "model_harness.h"
 
+#include "app/model/model_texts.h"
+
 #include "agendafetch/tests/cache_fixture.h"
 
 #include <QDateTime>
@@ -117,8 +119,7 @@ TEST_F(ModelStory, WhenTheServerFailsThisComputerAlertsThePhoneAndHearsItsAnswer
     EXPECT_TRUE(model().records().value(meeting.id).acknowledged);
     // The server is still down: the acknowledgment waits for it.
     ASSERT_TRUE(eventually([&] { return !model().notice().isEmpty(); }));
-    EXPECT_EQ(model().notice(), QStringLiteral("Acknowledged on this Mac. Phone acknowledgment "
-                                               "could not sync; retry from the phone."));
+    EXPECT_EQ(model().notice(), ModelTexts::ackNotSynced);
     EXPECT_EQ(model().pendingAcks(), QSet<QString>{meeting.id});
 
     // The server comes back: the next refresh hands it the acknowledgment.

@@ -2,7 +2,10 @@
 
 #include "app/net/network.h"
 #include "app/net/pushover_message.h"
+#include "pushover_rules.h"
 
+#include <QDateTime>
+#include <QLocale>
 #include <QUrlQuery>
 
 using namespace std::chrono_literals;
@@ -23,6 +26,27 @@ Meeting meetingAt(double start) {
     meeting.calendar = QStringLiteral("Work");
     meeting.source = QStringLiteral("fantastical");
     return meeting;
+}
+
+// The user's locale for as long as it lives.
+class ScopedLocale {
+public:
+    explicit ScopedLocale(const QLocale& locale) { QLocale::setDefault(locale); }
+    ~ScopedLocale() { QLocale::setDefault(m_previous); }
+    ScopedLocale(const ScopedLocale&) = delete;
+    ScopedLocale& operator=(const ScopedLocale&) = delete;
+
+private:
+    QLocale m_previous;
+};
+
+// A thumbs-up with a skin tone: one character on screen, two code points, four code units.
+const QString thumbsUp = QString::fromUtf8("\U0001F44D\U0001F3FD");
+// "é" written as "e" and a combining acute accent: one character, two code points.
+const QString accented = QString::fromUtf8("e\u0301");
+
+QString repeated(const QString& text, int times) {
+    return text.repeated(times);
 }
 
 } // namespace
@@ -122,7 +146,126 @@ TEST(PushoverMessage, LongTitlesAreCutAtWholeCharacters) {
               QString(799, u'x') + accented);
 }
 
+TEST(PushoverMessage, TextIsCutToTheLimitOnWholeCharacters) {
+    // U+1D167, a combining mark outside the basic plane: a letter under a pile of them is one
+    // character longer than any limit, written in surrogate pairs.
+    const QString stem = QString::fromUtf8("\U0001D167");
+    const struct {
+        QString text;
+        qsizetype limit;
+        QString expected;
+    } cases[] = {
+        {QStringLiteral("short"), 5, QStringLiteral("short")},
+        {QStringLiteral("longer"), 5, QStringLiteral("longe")},
+        {QStringLiteral("abc") + accented, 4, QStringLiteral("abc")},
+        {QStringLiteral("ab") + accented, 4, QStringLiteral("ab") + accented},
+        {QStringLiteral("ab") + thumbsUp + thumbsUp, 5, QStringLiteral("ab") + thumbsUp},
+        {QStringLiteral("a") + repeated(stem, 10), 4, QStringLiteral("a") + repeated(stem, 3)},
+    };
+    for (const auto& c : cases) {
+        const QString cut = PushoverMessage::withinCharacters(c.text, c.limit);
+        EXPECT_EQ(cut, c.expected) << c.text.toStdString() << " / " << c.limit;
+        EXPECT_LE(PushoverMessage::codePointCount(cut), c.limit);
+    }
+}
+
+TEST(PushoverMessage, FieldsBeyondTheServiceLimitsAreCutOrLeftOut) {
+    const QString link513 = QStringLiteral("https://zoom.us/j/1?pwd=") + QString(489, u'a');
+    ASSERT_EQ(link513.size(), 513);
+    const auto fields = PushoverMessage::withinLimits({{"title", QString(251, u't')},
+                                                       {"message", QString(1025, u'm')},
+                                                       {"url_title", QString(101, u'u')},
+                                                       {"sound", "persistent"}});
+    EXPECT_EQ(fields.value("title"), QString(250, u't'));
+    EXPECT_EQ(fields.value("message"), QString(1024, u'm'));
+    EXPECT_EQ(fields.value("url_title"), QString(100, u'u'));
+    EXPECT_EQ(fields.value("sound"), "persistent");
+
+    const auto withLink =
+        PushoverMessage::withinLimits({{"url", link513}, {"url_title", "Join meeting"}});
+    EXPECT_TRUE(withLink.isEmpty()) << "a cut link would lead elsewhere";
+    const auto fitting = PushoverMessage::withinLimits({{"url", link513.chopped(1)}});
+    EXPECT_EQ(fitting.value("url"), link513.chopped(1));
+}
+
 using PushoverClientTest = NetworkTest;
+
+// The real client against a stand-in that refuses what the service refuses: a blank message,
+// values over the length limits (in code points), bad credentials, a short retry or long expiry.
+TEST_F(PushoverClientTest, EveryMeetingACalendarCanHoldIsAcceptedByTheService) {
+    auto server = startServer(TestPKI::get().pinned);
+    server->respond([](const RecordedRequest& request) {
+        const QStringList problems =
+            PushoverRules::problems(PushoverRules::formFields(request.body));
+        if (!problems.isEmpty())
+            return PushoverRules::refusal(problems);
+        return TestResponse::json(QByteArray(R"({"status":1,"receipt":"R1"})"));
+    });
+    setPushoverHost(server->authority());
+    const QLocale english(QLocale::English, QLocale::UnitedStates);
+    const QLocale german(QLocale::German, QLocale::Germany);
+    // 9:05 in the morning wherever the test runs.
+    const double start = double(QDateTime(QDate(2027, 1, 14), QTime(9, 5)).toSecsSinceEpoch());
+    const QString link512 = QStringLiteral("https://zoom.us/j/1?pwd=") + QString(488, u'a');
+
+    const struct {
+        const char* name;
+        QLocale locale;
+        QString title;
+        std::optional<QString> link;
+        QString message;
+        bool linkSent;
+    } cases[] = {
+        {"blank", english, QString(), link512, QStringLiteral("Meeting 9:05 AM"), true},
+        {"spaces", english, QStringLiteral("   "), {}, QStringLiteral("Meeting 9:05 AM"), false},
+        {"blank lines",
+         german,
+         QStringLiteral("\n\t \n"),
+         {},
+         QStringLiteral("Meeting 09:05"),
+         false},
+        {"words after 800 spaces",
+         english,
+         QString(800, u' ') + QStringLiteral("Standup"),
+         {},
+         QStringLiteral("Meeting 9:05 AM"),
+         false},
+        {"251 characters", english, QString(251, u'T'), {}, QString(251, u'T'), false},
+        {"1025 code points ending in a combining mark",
+         english,
+         QString(499, u'x') + repeated(thumbsUp, 262) + accented,
+         {},
+         QString(499, u'x') + repeated(thumbsUp, 262),
+         false},
+        {"1025 code points ending inside an emoji",
+         english,
+         QString(501, u'x') + repeated(thumbsUp, 262),
+         {},
+         QString(501, u'x') + repeated(thumbsUp, 261),
+         false},
+        {"513-character link", english, QStringLiteral("Sync"), link512 + QStringLiteral("a"),
+         QStringLiteral("Sync"), false},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        ScopedLocale locale(c.locale);
+        Meeting meeting = meetingAt(start);
+        meeting.title = c.title;
+        meeting.joinURL = c.link;
+        const ManualClock clock(start - 90);
+        const qsizetype before = server->requests().size();
+
+        const auto result = awaitWithin(Network::push(meeting, false, clock));
+        ASSERT_TRUE(result);
+        EXPECT_TRUE(*result) << result->error().text().toStdString();
+        ASSERT_EQ(server->requests().size(), before + 1);
+        const auto form = PushoverRules::formFields(server->requests().last().body);
+        EXPECT_EQ(PushoverRules::problems(form), QStringList());
+        EXPECT_EQ(form.value("message"), c.message);
+        EXPECT_EQ(form.contains("url"), c.linkSent);
+        EXPECT_EQ(form.contains("url_title"), c.linkSent);
+    }
+}
 
 TEST_F(PushoverClientTest, MeetingAlertGoesOutAsTheExactForm) {
     auto server = startServer(TestPKI::get().pinned);
@@ -187,12 +330,17 @@ TEST_F(PushoverClientTest, PushRepliesDecideTheOutcome) {
         TestResponse response;
         std::optional<std::optional<QString>> receipt; // absent: a failure is expected
         std::optional<NetworkFailure> failure;
+        bool refusal = false; // the message itself was refused; sending it again cannot help
     } cases[] = {
         {TestResponse::json(QByteArray(R"({"status":1})")), std::optional<QString>(), std::nullopt},
         {TestResponse::json(QByteArray(R"({"status":0,"errors":["x"]})")), std::nullopt,
          NetworkError::invalidResponse},
-        {TestResponse::json(QByteArray(R"({"status":1})"), 400), std::nullopt,
-         NetworkError::rejected},
+        {PushoverRules::refusal({"message cannot be blank"}), std::nullopt,
+         NetworkFailure::rejected(400), true},
+        {PushoverRules::refusal({"user identifier is invalid"}, 404), std::nullopt,
+         NetworkFailure::rejected(404), true},
+        {PushoverRules::refusal({"slow down"}, 429), std::nullopt, NetworkFailure::rejected(429)},
+        {TestResponse::json(QByteArray("{}"), 500), std::nullopt, NetworkFailure::rejected(500)},
     };
     for (const auto& c : cases) {
         server->respondWith(c.response);
@@ -204,8 +352,13 @@ TEST_F(PushoverClientTest, PushRepliesDecideTheOutcome) {
         } else {
             ASSERT_FALSE(*result);
             EXPECT_EQ(result->error(), *c.failure);
+            EXPECT_EQ(result->error().httpStatus(), c.failure->httpStatus());
+            EXPECT_EQ(Network::refusedByPushover(result->error()), c.refusal);
         }
     }
+    EXPECT_FALSE(Network::refusedByPushover(NetworkError::rejected)) << "an oversized reply";
+    EXPECT_FALSE(Network::refusedByPushover(
+        NetworkFailure::transport(QNetworkReply::TimeoutError, QStringLiteral("timed out"))));
 }
 
 TEST_F(PushoverClientTest, ReceiptIsPolledWithTheTokenInTheQuery) {

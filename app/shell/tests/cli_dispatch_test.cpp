@@ -2,7 +2,9 @@
 // which lines and exit status. Each row runs the built program in a private home without a
 // keyring, calendars, server or systemd unit.
 
+#include "app/shell/cli_texts.h"
 #include "app/shell/hourward_cli.h"
+#include "app/sources/source_texts.h"
 #include "shell_sandbox.h"
 
 #include <QBuffer>
@@ -20,13 +22,10 @@ const QString kTray = QStringLiteral(
     "The tray application is not part of this build yet. No application window was opened.");
 const QString kUnknown =
     QStringLiteral("Unknown or incomplete command. No application window was opened.");
-const QString kNoCache = QStringLiteral("Fantastical’s calendar cache cannot be opened. Check "
-                                        "Hourward’s access in macOS Privacy & Security, then "
-                                        "refresh.");
+const QString kNoCache = SourceTexts::databaseUnavailable;
 const QString kNoCalendar = QStringLiteral(
     "Calendar access is needed. Allow access from Hourward's Connect calendars button.");
-const QString kLoginRemoved = QStringLiteral(
-    "Duplicate login registration removed; the Hourward launch agent remains active.");
+const QString kLoginRemoved = CliTexts::loginServiceRemoved;
 const QString kLoginRegistered = QStringLiteral("Start at login registered.");
 
 struct Row {

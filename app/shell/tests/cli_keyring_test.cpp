@@ -5,6 +5,7 @@
 #include "app/net/secrets.h"
 #include "app/net/server_replies.h"
 #include "app/platform/settings.h"
+#include "app/sources/source_texts.h"
 #include "app/sources/tests/support/fantastical_cache_file.h"
 #include "core/meeting.h"
 #include "https_test_server.h"
@@ -27,9 +28,7 @@ namespace {
 
 const QString kConnectionFailed = QStringLiteral(
     "Connection verification failed. No credentials or calendar content were logged.");
-const QString kNoCache = QStringLiteral("Fantastical’s calendar cache cannot be opened. Check "
-                                        "Hourward’s access in macOS Privacy & Security, then "
-                                        "refresh.");
+const QString kNoCache = SourceTexts::databaseUnavailable;
 const QString kServerToken = QStringLiteral("server-token-0123456789-abcdefghijklmnop");
 
 bool insidePrivateSession() {

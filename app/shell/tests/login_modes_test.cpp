@@ -2,6 +2,7 @@
 // read and launched by GIO, the freedesktop library that sessions use to start such entries.
 
 #include "app/shell/autostart.h"
+#include "app/shell/cli_texts.h"
 #include "app/shell/system_login_item.h"
 #include "shell_sandbox.h"
 
@@ -20,9 +21,8 @@ namespace {
 const QString kAlreadyConfigured =
     QStringLiteral("Start at login and crash restart are already configured.");
 const QString kRegistered = QStringLiteral("Start at login registered.");
-const QString kRefused = QStringLiteral("Start at login requires approval in System Settings.");
-const QString kRemoved = QStringLiteral(
-    "Duplicate login registration removed; the Hourward launch agent remains active.");
+const QString kRefused = CliTexts::loginRefused;
+const QString kRemoved = CliTexts::loginServiceRemoved;
 const QString kNotRemoved = QStringLiteral("Login registration could not be removed.");
 
 struct AppInfoDeleter {

@@ -1,6 +1,7 @@
 #include "app/sources/calendar_file_reader.h"
 
 #include "app/platform/settings.h"
+#include "app/sources/calendar_user_addresses.h"
 #include "core/clock.h"
 
 #include "calendar_test_support.h"
@@ -99,6 +100,60 @@ TEST_F(CalendarFileReaderTest, EventsFollowTheMeetingRules) {
     EXPECT_EQ(meetings[1].joinURL, QStringLiteral("https://zoom.us/j/123?pwd=x"));
 
     EXPECT_EQ(meetings[2].title, QStringLiteral("Others declined"));
+}
+
+// Nothing in a calendar file says which attendee is its reader; Evolution knows the user's
+// addresses from the mail identities and the CalDAV calendars set up in it.
+TEST_F(CalendarFileReaderTest, EvolutionTellsWhoYouAreBesideTheSetting) {
+    const QString sources = m_home.configHome() + QStringLiteral("/evolution/sources/");
+    writeFile(sources + QStringLiteral("identity.source"),
+              "[Data Source]\nDisplayName=Me\n\n[Mail Identity]\nAddress=Me@Example.org\n"
+              "Name=Me\n");
+    writeFile(sources + QStringLiteral("work-calendar.source"),
+              "[Data Source]\nDisplayName=Team\n\n[WebDAV Backend]\n"
+              "EmailAddress=me@work.example.com\nResourcePath=/dav/\n");
+    m_settings.setCalendarUserAddresses({QStringLiteral("me@home.example.net")});
+    addCalendar(QStringLiteral("work"), "Work");
+    const auto declinedBy = [](const QByteArray& uid, const QByteArray& address) {
+        return timed(uid, "20250310T130000Z",
+                     "SUMMARY:" + uid + "\r\nATTENDEE;PARTSTAT=DECLINED:mailto:" + address +
+                         "\r\n");
+    };
+    addEvent(QStringLiteral("work"), QStringLiteral("events.ics"),
+             declinedBy("identity", "me@example.org") +
+                 declinedBy("caldav", "ME@work.example.com") +
+                 declinedBy("setting", "me@home.example.net") +
+                 declinedBy("other", "other@example.org"));
+
+    CalendarFileReader reader(m_settings, m_clock);
+    const QList<Meeting> meetings = reader.events(kNow);
+    ASSERT_EQ(meetings.size(), 1);
+    EXPECT_EQ(meetings[0].title, QStringLiteral("other"));
+    EXPECT_EQ(CalendarUserAddresses::of(m_settings),
+              (QStringList{QStringLiteral("me@home.example.net"), QStringLiteral("Me@Example.org"),
+                           QStringLiteral("me@work.example.com")}));
+}
+
+TEST(CalendarUserAddresses, OnlyTheUsersOwnAddressesAreTakenFromEvolution) {
+    PrivateHome home;
+    const QString sources = home.path(QStringLiteral("sources/"));
+    const struct {
+        const char* file;
+        QByteArray text;
+    } files[] = {
+        {"a.source", "# [Mail Identity]\n[Mail Identity]\n Address = a@example.org \n"},
+        {"b.source", "[Mail Identity]\nAddress=\nReplyTo=reply@example.org\n"},
+        {"c.source", "[Authentication]\nUser=login@example.org\nAddress=no@example.org\n"},
+        {"d.source", "[Mail Account]\nIdentityUid=x\n[WebDAV Backend]\nEmailAddress=d@example.org"},
+        {"e.txt", "[Mail Identity]\nAddress=not-a-source@example.org\n"},
+        {"f.source", "\xff\xfe binary [Mail Identity"},
+    };
+    for (const auto& f : files)
+        writeFile(sources + QString::fromLatin1(f.file), f.text);
+
+    EXPECT_EQ(CalendarUserAddresses::evolution(sources),
+              (QStringList{QStringLiteral("a@example.org"), QStringLiteral("d@example.org")}));
+    EXPECT_TRUE(CalendarUserAddresses::evolution(home.path(QStringLiteral("none"))).isEmpty());
 }
 
 TEST_F(CalendarFileReaderTest, TheFirstOfTwoEqualOccurrencesWinsAndOrderIsByStart) {

@@ -1,5 +1,6 @@
 #include "app/platform/settings.h"
 #include "app/sources/fantastical_access.h"
+#include "app/sources/source_texts.h"
 
 #include <QDir>
 #include <QFile>
@@ -40,6 +41,20 @@ protected:
     Settings m_settings{m_dir.filePath(QStringLiteral("settings.conf"))};
 };
 
+// Points HOME, where Fantastical's default folder is looked for, at a folder of the test's own.
+class ScopedHome {
+public:
+    explicit ScopedHome(const QString& home) : m_saved(qgetenv("HOME")) {
+        qputenv("HOME", QFile::encodeName(home));
+    }
+    ~ScopedHome() { qputenv("HOME", m_saved); }
+    ScopedHome(const ScopedHome&) = delete;
+    ScopedHome& operator=(const ScopedHome&) = delete;
+
+private:
+    QByteArray m_saved;
+};
+
 TEST_F(FantasticalAccessTest, DefaultDirectoryIsFantasticalsDatabaseFolderInHome) {
     EXPECT_EQ(FantasticalAccess::defaultDirectory(m_settings),
               QDir::homePath() + QStringLiteral("/Library/Group Containers/"
@@ -55,11 +70,9 @@ TEST_F(FantasticalAccessTest, ChoosingACacheFolderStoresItsPathAsTheGrant) {
 
     ASSERT_EQ(chooser.requests().size(), 1);
     const FolderChooser::Request& request = chooser.requests().first();
-    EXPECT_EQ(request.title, QStringLiteral("Connect Fantastical"));
-    EXPECT_EQ(request.message,
-              QStringLiteral("Choose Fantastical’s Database folder. Hourward reads calendar events "
-                             "here and never changes Fantastical’s files."));
-    EXPECT_EQ(request.confirmText, QStringLiteral("Connect folder"));
+    EXPECT_EQ(request.title, SourceTexts::chooseFolderTitle);
+    EXPECT_EQ(request.message, SourceTexts::chooseFolderMessage);
+    EXPECT_EQ(request.confirmText, SourceTexts::chooseFolderConfirm);
     EXPECT_EQ(request.startDirectory, FantasticalAccess::defaultDirectory(m_settings));
     EXPECT_EQ(m_settings.fantasticalFolderBookmark(), folder.toUtf8());
     EXPECT_EQ(FantasticalAccess::grantedFolder(m_settings), folder);
@@ -112,6 +125,22 @@ TEST_F(FantasticalAccessTest, GrantsThatNoLongerResolveCountAsNone) {
         m_settings.setFantasticalFolderBookmark(bookmark);
         EXPECT_EQ(FantasticalAccess::grantedFolder(m_settings), std::nullopt) << bookmark.data();
     }
+}
+
+// Set up means a folder was chosen here once, whether or not it still exists, or Fantastical's own
+// folder is at its default place; on a desktop without Fantastical neither holds.
+TEST_F(FantasticalAccessTest, SetUpOnceChosenOrWhenFoundAtItsDefaultPlace) {
+    const ScopedHome home(m_dir.filePath(QStringLiteral("home")));
+    EXPECT_FALSE(FantasticalAccess::isSetUp(m_settings));
+
+    const QString defaultFolder = FantasticalAccess::defaultDirectory(m_settings);
+    ASSERT_TRUE(QDir().mkpath(defaultFolder));
+    EXPECT_TRUE(FantasticalAccess::isSetUp(m_settings)) << "found at the default place";
+
+    ASSERT_TRUE(QDir(defaultFolder).removeRecursively());
+    ASSERT_FALSE(FantasticalAccess::isSetUp(m_settings));
+    m_settings.setFantasticalFolderBookmark(m_dir.filePath(QStringLiteral("gone")).toUtf8());
+    EXPECT_TRUE(FantasticalAccess::isSetUp(m_settings)) << "chosen once, since removed";
 }
 
 } // namespace

@@ -1,0 +1,4 @@
+# The command line's text table, pinned word for word where it differs from what a Mac would say.
+hourward_add_gtest(NAME cli_texts_test
+  SOURCES ${CMAKE_CURRENT_LIST_DIR}/tests/cli_texts_test.cpp
+  LIBRARIES hourward_shell)

@@ -1,0 +1,62 @@
+#pragma once
+
+#include <QString>
+
+// Every line the command-line modes print. One table, so a reviewer or a translator finds them at
+// a glance; the modes and their tests both read them here.
+namespace CliTexts {
+
+inline const QString unknownCommand =
+    QStringLiteral("Unknown or incomplete command. No application window was opened.");
+
+// ---- --verify-connections, --sync-now ----
+inline QString fantasticalRead(qsizetype occurrences, qint64 skipped) {
+    return QStringLiteral("Fantastical: %1 timed occurrences, %2 skipped records.")
+        .arg(occurrences)
+        .arg(skipped);
+}
+inline QString scheduleSynced(qsizetype meetings) {
+    return QStringLiteral("Alert schedule: %1 selected meetings synced.").arg(meetings);
+}
+inline QString serverState(qsizetype events, bool schedulerRunning, bool pushoverConfigured) {
+    return QStringLiteral("Server: %1 events, scheduler %2, Pushover %3.")
+        .arg(events)
+        .arg(schedulerRunning ? QStringLiteral("running") : QStringLiteral("stopped"),
+             pushoverConfigured ? QStringLiteral("configured") : QStringLiteral("missing"));
+}
+// Every failure that is not one of the Fantastical reader's own: its details could name the
+// server, a credential or a meeting, so none are printed.
+inline const QString connectionFailed = QStringLiteral(
+    "Connection verification failed. No credentials or calendar content were logged.");
+
+// ---- --disable-login-service, --enable-login ----
+inline const QString loginServiceRemoved = QStringLiteral(
+    "Duplicate login registration removed; the Hourward systemd service remains active.");
+inline const QString loginServiceNotRemoved =
+    QStringLiteral("Login registration could not be removed.");
+inline const QString loginAlreadyConfigured =
+    QStringLiteral("Start at login and crash restart are already configured.");
+inline const QString loginRegistered = QStringLiteral("Start at login registered.");
+inline const QString loginRefused = QStringLiteral(
+    "Start at login could not be registered. Check your desktop’s autostart settings.");
+
+// ---- --calendar-status, --create-test-meeting ----
+inline const QString calendarAccessNeeded = QStringLiteral(
+    "Calendar access is needed. Allow access from Hourward's Connect calendars button.");
+inline QString calendarStatus(qsizetype calendars, qsizetype upcomingEvents) {
+    return QStringLiteral("Calendar access allowed; %1 calendars; %2 upcoming timed events.")
+        .arg(calendars)
+        .arg(upcomingEvents);
+}
+inline const QString noWritableCalendar =
+    QStringLiteral("No writable default calendar is available.");
+inline const QString testMeetingFailed = QStringLiteral("Could not create the calendar test.");
+inline QString testMeetingCreated(const QString& time, const QString& calendar) {
+    return QStringLiteral("Created a test meeting at %1 in %2.").arg(time, calendar);
+}
+// The test meeting itself.
+inline const QString testMeetingTitle = QStringLiteral("Hourward reminder test");
+inline const QString testMeetingNotes = QStringLiteral(
+    "Private test of Hourward's screen and phone reminders. No guests have been invited.");
+
+} // namespace CliTexts

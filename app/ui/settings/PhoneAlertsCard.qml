@@ -1,0 +1,73 @@
+import Hourward.Settings
+import Hourward.Ui
+import QtQuick
+import QtQuick.Layouts
+
+// Pushover: the user key and application token, saving them, and a test message.
+SettingsGroup {
+    id: card
+
+    required property SettingsController controller
+
+    title: "Phone alerts"
+    systemImage: "iphone.radiowaves.left.and.right"
+    summary: "Hourward can also alert your phone through the Pushover app, so a meeting still reaches you when you are away from this computer."
+
+    DisclosureSection {
+        objectName: "credentialsSection"
+        Layout.fillWidth: true
+        title: "Phone connection credentials"
+
+        LabeledField {
+            Layout.fillWidth: true
+            title: "Pushover user key"
+
+            SettingsTextField {
+                objectName: "userKeyField"
+                width: Math.min(parent.width, 420)
+                secure: true
+                placeholderText: "Pushover user key"
+                text: card.controller.userKey
+                onTextEdited: card.controller.userKey = text
+            }
+        }
+        LabeledField {
+            Layout.fillWidth: true
+            title: "Pushover application token"
+
+            SettingsTextField {
+                objectName: "appTokenField"
+                width: Math.min(parent.width, 420)
+                secure: true
+                placeholderText: "Pushover application API token"
+                text: card.controller.appToken
+                onTextEdited: card.controller.appToken = text
+            }
+        }
+        SettingsButton {
+            objectName: "saveButton"
+            text: "Save to keyring"
+            onClicked: card.controller.saveCredentials()
+        }
+    }
+    AdaptiveStack {
+        Layout.fillWidth: true
+        spacing: 10
+
+        SettingsButton {
+            objectName: "testButton"
+            text: "Send test to my phone"
+            systemImage: "paperplane"
+            onClicked: card.controller.sendTest()
+        }
+        LinkButton {
+            text: "Create an application token"
+            systemImage: "arrow.up.right.square"
+            onClicked: card.controller.openRegistrationPage()
+        }
+    }
+    Footnote {
+        Layout.fillWidth: true
+        text: "On your phone, enable Pushover Critical Alerts for high-priority messages. Emergency meeting alerts repeat every 30 seconds until acknowledged or expired."
+    }
+}

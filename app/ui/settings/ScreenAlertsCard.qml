@@ -1,0 +1,58 @@
+import Hourward.Model
+import Hourward.Settings
+import Hourward.Ui
+import QtQuick
+import QtQuick.Layouts
+
+// The full-screen alert: its sound, a preview, start at login, and a short pause.
+SettingsGroup {
+    id: card
+
+    required property SettingsController controller
+
+    title: "Screen alerts"
+    systemImage: "macwindow.on.rectangle"
+    summary: "One minute before every meeting in your alert schedule, Hourward fills every display until you respond. Snoozing brings it back after 30 seconds."
+
+    SwitchRow {
+        objectName: "soundSwitch"
+        Layout.fillWidth: true
+        title: "Play a sound until I respond"
+        isOn: card.controller.soundEnabled
+        onToggled: on => card.controller.soundEnabled = on
+    }
+    AdaptiveStack {
+        Layout.fillWidth: true
+        spacing: 10
+
+        SettingsButton {
+            text: "Preview the alert"
+            systemImage: "eye"
+            onClicked: AppModel.previewAlert()
+        }
+        SettingsButton {
+            text: "Start automatically at login"
+            systemImage: "power"
+            onClicked: AppModel.enableLogin()
+        }
+        SettingsButton {
+            id: pause
+
+            objectName: "pauseButton"
+            visible: AppModel.pausedUntil == null
+            text: "Pause for 5 minutes"
+            accessibleLabel: "Pause screen alerts for 5 minutes"
+            onClicked: AppModel.pauseAlerts()
+        }
+        SettingsButton {
+            objectName: "resumeButton"
+            visible: !pause.visible
+            text: "Resume screen alerts"
+            onClicked: AppModel.resumeAlerts()
+        }
+    }
+    Footnote {
+        Layout.fillWidth: true
+        text: "Starting at login keeps protection running after a restart."
+    }
+}

@@ -1,0 +1,76 @@
+import Hourward.Ui
+import QtQuick
+import QtQuick.Layouts
+
+// The installed version, a check now, and the two automatic-update choices of the update manager.
+SettingsGroup {
+    id: card
+
+    // The update manager, or a stand-in with the same members.
+    required property QtObject updater
+
+    title: "Updates"
+    systemImage: "arrow.down.circle"
+    summary: "Keep Hourward current. An update waits until no meeting alert is on screen."
+
+    RowLayout {
+        Layout.fillWidth: true
+        spacing: 12
+
+        ColumnLayout {
+            spacing: 2
+            Accessible.role: Accessible.StaticText
+            Accessible.name: "Installed version, " + (card.updater?.versionDescription ?? "")
+
+            Text {
+                text: "Installed version"
+                color: Palette.inkSecondary
+                font.family: Typeface.sans
+                font.pixelSize: Typeface.captionSize
+                Accessible.ignored: true
+            }
+            Text {
+                objectName: "versionDescription"
+                text: card.updater?.versionDescription ?? ""
+                color: Palette.ink
+                font.family: Typeface.sans
+                font.pixelSize: Typeface.bodySize
+                font.weight: Font.Medium
+                Accessible.ignored: true
+            }
+        }
+        Item {
+            Layout.fillWidth: true
+        }
+        SettingsButton {
+            objectName: "checkButton"
+            text: "Check for Updates"
+            systemImage: "arrow.triangle.2.circlepath"
+            enabled: card.updater?.canCheckForUpdates ?? false
+            onClicked: card.updater?.checkForUpdates()
+        }
+    }
+    SwitchRow {
+        objectName: "checksSwitch"
+        Layout.fillWidth: true
+        title: "Check for updates automatically"
+        isOn: card.updater?.automaticallyChecks ?? false
+        onToggled: on => {
+            if (card.updater)
+                card.updater.automaticallyChecks = on;
+        }
+    }
+    SwitchRow {
+        objectName: "downloadsSwitch"
+        Layout.fillWidth: true
+        title: "Download and install updates automatically"
+        detail: "Installation waits until no meeting alert is showing."
+        enabled: card.updater?.automaticallyChecks ?? false
+        opacity: enabled ? 1 : 0.45
+        isOn: card.updater?.automaticallyDownloads ?? false
+        onToggled: on => {
+            if (card.updater)
+                card.updater.automaticallyDownloads = on;
+        }
+    }
+}

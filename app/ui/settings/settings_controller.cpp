@@ -1,0 +1,325 @@
+#include "app/ui/settings/settings_controller.h"
+
+#include "app/net/network.h"
+#include "app/sources/fantastical_access.h"
+#include "app/ui/meeting_format.h"
+#include "app/ui/settings/account_groups.h"
+#include "app/ui/tone.h"
+
+#include <QJsonDocument>
+#include <QJsonObject>
+#include <QStringList>
+
+#include <utility>
+
+namespace {
+
+const QString kSaved = QStringLiteral("Credentials saved in your keyring.");
+const QString kSaveFailed = QStringLiteral("Your keyring could not save the credentials.");
+const QString kTestAccepted =
+    QStringLiteral("Test accepted by Pushover. Confirm it appeared on your phone.");
+const QString kTestFailed =
+    QStringLiteral("Test failed. Check the application token and connection.");
+const QString kConnectFailed =
+    QStringLiteral("Credentials saved locally. Could not configure phone delivery on your server.");
+const QString kRemoveFailed =
+    QStringLiteral("Could not remove the shared schedule from your server. Reconnect before "
+                   "turning sharing off.");
+
+// Pushover's user keys and application tokens are exactly this long.
+constexpr qsizetype kPushoverKeyLength = 30;
+
+std::function<SettingsServices()>& servicesFactory() {
+    static std::function<SettingsServices()> factory;
+    return factory;
+}
+
+SettingsServices madeServices() {
+    const auto& factory = servicesFactory();
+    return factory ? factory() : SettingsServices::system();
+}
+
+// The tasks hold the model alone, never the controller, which goes with its screen.
+
+QCoro::Task<> sendTestMessage(QPointer<AppModel> model, bool viaServer, double now) {
+    bool accepted = false;
+    if (viaServer) {
+        accepted =
+            bool(co_await Network::server<OKResponse>(QStringLiteral("test"), QByteArray("{}")));
+    } else {
+        const Meeting meeting{
+            QStringLiteral("test"), QStringLiteral("Test"), now,   now + 60, QStringLiteral("Test"),
+            std::nullopt,           QStringLiteral("mac"),  false, false};
+        const ManualClock clock(now);
+        accepted = bool(co_await Network::push(meeting, true, clock));
+    }
+    if (model)
+        model->setNotice(accepted ? kTestAccepted : kTestFailed);
+}
+
+QCoro::Task<> handCredentialsToServer(QPointer<AppModel> model, QString user, QString token) {
+    // Counted as typed: a key with a stray space is not a key the server could use.
+    if (user.size() == kPushoverKeyLength && token.size() == kPushoverKeyLength) {
+        const QByteArray body = QJsonDocument(QJsonObject{{QStringLiteral("user"), user},
+                                                          {QStringLiteral("token"), token}})
+                                    .toJson(QJsonDocument::Compact);
+        const bool configured =
+            bool(co_await Network::server<OKResponse>(QStringLiteral("pushover"), body));
+        if (!configured && model)
+            model->setNotice(kConnectFailed);
+    }
+    if (model)
+        co_await model->refresh();
+}
+
+QCoro::Task<> clearSharedSchedule(QPointer<AppModel> model) {
+    const bool removed = bool(co_await Network::server<OKResponse>(QStringLiteral("snapshot"),
+                                                                   QByteArray(R"({"events":[]})")));
+    if (!model)
+        co_return;
+    if (!removed) {
+        model->setNotice(kRemoveFailed);
+        co_return;
+    }
+    co_await model->refresh();
+}
+
+} // namespace
+
+SettingsController::SettingsController(QObject* parent)
+    : SettingsController(madeServices(), parent) {}
+
+SettingsController::SettingsController(SettingsServices services, QObject* parent)
+    : QObject(parent), m_services(std::move(services)) {
+    m_userKey = m_services.secrets->get(QStringLiteral("pushover-user"));
+    m_appToken = m_services.secrets->get(QStringLiteral("pushover-token"));
+    m_serverToken = m_services.secrets->get(QStringLiteral("server-token"));
+    const QStringList excluded = m_services.settings->excludedCalendars();
+    m_excluded = QSet<QString>(excluded.begin(), excluded.end());
+}
+
+SettingsController::~SettingsController() = default;
+
+void SettingsController::setServicesFactory(std::function<SettingsServices()> factory) {
+    servicesFactory() = std::move(factory);
+}
+
+void SettingsController::setModel(AppModel* model) {
+    if (m_model == model)
+        return;
+    if (m_model)
+        disconnect(m_model, nullptr, this, nullptr);
+    m_model = model;
+    if (m_model) {
+        connect(m_model, &AppModel::calendarsChanged, this, &SettingsController::calendarsChanged);
+        connect(m_model, &AppModel::cloudStatusChanged, this,
+                &SettingsController::serverToneChanged);
+    }
+    Q_EMIT modelChanged();
+    Q_EMIT calendarsChanged();
+    Q_EMIT serverConfiguredChanged();
+    Q_EMIT serverToneChanged();
+}
+
+// ---- Persisted fields ----
+
+QString SettingsController::serverURL() const {
+    return m_services.settings->serverURL();
+}
+
+void SettingsController::setServerURL(const QString& url) {
+    if (url == serverURL())
+        return;
+    const bool wasConfigured = serverConfigured();
+    m_services.settings->setServerURL(url);
+    Q_EMIT serverURLChanged();
+    if (wasConfigured != serverConfigured()) {
+        Q_EMIT serverConfiguredChanged();
+        Q_EMIT serverToneChanged();
+    }
+}
+
+bool SettingsController::uploadSnapshot() const {
+    return m_services.settings->uploadMacSnapshot();
+}
+
+void SettingsController::setUploadSnapshot(bool upload) {
+    if (upload == uploadSnapshot())
+        return;
+    m_services.settings->setUploadMacSnapshot(upload);
+    Q_EMIT uploadSnapshotChanged();
+    // Switching sharing on needs nothing here: the next refresh uploads.
+    if (!upload && serverConfigured())
+        removeSharedSchedule();
+}
+
+bool SettingsController::soundEnabled() const {
+    return m_services.settings->soundEnabled();
+}
+
+void SettingsController::setSoundEnabled(bool enabled) {
+    if (enabled == soundEnabled())
+        return;
+    m_services.settings->setSoundEnabled(enabled);
+    Q_EMIT soundEnabledChanged();
+}
+
+QString SettingsController::userAddresses() const {
+    return m_services.settings->calendarUserAddresses().join(QStringLiteral(", "));
+}
+
+void SettingsController::setUserAddresses(const QString& text) {
+    QStringList addresses;
+    for (const QString& part : text.split(QLatin1Char(','))) {
+        const QString address = part.trimmed();
+        if (!address.isEmpty() && !addresses.contains(address, Qt::CaseInsensitive))
+            addresses.append(address);
+    }
+    if (addresses == m_services.settings->calendarUserAddresses())
+        return;
+    m_services.settings->setCalendarUserAddresses(addresses);
+    Q_EMIT userAddressesChanged();
+}
+
+// ---- Secrets, as typed ----
+
+void SettingsController::setUserKey(const QString& key) {
+    if (key == m_userKey)
+        return;
+    m_userKey = key;
+    Q_EMIT userKeyChanged();
+}
+
+void SettingsController::setAppToken(const QString& token) {
+    if (token == m_appToken)
+        return;
+    m_appToken = token;
+    Q_EMIT appTokenChanged();
+}
+
+void SettingsController::setServerToken(const QString& token) {
+    if (token == m_serverToken)
+        return;
+    m_serverToken = token;
+    Q_EMIT serverTokenChanged();
+}
+
+// ---- Derived state ----
+
+bool SettingsController::serverConfigured() const {
+    return m_model && m_model->serverConfigured();
+}
+
+int SettingsController::serverTone() const {
+    if (m_model && m_model->cloudStatus().startsWith(QLatin1String("Connected")))
+        return Tone::Good;
+    return serverConfigured() ? Tone::Caution : Tone::Neutral;
+}
+
+QString SettingsController::includedSummary() const {
+    if (!m_model)
+        return {};
+    const QList<CalendarOption>& calendars = m_model->calendars();
+    const auto included =
+        std::count_if(calendars.begin(), calendars.end(),
+                      [&](const CalendarOption& c) { return !m_excluded.contains(c.id); });
+    return QStringLiteral("%1 of %2 included")
+        .arg(included)
+        .arg(MeetingFormat::plural(calendars.size(), QStringLiteral("calendar")));
+}
+
+QVariantList SettingsController::accountGroupsForView() const {
+    QVariantList groups;
+    if (!m_model)
+        return groups;
+    for (const AccountGroup& group : accountGroups(m_model->calendars())) {
+        QVariantList calendars;
+        for (const CalendarOption& calendar : group.calendars) {
+            calendars.append(
+                QVariantMap{{QStringLiteral("id"), calendar.id},
+                            {QStringLiteral("name"), calendar.name},
+                            {QStringLiteral("account"), calendar.account},
+                            {QStringLiteral("included"), !m_excluded.contains(calendar.id)}});
+        }
+        groups.append(QVariantMap{{QStringLiteral("account"), group.account},
+                                  {QStringLiteral("calendars"), calendars}});
+    }
+    return groups;
+}
+
+QUrl SettingsController::registrationURL() {
+    return Network::pushoverAppRegistrationURL();
+}
+
+// ---- Actions ----
+
+void SettingsController::setNotice(const QString& notice) {
+    if (m_model)
+        m_model->setNotice(notice);
+}
+
+void SettingsController::setCalendarIncluded(const QString& id, bool included) {
+    if (included)
+        m_excluded.remove(id);
+    else
+        m_excluded.insert(id);
+    QStringList ids(m_excluded.begin(), m_excluded.end());
+    ids.sort();
+    m_services.settings->setExcludedCalendars(ids);
+    Q_EMIT calendarsChanged();
+    if (m_model)
+        m_model->requestRefresh();
+}
+
+bool SettingsController::saveCredentials() {
+    const std::pair<QString, QString> items[] = {
+        {QStringLiteral("pushover-user"), m_userKey},
+        {QStringLiteral("pushover-token"), m_appToken},
+        {QStringLiteral("server-token"), m_serverToken},
+    };
+    for (const auto& [account, value] : items) {
+        if (!m_services.secrets->set(account, value.trimmed())) {
+            setNotice(kSaveFailed);
+            return false;
+        }
+    }
+    setNotice(kSaved);
+    return true;
+}
+
+void SettingsController::sendTest() {
+    saveCredentials();
+    testSend();
+}
+
+void SettingsController::saveAndConnect() {
+    saveCredentials();
+    connectStep();
+}
+
+void SettingsController::connectFantasticalFolder() {
+    if (FantasticalAccess::chooseFolder(*m_services.folderChooser, *m_services.settings))
+        refreshCalendars();
+}
+
+void SettingsController::refreshCalendars() {
+    if (m_model)
+        m_model->requestRefresh();
+}
+
+void SettingsController::openRegistrationPage() {
+    if (m_services.openURL)
+        m_services.openURL(registrationURL());
+}
+
+QCoro::Task<> SettingsController::testSend() {
+    return sendTestMessage(m_model, serverConfigured(), m_services.clock->now());
+}
+
+QCoro::Task<> SettingsController::connectStep() {
+    return handCredentialsToServer(m_model, m_userKey, m_appToken);
+}
+
+QCoro::Task<> SettingsController::removeSharedSchedule() {
+    return clearSharedSchedule(m_model);
+}
