@@ -25,25 +25,24 @@ protected:
     QProcess m_service;
 };
 
-TEST_F(ModelWithStuckKeyring, TheScreenAlertGoesUpWhileTheKeyringIsSilent) {
+// The model's start reads the manual meetings and waits out the keyring's read limit; after that,
+// a pass with a meeting due puts it on screen, and the phone path, which needs the Pushover
+// token, stays quiet.
+TEST_F(ModelWithStuckKeyring, TheScreenAlertGoesUpAndThePhonePathStaysQuiet) {
     services.secrets = SecretStore::keyring();
     const double begins = T0 + 300;
     const Meeting meeting = videoMeeting(QStringLiteral("m"), begins);
     m_fantastical->snapshot = snapshotOf({meeting});
     start();
+    const QString token = QStringLiteral("pushover-token");
+    ASSERT_TRUE(eventually([&] { return SecretCache::recall(token).has_value(); }));
+    EXPECT_EQ(SecretCache::recall(token), QString());
 
-    // Without a server the phone alert is sent from here, and it needs the Pushover token.
-    ASSERT_TRUE(tickAt(begins - 60));
-    EXPECT_EQ(model().overlay().eventID(), meeting.id);
-    EXPECT_FALSE(SecretCache::recall(QStringLiteral("pushover-token")).has_value())
-        << "the keyring has not answered yet";
-
-    // Once it gives up, the token reads as missing and the phone path stays quiet.
-    ASSERT_TRUE(eventually(
-        [] { return SecretCache::recall(QStringLiteral("pushover-token")).has_value(); }));
-    ASSERT_TRUE(tickAt(begins - 59));
-    EXPECT_TRUE(model().busyPush().isEmpty());
-    EXPECT_EQ(model().overlay().eventID(), meeting.id);
+    for (const double at : {begins - 60, begins - 59}) {
+        ASSERT_TRUE(tickAt(at));
+        EXPECT_EQ(model().overlay().eventID(), meeting.id);
+        EXPECT_TRUE(model().busyPush().isEmpty());
+    }
 }
 
 } // namespace
