@@ -11,9 +11,10 @@ public:
     virtual ~AlertPanels() = default;
 
     // Covers every display with a panel showing `meeting`. Only the primary display's panel takes
-    // keyboard focus. The actions are handed to the view unchanged.
-    virtual void open(const Meeting& meeting, std::function<void()> acknowledge,
-                      std::function<void()> snooze) = 0;
+    // keyboard focus. The actions are handed to the view unchanged. False when not a single panel
+    // could be put on screen.
+    [[nodiscard]] virtual bool open(const Meeting& meeting, std::function<void()> acknowledge,
+                                    std::function<void()> snooze) = 0;
     // Takes every panel off the screen and releases it. Harmless when nothing is open.
     virtual void closeAll() = 0;
 };

@@ -4,10 +4,7 @@
 
 class QScreen;
 
-// One display's alert: a frameless window over the whole display, above every other window and
-// on every workspace, that never hides on its own. On X11 it bypasses the window manager (which
-// could otherwise stack a focused full-screen window above it or leave it on one workspace);
-// only the panel that takes the keyboard asks for input focus.
+// One display's alert showing the takeover view, in a window as AlertWindow describes.
 class MeetingAlertPanel : public QQuickWindow {
     Q_OBJECT
 

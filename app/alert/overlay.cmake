@@ -3,6 +3,8 @@
 add_library(hourward_overlay STATIC
   ${CMAKE_CURRENT_LIST_DIR}/overlay.h
   ${CMAKE_CURRENT_LIST_DIR}/overlay.cpp
+  ${CMAKE_CURRENT_LIST_DIR}/alert_log.h
+  ${CMAKE_CURRENT_LIST_DIR}/alert_log.cpp
   ${CMAKE_CURRENT_LIST_DIR}/alert_panels.h
   ${CMAKE_CURRENT_LIST_DIR}/alert_sound.h)
 target_include_directories(hourward_overlay PUBLIC ${PROJECT_SOURCE_DIR})

@@ -1,5 +1,7 @@
 #include "app/alert/overlay.h"
 
+#include "app/alert/alert_log.h"
+
 #include <utility>
 
 Overlay::Overlay(std::unique_ptr<AlertPanels> panels, std::unique_ptr<AlertSound> sound,
@@ -14,15 +16,26 @@ Overlay::Overlay(std::unique_ptr<AlertPanels> panels, std::unique_ptr<AlertSound
 
 Overlay::~Overlay() = default;
 
-void Overlay::show(const Meeting& meeting, std::function<void()> acknowledge,
+bool Overlay::show(const Meeting& meeting, std::function<void()> acknowledge,
                    std::function<void()> snooze) {
     // Tear down the previous alert completely, so showing the same meeting again rebuilds it.
     close();
+    // Panels first: a sound without anything on screen would call the user to nothing, and an
+    // alert counted as showing would hold back every later one.
+    if (!m_panels->open(meeting, std::move(acknowledge), std::move(snooze))) {
+        m_panels->closeAll();
+        if (m_failedID != meeting.id)
+            qCWarning(lcAlert, "The alert for meeting %s could not be shown on any display",
+                      qPrintable(meeting.id));
+        m_failedID = meeting.id;
+        return false;
+    }
+    m_failedID.reset();
     m_eventID = meeting.id;
     Q_EMIT eventIDChanged();
-    m_panels->open(meeting, std::move(acknowledge), std::move(snooze));
     playSound();
     m_soundTimer.start();
+    return true;
 }
 
 void Overlay::close() {

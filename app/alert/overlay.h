@@ -14,7 +14,8 @@
 #include <optional>
 
 // The full-screen alert: at most one meeting at a time on every display, with a sound that repeats
-// while it is up. Only callers close it; it never closes itself.
+// while it is up. Only callers close it; it never closes itself. An alert that no display could
+// show is not up: it makes no sound, does not count as showing and leaves a warning in the log.
 class Overlay : public QObject {
     Q_OBJECT
     Q_PROPERTY(bool visible READ visible NOTIFY eventIDChanged)
@@ -28,8 +29,9 @@ public:
             QObject* parent = nullptr);
     ~Overlay() override;
 
-    // Closes whatever is shown, then covers every display with `meeting`'s alert.
-    void show(const Meeting& meeting, std::function<void()> acknowledge,
+    // Closes whatever is shown, then covers every display with `meeting`'s alert. False when no
+    // panel could be shown; the caller may try again later.
+    bool show(const Meeting& meeting, std::function<void()> acknowledge,
               std::function<void()> snooze);
     void close();
 
@@ -48,4 +50,6 @@ private:
     std::function<bool()> m_soundEnabled;
     QTimer m_soundTimer;
     std::optional<QString> m_eventID;
+    // The meeting whose failure was last logged, so that retrying it every second logs it once.
+    std::optional<QString> m_failedID;
 };

@@ -15,7 +15,10 @@ qt_add_qml_module(hourward_alert
   VERSION 1.0
   RESOURCE_PREFIX /qt-project.org/imports
   SOURCES
+    alert_window.h alert_window.cpp
     canberra_sound.h canberra_sound.cpp
+    fallback_alert_panel.h fallback_alert_panel.cpp
+    input_guard.h input_guard.cpp
     meeting_alert_panel.h meeting_alert_panel.cpp
     prefer_xcb.h prefer_xcb.cpp
     screen_panels.h screen_panels.cpp
@@ -49,9 +52,10 @@ hourward_add_gtest(NAME takeover_view_test
 # On a real X server with two screens: scripts/with-xvfb starts a private one around every run
 # (listing the cases included), as the test's launcher.
 set(CMAKE_CROSSCOMPILING_EMULATOR ${PROJECT_SOURCE_DIR}/scripts/with-xvfb)
+find_package(Qt6 REQUIRED COMPONENTS Test)
 hourward_add_gtest(NAME screen_panels_test
   SOURCES ${CMAKE_CURRENT_LIST_DIR}/tests/screen_panels_test.cpp
-  LIBRARIES hourward_alert
+  LIBRARIES hourward_alert Qt6::Test
   MAIN qt-gui
   LABELS xvfb)
 unset(CMAKE_CROSSCOMPILING_EMULATOR)

@@ -1,6 +1,6 @@
 #include "app/alert/screen_panels.h"
 
-#include "app/alert/takeover_view.h"
+#include "app/alert/alert_log.h"
 #include "app/ui/desktop_appearance.h"
 
 #include <QGuiApplication>
@@ -37,8 +37,9 @@ private:
 } // namespace
 
 ScreenPanels::ScreenPanels(const Clock& clock, TakeoverEnvironment::UrlOpener openURL,
-                           std::function<bool()> reduceMotion)
-    : m_clock(clock), m_openURL(std::move(openURL)), m_reduceMotion(std::move(reduceMotion)) {
+                           std::function<bool()> reduceMotion, QUrl viewSource)
+    : m_clock(clock), m_openURL(std::move(openURL)), m_reduceMotion(std::move(reduceMotion)),
+      m_viewSource(std::move(viewSource)) {
     if (!m_reduceMotion)
         m_reduceMotion = [] {
             return DesktopAppearance::instance().reduceMotion();
@@ -48,58 +49,89 @@ ScreenPanels::ScreenPanels(const Clock& clock, TakeoverEnvironment::UrlOpener op
 
 ScreenPanels::~ScreenPanels() {
     // At once, not later: the views use the engine and the environment that go with this object.
-    for (const QPointer<MeetingAlertPanel>& panel : m_panels)
+    for (const QPointer<QWindow>& panel : m_panels)
         delete panel;
-    for (const QPointer<MeetingAlertPanel>& panel : m_closing)
+    for (const QPointer<QWindow>& panel : m_closing)
         delete panel;
 }
 
-void ScreenPanels::open(const Meeting& meeting, std::function<void()> acknowledge,
+bool ScreenPanels::open(const Meeting& meeting, std::function<void()> acknowledge,
                         std::function<void()> snooze) {
     closeAll();
     if (!m_engine)
         m_engine = std::make_unique<QQmlEngine>();
     m_environment->setReduceMotion(m_reduceMotion());
-    QQmlComponent component(m_engine.get(), TakeoverView::source());
+    QQmlComponent component(m_engine.get(), m_viewSource);
     const QVariantMap properties = TakeoverView::properties(meeting, *m_environment);
 
     // Creating from a component with errors crashes in Qt 6.4 rather than failing.
-    if (!component.isReady()) {
-        qWarning("Hourward: the alert view could not be loaded: %s",
-                 qPrintable(component.errorString()));
-        return;
-    }
+    const bool viewLoaded = component.isReady();
+    if (!viewLoaded)
+        qCWarning(lcAlert, "The alert view could not be loaded; plain panels stand in: %s",
+                  qPrintable(component.errorString()));
     const QScreen* primary = QGuiApplication::primaryScreen();
     for (QScreen* screen : QGuiApplication::screens()) {
-        auto* panel = new MeetingAlertPanel(screen, screen == primary);
-        auto* view = qobject_cast<QQuickItem*>(component.createWithInitialProperties(properties));
-        if (!view) {
-            qWarning("Hourward: the alert view could not be created: %s",
-                     qPrintable(component.errorString()));
+        const bool takesKeyboard = screen == primary;
+        QWindow* panel = nullptr;
+        if (viewLoaded) {
+            MeetingAlertPanel* takeover =
+                takeoverPanel(component, properties, screen, takesKeyboard, acknowledge, snooze);
+            if (takeover)
+                takeover->present();
+            panel = takeover;
+        }
+        if (!panel) {
+            auto* fallback =
+                new FallbackAlertPanel(screen, takesKeyboard, meeting, acknowledge, snooze);
+            fallback->present();
+            panel = fallback;
+        }
+        // A window the windowing system refused is no panel.
+        if (!panel->handle() || !panel->isVisible()) {
+            qCWarning(lcAlert, "No alert window could be opened on screen %s",
+                      qPrintable(screen->name()));
             delete panel;
             continue;
         }
-        view->setParent(panel);
-        view->setParentItem(panel->contentItem());
-        // The view fills the panel at every size the display takes.
-        const auto fit = [panel, view] {
-            view->setSize(panel->contentItem()->size());
-        };
-        QObject::connect(panel->contentItem(), &QQuickItem::widthChanged, view, fit);
-        QObject::connect(panel->contentItem(), &QQuickItem::heightChanged, view, fit);
-        fit();
-        auto* relay = new ActionRelay(acknowledge, snooze, view);
-        QObject::connect(view, SIGNAL(acknowledge()), relay, SLOT(acknowledge()));
-        QObject::connect(view, SIGNAL(snooze()), relay, SLOT(snooze()));
         m_panels.emplace_back(panel);
-        panel->present();
     }
+    return !m_panels.empty();
+}
+
+MeetingAlertPanel* ScreenPanels::takeoverPanel(QQmlComponent& component,
+                                               const QVariantMap& properties, QScreen* screen,
+                                               bool takesKeyboard,
+                                               const std::function<void()>& acknowledge,
+                                               const std::function<void()>& snooze) {
+    QObject* created = component.createWithInitialProperties(properties);
+    auto* view = qobject_cast<QQuickItem*>(created);
+    if (!view) {
+        qCWarning(lcAlert, "The alert view could not be created; a plain panel stands in: %s",
+                  qPrintable(created ? QStringLiteral("the view is not an item")
+                                     : component.errorString()));
+        delete created;
+        return nullptr;
+    }
+    auto* panel = new MeetingAlertPanel(screen, takesKeyboard);
+    view->setParent(panel);
+    view->setParentItem(panel->contentItem());
+    // The view fills the panel at every size the display takes.
+    const auto fit = [panel, view] {
+        view->setSize(panel->contentItem()->size());
+    };
+    QObject::connect(panel->contentItem(), &QQuickItem::widthChanged, view, fit);
+    QObject::connect(panel->contentItem(), &QQuickItem::heightChanged, view, fit);
+    fit();
+    auto* relay = new ActionRelay(acknowledge, snooze, view);
+    QObject::connect(view, SIGNAL(acknowledge()), relay, SLOT(acknowledge()));
+    QObject::connect(view, SIGNAL(snooze()), relay, SLOT(snooze()));
+    return panel;
 }
 
 void ScreenPanels::closeAll() {
     // Deleted later: the last press may still be running inside one of the views.
-    std::erase_if(m_closing, [](const QPointer<MeetingAlertPanel>& panel) { return !panel; });
-    for (const QPointer<MeetingAlertPanel>& panel : m_panels) {
+    std::erase_if(m_closing, [](const QPointer<QWindow>& panel) { return !panel; });
+    for (const QPointer<QWindow>& panel : m_panels) {
         if (panel) {
             panel->close();
             panel->deleteLater();
@@ -109,13 +141,22 @@ void ScreenPanels::closeAll() {
     m_panels.clear();
 }
 
-std::vector<MeetingAlertPanel*> ScreenPanels::panels() const {
-    std::vector<MeetingAlertPanel*> shown;
-    for (const QPointer<MeetingAlertPanel>& panel : m_panels) {
-        if (panel)
-            shown.push_back(panel);
+template <typename Panel>
+std::vector<Panel*> ScreenPanels::shown() const {
+    std::vector<Panel*> found;
+    for (const QPointer<QWindow>& window : m_panels) {
+        if (auto* panel = qobject_cast<Panel*>(window.data()))
+            found.push_back(panel);
     }
-    return shown;
+    return found;
+}
+
+std::vector<MeetingAlertPanel*> ScreenPanels::panels() const {
+    return shown<MeetingAlertPanel>();
+}
+
+std::vector<FallbackAlertPanel*> ScreenPanels::fallbackPanels() const {
+    return shown<FallbackAlertPanel>();
 }
 
 #include "screen_panels.moc"

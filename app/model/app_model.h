@@ -68,6 +68,7 @@ class AppModel : public QObject {
     Q_PROPERTY(QVariantList scheduledMeetings READ scheduledMeetingsForView NOTIFY
                    scheduledMeetingsChanged)
     Q_PROPERTY(bool alertVisible READ alertVisible NOTIFY alertVisibleChanged)
+    Q_PROPERTY(bool serverConfigured READ serverConfigured NOTIFY serverConfiguredChanged)
     Q_PROPERTY(bool preview READ preview CONSTANT)
 
 public:
@@ -133,8 +134,9 @@ public:
     [[nodiscard]] bool alertVisible() const { return m_overlay.visible(); }
 
     // ---- Computed ----
-    // A server address is set (any non-empty text, spaces included).
-    [[nodiscard]] Q_INVOKABLE bool serverConfigured() const;
+    // A server address is set (any non-empty text, spaces included). Views hear of a change with
+    // the refresh that follows it.
+    [[nodiscard]] bool serverConfigured() const;
     // Selected for alerts and not acknowledged.
     [[nodiscard]] bool isScheduled(const Meeting& meeting) const;
     // The meetings that may still alert, in schedule order.
@@ -216,6 +218,7 @@ Q_SIGNALS:
     // Whenever `meetings`, `selectionOverrides` or `records` change.
     void scheduledMeetingsChanged();
     void alertVisibleChanged();
+    void serverConfiguredChanged();
     // A refresh run ended (also one that could not reach a source or the server).
     void refreshFinished();
 
@@ -251,6 +254,8 @@ private:
     void evaluateHealth(const ServerHealth& health);
     void finishSources(double now);
     void storePendingAcks();
+    // Tells views when the server setting was set or cleared since they last heard.
+    void noteServerConfigured();
 
     // Alert cycle
     [[nodiscard]] AlertRecord recordOf(const QString& id) const;
@@ -266,6 +271,9 @@ private:
     // `unsyncedNotice` as the notice.
     QCoro::Task<> refreshAfterEdit(QString unsyncedNotice);
     void persistMeetingChoices();
+    // Writes the manual-meeting list to the keyring, which may take long (a prompt, a stuck
+    // service), without holding up the alert cycle.
+    QCoro::Task<> saveManualMeetings(QString manual);
     [[nodiscard]] std::optional<Meeting> findMeeting(const QString& id) const;
 
     // Views
@@ -317,6 +325,8 @@ private:
     QList<Meeting> m_serverMeetings;
     QList<Meeting> m_localMeetings;
     QHash<QString, double> m_retryAfter;
+    // `serverConfigured` as views last heard it.
+    bool m_serverConfiguredHeard = false;
     // `scheduledMeetings` as last computed; every pass of the alert cycle reads it, while its
     // inputs change only a few times a minute.
     mutable std::optional<QList<Meeting>> m_scheduledCache;

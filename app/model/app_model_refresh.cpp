@@ -64,6 +64,7 @@ QList<Meeting> AppModel::selected() const {
 QCoro::Task<> AppModel::refresh() {
     if (m_isRefreshing || m_preview)
         co_return;
+    noteServerConfigured();
     const int revision = m_scheduleRevision;
     setIsRefreshing(true);
     QPointer<AppModel> self(this);
@@ -83,10 +84,14 @@ QCoro::Task<> AppModel::runRefresh() {
     const int revision = m_scheduleRevision;
     CalendarReader& calendar = *m_services.calendar;
 
-    setCalendarAccess(calendar.hasFullAccess());
+    // Awaited: reading a large store takes longer than a pass of the alert cycle may wait.
+    CalendarRead store = co_await calendar.read(now());
+    if (!self)
+        co_return;
+    setCalendarAccess(store.access);
     if (m_calendarAccess)
-        setCalendars(calendar.calendars());
-    const QList<Meeting> calendarStoreEvents = calendar.events(now());
+        setCalendars(store.calendars);
+    const QList<Meeting> calendarStoreEvents = std::move(store.events);
 
     FantasticalReader::ReadResult read =
         co_await m_services.fantastical->read(m_services.settings->excludedCalendars());
@@ -139,6 +144,11 @@ QCoro::Task<> AppModel::runRefresh() {
         co_return;
     }
 
+    // The server token comes from the keyring, which may take its time (a prompt, a stuck
+    // service): waited for here, where only this run waits, rather than inside the request.
+    co_await m_services.secrets->fetch(QStringLiteral("server-token"));
+    if (!self)
+        co_return;
     Result<ServerState, NetworkFailure> fetched = co_await m_services.network->serverState();
     if (!self)
         co_return;
@@ -267,10 +277,23 @@ void AppModel::storePendingAcks() {
     m_services.settings->setPendingAcks(QStringList(m_pendingAcks.begin(), m_pendingAcks.end()));
 }
 
+void AppModel::noteServerConfigured() {
+    const bool configured = serverConfigured();
+    if (configured == m_serverConfiguredHeard)
+        return;
+    m_serverConfiguredHeard = configured;
+    Q_EMIT serverConfiguredChanged();
+}
+
 QCoro::Task<> AppModel::connectCalendar() {
     if (!m_services.calendar)
         co_return;
-    const bool granted = m_services.calendar->requestAccess();
+    const Result<bool, CalendarAccessError> asked = m_services.calendar->requestAccess();
+    if (!asked) {
+        setNotice(ModelTexts::accessFailed);
+        co_return;
+    }
+    const bool granted = asked.value();
     setCalendarAccess(granted);
     if (!granted)
         setNotice(ModelTexts::accessOff);

@@ -168,10 +168,18 @@ void AppModel::persistMeetingChoices() {
 
     const QString manual = QString::fromUtf8(
         QJsonDocument(Meeting::toJsonArray(m_manualMeetings)).toJson(QJsonDocument::Compact));
-    if (m_services.secrets->set(kManualMeetingsSecret, manual))
+    saveManualMeetings(manual);
+    save();
+}
+
+QCoro::Task<> AppModel::saveManualMeetings(QString manual) {
+    QPointer<AppModel> self(this);
+    const Result<Done, SecretError> saved =
+        co_await m_services.secrets->save(kManualMeetingsSecret, std::move(manual));
+    if (!self)
+        co_return;
+    if (saved)
         m_services.settings->removeManualMeetings();
     else
         setNotice(ModelTexts::keyringFailed);
-
-    save();
 }

@@ -57,6 +57,9 @@ inline const QString saveFailed =
     QStringLiteral("Cannot save acknowledgments. Check disk space and app permissions.");
 inline const QString accessOff = QStringLiteral(
     "Calendar access is off. Allow Hourward to read your calendar folders, then refresh.");
+// Hourward's own calendar folder could not be made, so access cannot be granted.
+inline const QString accessFailed =
+    QStringLiteral("Calendar access failed. Check that your calendar folders can be read.");
 inline const QString phoneFailed =
     QStringLiteral("Phone alert failed. Retrying; screen alerts remain active.");
 // Pushover refused the alert itself, so it is not sent again; `name` is one short line.

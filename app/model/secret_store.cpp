@@ -1,16 +1,52 @@
 #include "app/model/secret_store.h"
 
+#include "app/net/secret_cache.h"
+
+#include <QStringList>
+
 namespace {
+
+const QStringList kAlertCycleItems{QStringLiteral("pushover-token"),
+                                   QStringLiteral("pushover-user"), QStringLiteral("server-token")};
 
 class KeyringStore final : public SecretStore {
 public:
-    QString get(const QString& account) const override { return Secrets::get(account); }
+    KeyringStore() {
+        for (const QString& account : kAlertCycleItems)
+            SecretCache::refresh(account);
+    }
+
+    QString get(const QString& account) const override {
+        if (const std::optional<QString> known = SecretCache::recall(account))
+            return *known;
+        if (!kAlertCycleItems.contains(account))
+            return Secrets::get(account);
+        SecretCache::refresh(account);
+        return {};
+    }
     Result<Done, SecretError> set(const QString& account, const QString& value) override {
-        return Secrets::set(account, value);
+        return SecretCache::writeNow(account, value);
+    }
+    QCoro::Task<> fetch(QString account) override {
+        QCoro::Task<QString> asking = SecretCache::current(std::move(account));
+        co_await asking;
+    }
+    QCoro::Task<Result<Done, SecretError>> save(QString account, QString value) override {
+        QCoro::Task<Result<Done, SecretError>> writing =
+            SecretCache::write(std::move(account), std::move(value));
+        co_return co_await writing;
     }
 };
 
 } // namespace
+
+QCoro::Task<> SecretStore::fetch(QString) {
+    co_return;
+}
+
+QCoro::Task<Result<Done, SecretError>> SecretStore::save(QString account, QString value) {
+    co_return set(account, value);
+}
 
 std::unique_ptr<SecretStore> SecretStore::keyring() {
     return std::make_unique<KeyringStore>();

@@ -3,6 +3,7 @@
 #include "app/net/secrets.h"
 #include "core/result.h"
 
+#include <QCoroTask>
 #include <QString>
 
 #include <memory>
@@ -16,7 +17,15 @@ public:
     [[nodiscard]] virtual QString get(const QString& account) const = 0;
     [[nodiscard]] virtual Result<Done, SecretError> set(const QString& account,
                                                         const QString& value) = 0;
+    // Asks the store for `account` afresh without holding up the caller's thread; `get` answers
+    // from what it said. A store in memory has nothing to ask.
+    virtual QCoro::Task<> fetch(QString account);
+    // `set` without holding up the caller's thread; saves finish in the order they were made.
+    virtual QCoro::Task<Result<Done, SecretError>> save(QString account, QString value);
 
-    // The user's keyring.
+    // The user's keyring. The items the alert cycle reads every second (the Pushover token and
+    // user, the server token) are read in the background from the start and kept in memory: until
+    // the keyring first answers, `get` reads them as "", and it never waits for the keyring. Other
+    // items are read when first asked for.
     [[nodiscard]] static std::unique_ptr<SecretStore> keyring();
 };

@@ -2,6 +2,7 @@
 
 #include "app/net/network.h"
 #include "app/net/network_seams.h"
+#include "app/net/secret_cache.h"
 #include "app/net/secrets.h"
 
 namespace {
@@ -19,7 +20,13 @@ std::chrono::milliseconds timeout() {
 }
 
 QString secret(const QString& account) {
-    return g_secrets ? g_secrets(account) : Secrets::get(account);
+    if (g_secrets)
+        return g_secrets(account);
+    // What the keyring already said, when it was asked in the background: the request then
+    // never waits for it.
+    if (const std::optional<QString> known = SecretCache::recall(account))
+        return *known;
+    return Secrets::get(account);
 }
 
 std::optional<QStringList> pinLocations() {

@@ -3,9 +3,13 @@ add_library(hourward_secrets STATIC
   ${CMAKE_CURRENT_LIST_DIR}/secrets.h
   ${CMAKE_CURRENT_LIST_DIR}/secrets.cpp
   ${CMAKE_CURRENT_LIST_DIR}/secrets_keyring.h
-  ${CMAKE_CURRENT_LIST_DIR}/secrets_keyring.cpp)
+  ${CMAKE_CURRENT_LIST_DIR}/secrets_keyring.cpp
+  ${CMAKE_CURRENT_LIST_DIR}/secret_cache.h
+  ${CMAKE_CURRENT_LIST_DIR}/secret_cache.cpp)
+find_package(Qt6 REQUIRED COMPONENTS Concurrent)
 target_include_directories(hourward_secrets PUBLIC ${PROJECT_SOURCE_DIR})
-target_link_libraries(hourward_secrets PUBLIC Qt6::Core PRIVATE PkgConfig::LIBSECRET)
+target_link_libraries(hourward_secrets PUBLIC Qt6::Core QCoro6::Core HourwardCore
+  PRIVATE Qt6::Concurrent PkgConfig::LIBSECRET)
 
 # These tests need a whole process per environment (GIO keeps one session-bus connection per
 # process), so each executable runs as one CTest test under the environment it checks.

@@ -11,6 +11,8 @@ namespace {
 constexpr QFile::Permissions kOwnerOnlyFolder =
     QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner;
 constexpr QFile::Permissions kOwnerOnlyFile = QFile::ReadOwner | QFile::WriteOwner;
+constexpr QFile::Permissions kOthers = QFile::ReadGroup | QFile::WriteGroup | QFile::ExeGroup |
+                                       QFile::ReadOther | QFile::WriteOther | QFile::ExeOther;
 
 } // namespace
 
@@ -21,9 +23,14 @@ QString path() {
     // application name each program sets (or forgets to set) on its QCoreApplication.
     const QString base = QStandardPaths::writableLocation(QStandardPaths::GenericDataLocation);
     const QString folder = QDir::cleanPath(base + QStringLiteral("/Hourward"));
-    if (!QFileInfo::exists(folder)) {
+    const QFileInfo info(folder);
+    if (!info.exists()) {
         QDir().mkpath(base);
         QDir().mkdir(folder, kOwnerOnlyFolder);
+    } else if (info.isDir() && !info.isSymLink() && (info.permissions() & kOthers)) {
+        // Made by an older version, by hand or by a tool with a wider umask: what it holds is
+        // the user's alone.
+        QFile::setPermissions(folder, kOwnerOnlyFolder);
     }
     return folder;
 }

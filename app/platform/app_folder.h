@@ -9,8 +9,9 @@
 // folder, $XDG_DATA_HOME or ~/.local/share), readable only by the user.
 namespace AppFolder {
 
-// The folder, created with its parents when missing (mode 0700). A failure to create it is not
-// reported here: the first write into it fails instead.
+// The folder, created with its parents when missing (mode 0700), and narrowed to 0700 when it
+// exists with a wider mode. A failure to create or narrow it is not reported here: the first
+// write into it fails instead.
 QString path();
 
 // The acknowledgment ledger.

@@ -2,6 +2,9 @@
 # libical, behind the CalendarReader interface the application model uses.
 add_library(hourward_calendar STATIC
   ${CMAKE_CURRENT_LIST_DIR}/calendar_reader.h
+  ${CMAKE_CURRENT_LIST_DIR}/calendar_reader.cpp
+  ${CMAKE_CURRENT_LIST_DIR}/calendar_file_cache.h
+  ${CMAKE_CURRENT_LIST_DIR}/calendar_file_cache.cpp
   ${CMAKE_CURRENT_LIST_DIR}/calendar_collection.h
   ${CMAKE_CURRENT_LIST_DIR}/calendar_discovery.h
   ${CMAKE_CURRENT_LIST_DIR}/calendar_discovery.cpp
@@ -16,8 +19,9 @@ add_library(hourward_calendar STATIC
   ${CMAKE_CURRENT_LIST_DIR}/calendar_user_addresses.h
   ${CMAKE_CURRENT_LIST_DIR}/calendar_user_addresses.cpp)
 target_include_directories(hourward_calendar PUBLIC ${PROJECT_SOURCE_DIR})
-target_link_libraries(hourward_calendar PUBLIC Qt6::Core hourward_platform HourwardCore
-  PRIVATE PkgConfig::LIBICAL)
+find_package(Qt6 REQUIRED COMPONENTS Concurrent)
+target_link_libraries(hourward_calendar PUBLIC Qt6::Core QCoro6::Core hourward_platform HourwardCore
+  PRIVATE Qt6::Concurrent PkgConfig::LIBICAL)
 
 find_package(Qt6 REQUIRED COMPONENTS Test)
 # The tests read dates in a fixed local zone: floating iCalendar times are local time.

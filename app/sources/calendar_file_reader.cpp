@@ -2,17 +2,21 @@
 
 #include "app/platform/app_folder.h"
 #include "app/platform/settings.h"
-#include "app/sources/calendar_ics_reader.h"
+#include "app/sources/calendar_file_cache.h"
 #include "app/sources/calendar_ics_writer.h"
 #include "app/sources/calendar_user_addresses.h"
 #include "core/clock.h"
 
 #include <QCollator>
+#include <QCoroFuture>
 #include <QDir>
-#include <QFile>
 #include <QFileInfo>
+#include <QMutex>
+#include <QMutexLocker>
+#include <QPointer>
 #include <QSet>
 #include <QUuid>
+#include <QtConcurrent/QtConcurrentRun>
 
 #include <algorithm>
 
@@ -20,13 +24,8 @@ namespace {
 
 constexpr double kLookBack = 120;
 constexpr double kLookAhead = 1209600; // 14 days
-// Larger files are not calendars anyone keeps by hand; reading one whole would only cost memory.
-constexpr qint64 kMaxFileSize = 64 * 1024 * 1024;
 // Quiet time after the last change before the store counts as changed.
 constexpr int kSettleMilliseconds = 200;
-
-const QString kDefaultTitle = QStringLiteral("Meeting");
-const QString kSource = QStringLiteral("mac");
 
 bool readable(const QString& path) {
     const QFileInfo info(path);
@@ -35,25 +34,24 @@ bool readable(const QString& path) {
     return info.isFile() && info.isReadable();
 }
 
-QByteArray contentsOf(const QString& path) {
-    // Regular files only: a named pipe would block the open until some writer came along, and a
-    // device may never end.
-    const QFileInfo info(path);
-    if (!info.isFile() || info.size() > kMaxFileSize)
-        return {};
-    QFile in(path);
-    if (!in.open(QIODevice::ReadOnly))
-        return {};
-    return in.readAll();
+bool anyReadable(const QStringList& roots) {
+    const QStringList all = QStringList(roots) << CalendarDiscovery::ownRoot();
+    return std::any_of(all.cbegin(), all.cend(), [](const QString& root) {
+        return readable(CalendarDiscovery::expandedRoot(root));
+    });
 }
 
-QString linkText(const CalendarOccurrence& occurrence) {
-    QStringList parts;
-    for (const auto& part : {occurrence.url, occurrence.location, occurrence.notes}) {
-        if (part && !part->isEmpty())
-            parts.append(*part);
-    }
-    return parts.join(QLatin1Char('\n'));
+QList<CalendarOption> optionsOf(const CalendarDiscovery::Scan& scan) {
+    QList<CalendarOption> options;
+    for (const CalendarCollection& calendar : scan.calendars)
+        options.append({calendar.id, calendar.name, calendar.account});
+    QCollator collator;
+    collator.setCaseSensitivity(Qt::CaseInsensitive);
+    std::stable_sort(options.begin(), options.end(),
+                     [&](const CalendarOption& a, const CalendarOption& b) {
+                         return collator.compare(a.name, b.name) < 0;
+                     });
+    return options;
 }
 
 // Hourward's own calendar for new events when no calendar of the user's takes them.
@@ -70,9 +68,15 @@ std::optional<QString> makeOwnCalendar() {
 
 } // namespace
 
+struct CalendarFileReader::Store {
+    QMutex lock;
+    CalendarFileCache cache;
+};
+
 CalendarFileReader::CalendarFileReader(const Settings& settings, const Clock& clock,
                                        QObject* parent)
-    : CalendarReader(parent), m_settings(settings), m_clock(clock) {
+    : CalendarReader(parent), m_settings(settings), m_clock(clock),
+      m_store(std::make_shared<Store>()) {
     m_settle.setSingleShot(true);
     m_settle.setInterval(kSettleMilliseconds);
     connect(&m_settle, &QTimer::timeout, this, &CalendarFileReader::changed);
@@ -81,6 +85,7 @@ CalendarFileReader::CalendarFileReader(const Settings& settings, const Clock& cl
     connect(&m_watcher, &QFileSystemWatcher::fileChanged, this, [this](const QString& path) {
         // A file replaced by a rename is a new file at the same path: watch it anew.
         m_watcher.removePath(path);
+        m_watched.clear();
         m_settle.start();
     });
     watch(CalendarDiscovery::scan(roots()));
@@ -107,6 +112,9 @@ void CalendarFileReader::watch(const CalendarDiscovery::Scan& scan) const {
         if (info.isDir())
             wanted.append(info.canonicalFilePath());
     }
+    if (wanted == m_watched)
+        return;
+    m_watched = wanted;
     const QSet<QString> want(wanted.cbegin(), wanted.cend());
     QStringList watched = m_watcher.files() + m_watcher.directories();
     QStringList stale;
@@ -127,20 +135,30 @@ void CalendarFileReader::watch(const CalendarDiscovery::Scan& scan) const {
 }
 
 void CalendarFileReader::changed() {
-    scan();
+    rescanAndReport();
+}
+
+QCoro::Task<> CalendarFileReader::rescanAndReport() {
+    // Scanned on a worker: a store of thousands of files takes longer than a pass of the alert
+    // cycle may wait.
+    QPointer<CalendarFileReader> self(this);
+    // Named rather than temporary: GCC 12 mishandles temporaries inside a co_await expression.
+    QFuture<CalendarDiscovery::Scan> scanning =
+        QtConcurrent::run([roots = roots()] { return CalendarDiscovery::scan(roots); });
+    CalendarDiscovery::Scan found = co_await scanning;
+    if (!self)
+        co_return;
+    watch(found);
     Q_EMIT storeChanged();
 }
 
 bool CalendarFileReader::hasFullAccess() const {
-    const QStringList all = roots() << CalendarDiscovery::ownRoot();
-    return std::any_of(all.cbegin(), all.cend(), [](const QString& root) {
-        return readable(CalendarDiscovery::expandedRoot(root));
-    });
+    return anyReadable(roots());
 }
 
-bool CalendarFileReader::requestAccess() {
-    if (!hasFullAccess())
-        QDir().mkpath(CalendarDiscovery::ownRoot());
+Result<bool, CalendarAccessError> CalendarFileReader::requestAccess() {
+    if (!hasFullAccess() && !QDir().mkpath(CalendarDiscovery::ownRoot()))
+        return CalendarAccessError::requestFailed;
     scan();
     return hasFullAccess();
 }
@@ -148,63 +166,53 @@ bool CalendarFileReader::requestAccess() {
 QList<CalendarOption> CalendarFileReader::calendars() const {
     if (!hasFullAccess())
         return {};
-    QList<CalendarOption> options;
-    for (const CalendarCollection& calendar : scan().calendars)
-        options.append({calendar.id, calendar.name, calendar.account});
-    QCollator collator;
-    collator.setCaseSensitivity(Qt::CaseInsensitive);
-    std::stable_sort(options.begin(), options.end(),
-                     [&](const CalendarOption& a, const CalendarOption& b) {
-                         return collator.compare(a.name, b.name) < 0;
-                     });
-    return options;
+    return optionsOf(scan());
 }
 
-QList<Meeting> CalendarFileReader::events(double now) const {
-    if (!hasFullAccess())
-        return {};
-    const QStringList excludedList = m_settings.excludedCalendars();
-    const QSet<QString> excluded(excludedList.cbegin(), excludedList.cend());
+CalendarFileReader::Question CalendarFileReader::question(double now) const {
+    return {roots(), m_settings.excludedCalendars(), CalendarUserAddresses::of(m_settings), now};
+}
+
+CalendarFileReader::Look CalendarFileReader::look(Store& store, const Question& question) {
+    Look seen;
+    seen.answer.access = anyReadable(question.roots);
+    if (!seen.answer.access)
+        return seen;
+    seen.scan = CalendarDiscovery::scan(question.roots);
+    seen.answer.calendars = optionsOf(seen.scan);
+    const QSet<QString> excluded(question.excluded.cbegin(), question.excluded.cend());
     QList<CalendarCollection> included;
-    for (const CalendarCollection& calendar : scan().calendars) {
+    for (const CalendarCollection& calendar : seen.scan.calendars) {
         if (!excluded.contains(calendar.id))
             included.append(calendar);
     }
-    if (included.isEmpty())
-        return {};
+    const QMutexLocker locked(&store.lock);
+    seen.answer.events = store.cache.meetings(included, question.now - kLookBack,
+                                              question.now + kLookAhead, question.addresses);
+    return seen;
+}
 
-    const QStringList addresses = CalendarUserAddresses::of(m_settings);
-    const double from = now - kLookBack;
-    QList<Meeting> meetings;
-    QSet<QString> produced;
-    for (const CalendarCollection& calendar : included) {
-        QList<CalendarIcsReader::File> files;
-        for (const QString& path : calendar.files)
-            files.append({contentsOf(path), path});
-        const QList<CalendarOccurrence> occurrences =
-            CalendarIcsReader::occurrences(files, from, now + kLookAhead, addresses);
-        for (const CalendarOccurrence& occurrence : occurrences) {
-            if (occurrence.allDay || occurrence.cancelled || occurrence.start < from ||
-                occurrence.end <= occurrence.start || occurrence.declinedByUser)
-                continue;
-            const std::optional<QString> id = Meeting::identity(occurrence.uid, occurrence.start);
-            if (!id || produced.contains(*id))
-                continue;
-            produced.insert(*id);
-            Meeting meeting;
-            meeting.id = *id;
-            meeting.title = occurrence.title.value_or(kDefaultTitle);
-            meeting.start = occurrence.start;
-            meeting.end = occurrence.end;
-            meeting.calendar = calendar.name;
-            meeting.joinURL = Meeting::findJoinURL(linkText(occurrence));
-            meeting.source = kSource;
-            meetings.append(std::move(meeting));
-        }
-    }
-    std::stable_sort(meetings.begin(), meetings.end(),
-                     [](const Meeting& a, const Meeting& b) { return a.start < b.start; });
-    return meetings;
+QList<Meeting> CalendarFileReader::events(double now) const {
+    Look seen = look(*m_store, question(now));
+    if (seen.answer.access)
+        watch(seen.scan);
+    return seen.answer.events;
+}
+
+QCoro::Task<CalendarRead> CalendarFileReader::read(double now) {
+    QPointer<CalendarFileReader> self(this);
+    QFuture<Look> looking = QtConcurrent::run(
+        [store = m_store, question = question(now)] { return look(*store, question); });
+    Look seen = co_await looking;
+    // The watcher lives on this thread; a reader gone meanwhile has nothing left to watch.
+    if (self && seen.answer.access)
+        watch(seen.scan);
+    co_return std::move(seen.answer);
+}
+
+int CalendarFileReader::filesParsed() const {
+    const QMutexLocker locked(&m_store->lock);
+    return m_store->cache.filesParsed();
 }
 
 Result<QString, CalendarWriteError> CalendarFileReader::createEvent(const NewCalendarEvent& event) {

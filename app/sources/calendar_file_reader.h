@@ -4,15 +4,20 @@
 #include "app/sources/calendar_reader.h"
 
 #include <QFileSystemWatcher>
+#include <QStringList>
 #include <QTimer>
+
+#include <memory>
 
 class Clock;
 class Settings;
 
 // The local calendar store: iCalendar files under the roots of the "calendarRoots" setting (or the
-// standard places) and Hourward's own calendar folder, read afresh at every call. Full access
-// means at least one root can be read. Changes to the folders or files are reported through
-// `storeChanged`, once per burst (a sync tool rewrites many files at once).
+// standard places) and Hourward's own calendar folder, scanned at every call; a file unchanged
+// since the last read is not read again (see CalendarFileCache). Full access means at least one
+// root can be read. `read` does the scanning and parsing on a worker thread. Changes to the folders
+// or files are reported through `storeChanged`, once per burst (a sync tool rewrites many files at
+// once).
 class CalendarFileReader final : public CalendarReader {
     Q_OBJECT
 public:
@@ -20,23 +25,49 @@ public:
     CalendarFileReader(const Settings& settings, const Clock& clock, QObject* parent = nullptr);
 
     [[nodiscard]] bool hasFullAccess() const override;
-    bool requestAccess() override;
+    // Fails when Hourward's own calendar folder is needed and cannot be made.
+    [[nodiscard]] Result<bool, CalendarAccessError> requestAccess() override;
     [[nodiscard]] QList<CalendarOption> calendars() const override;
     [[nodiscard]] QList<Meeting> events(double now) const override;
+    QCoro::Task<CalendarRead> read(double now) override;
     // Into the first writable folder calendar not excluded by the user; when there is none, into
     // Hourward's own calendar "personal" (named "Hourward"), made for the purpose.
     [[nodiscard]] Result<QString, CalendarWriteError>
     createEvent(const NewCalendarEvent& event) override;
 
+    // Files read and parsed since the reader was made.
+    [[nodiscard]] int filesParsed() const;
+
 private:
+    struct Store;
+    // What one look at the store needs, taken from the settings on the reader's thread.
+    struct Question {
+        QStringList roots;
+        QStringList excluded;
+        QStringList addresses;
+        double now = 0;
+    };
+    struct Look {
+        CalendarRead answer;
+        CalendarDiscovery::Scan scan;
+    };
+
     QStringList roots() const;
+    Question question(double now) const;
+    // The whole read, on any thread; one at a time per store.
+    static Look look(Store& store, const Question& question);
     // Scans the store and points the watcher at what the scan found.
     CalendarDiscovery::Scan scan() const;
     void watch(const CalendarDiscovery::Scan& scan) const;
     void changed();
+    QCoro::Task<> rescanAndReport();
 
     const Settings& m_settings;
     const Clock& m_clock;
+    // Shared with the worker, which may outlive the reader.
+    std::shared_ptr<Store> m_store;
     mutable QFileSystemWatcher m_watcher;
+    // The paths last handed to the watcher; an unchanged scan needs no work on it.
+    mutable QStringList m_watched;
     QTimer m_settle;
 };

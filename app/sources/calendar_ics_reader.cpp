@@ -503,54 +503,98 @@ void collectEvents(icalcomponent* component, std::vector<icalcomponent*>& events
 
 namespace CalendarIcsReader {
 
-QList<CalendarOccurrence> occurrences(const QList<File>& files, double from, double to,
-                                      const QStringList& userAddresses) {
+struct ParsedFile::Parsed {
+    struct Event {
+        QString uid;
+        icalcomponent* component;
+        bool isChange;
+    };
+    IcalComponentPtr root;
+    std::vector<Event> events;
+};
+
+ParsedFile::ParsedFile(const File& file) : m_parsed(std::make_unique<Parsed>()) {
+    icalMakeErrorsNonFatal();
+    if (!nestingWithinLimit(file.text))
+        return;
+    m_parsed->root.reset(icalparser_parse_string(file.text.constData()));
+    if (!m_parsed->root)
+        return;
+    dropUnboundedZones(m_parsed->root.get());
+    std::vector<icalcomponent*> events;
+    collectEvents(m_parsed->root.get(), events);
+    int withoutUid = 0;
+    for (icalcomponent* event : events) {
+        const char* uidText = icalcomponent_get_uid(event);
+        QString uid = uidText != nullptr ? QString::fromUtf8(uidText) : QString();
+        if (uid.isEmpty()) {
+            uid = withoutUid == 0
+                      ? file.fallbackUid
+                      : file.fallbackUid + QLatin1Char('#') + QString::number(withoutUid);
+            ++withoutUid;
+        }
+        const bool isChange =
+            icalcomponent_get_first_property(event, ICAL_RECURRENCEID_PROPERTY) != nullptr;
+        m_parsed->events.push_back({std::move(uid), event, isChange});
+    }
+}
+
+ParsedFile::~ParsedFile() = default;
+
+QStringList ParsedFile::uids() const {
+    QStringList found;
+    found.reserve(qsizetype(m_parsed->events.size()));
+    for (const Parsed::Event& event : m_parsed->events)
+        found.append(event.uid);
+    return found;
+}
+
+bool ParsedFile::recurs() const {
+    return std::any_of(m_parsed->events.cbegin(), m_parsed->events.cend(), [](const auto& event) {
+        return icalcomponent_get_first_property(event.component, ICAL_RRULE_PROPERTY) != nullptr ||
+               icalcomponent_get_first_property(event.component, ICAL_RDATE_PROPERTY) != nullptr;
+    });
+}
+
+QList<CalendarOccurrence> occurrences(const std::vector<const ParsedFile*>& files, double from,
+                                      double to, const QStringList& userAddresses) {
     struct Series {
         QString uid;
         QList<icalcomponent*> masters;
         QList<icalcomponent*> changed;
     };
     icalMakeErrorsNonFatal();
-    std::vector<IcalComponentPtr> parsed;
     QList<Series> series;
     QHash<QString, qsizetype> seriesByUid;
-
-    for (const File& file : files) {
-        if (!nestingWithinLimit(file.text))
-            continue;
-        IcalComponentPtr root(icalparser_parse_string(file.text.constData()));
-        if (!root)
-            continue;
-        dropUnboundedZones(root.get());
-        std::vector<icalcomponent*> events;
-        collectEvents(root.get(), events);
-        int withoutUid = 0;
-        for (icalcomponent* event : events) {
-            const char* uidText = icalcomponent_get_uid(event);
-            QString uid = uidText != nullptr ? QString::fromUtf8(uidText) : QString();
-            if (uid.isEmpty()) {
-                uid = withoutUid == 0
-                          ? file.fallbackUid
-                          : file.fallbackUid + QLatin1Char('#') + QString::number(withoutUid);
-                ++withoutUid;
-            }
-            qsizetype index = seriesByUid.value(uid, -1);
+    for (const ParsedFile* file : files) {
+        for (const ParsedFile::Parsed::Event& event : file->m_parsed->events) {
+            qsizetype index = seriesByUid.value(event.uid, -1);
             if (index < 0) {
                 index = series.size();
-                seriesByUid.insert(uid, index);
-                series.append({uid, {}, {}});
+                seriesByUid.insert(event.uid, index);
+                series.append({event.uid, {}, {}});
             }
-            const bool isChange =
-                icalcomponent_get_first_property(event, ICAL_RECURRENCEID_PROPERTY) != nullptr;
-            (isChange ? series[index].changed : series[index].masters).append(event);
+            (event.isChange ? series[index].changed : series[index].masters)
+                .append(event.component);
         }
-        parsed.push_back(std::move(root));
     }
 
     Expander expander(from, to, userAddresses);
     for (const Series& one : series)
         expander.series(one.uid, one.masters, one.changed);
     return expander.result;
+}
+
+QList<CalendarOccurrence> occurrences(const QList<File>& files, double from, double to,
+                                      const QStringList& userAddresses) {
+    std::vector<std::unique_ptr<ParsedFile>> parsed;
+    std::vector<const ParsedFile*> view;
+    parsed.reserve(std::size_t(files.size()));
+    for (const File& file : files) {
+        parsed.push_back(std::make_unique<ParsedFile>(file));
+        view.push_back(parsed.back().get());
+    }
+    return occurrences(view, from, to, userAddresses);
 }
 
 } // namespace CalendarIcsReader

@@ -4,6 +4,7 @@
 #include "core/meeting.h"
 #include "core/result.h"
 
+#include <QCoroTask>
 #include <QList>
 #include <QObject>
 #include <QString>
@@ -14,6 +15,11 @@ enum class CalendarWriteError {
     saveFailed,         // the calendar refused the file
 };
 
+// Why asking for access to the calendars failed.
+enum class CalendarAccessError {
+    requestFailed, // the request itself could not be carried out
+};
+
 // An event to add: a timed event with one on-screen reminder.
 struct NewCalendarEvent {
     QString title;
@@ -22,6 +28,14 @@ struct NewCalendarEvent {
     QString notes;
     // Seconds before the start at which the reminder fires.
     double alarmBefore = 0;
+};
+
+// One look at the calendars: whether they can be read, the calendar list and the coming events, as
+// `hasFullAccess`, `calendars` and `events` below answer them.
+struct CalendarRead {
+    bool access = false;
+    QList<CalendarOption> calendars;
+    QList<Meeting> events;
 };
 
 // Access to the user's calendars for the application model and the command line: the calendar
@@ -37,7 +51,7 @@ public:
     [[nodiscard]] virtual bool hasFullAccess() const = 0;
     // Makes the calendars readable where the reader can (for the local store: creates Hourward's
     // own calendar folder) and answers whether they now are.
-    virtual bool requestAccess() = 0;
+    [[nodiscard]] virtual Result<bool, CalendarAccessError> requestAccess() = 0;
 
     // Every calendar, sorted by name (case-insensitive, locale-aware; equal names keep their
     // order).
@@ -45,6 +59,11 @@ public:
     // The timed, live occurrences starting from now - 120 s until now + 14 days in calendars the
     // user has not excluded, sorted by start.
     [[nodiscard]] virtual QList<Meeting> events(double now) const = 0;
+
+    // The three answers at once, for the thread that must not wait for them: a reader whose work
+    // takes long does it elsewhere and resumes the caller on its own thread. By default it asks
+    // the three questions in turn.
+    virtual QCoro::Task<CalendarRead> read(double now);
 
     // Adds the event to the default calendar for new events; answers that calendar's name.
     [[nodiscard]] virtual Result<QString, CalendarWriteError>

@@ -20,16 +20,21 @@ struct Journal {
     int sounds = 0;
     int soundQuestions = 0;
     bool soundOn = true;
+    // While set, the panels cannot put anything on screen.
+    bool refuse = false;
 };
 
 class FakePanels : public AlertPanels {
 public:
     explicit FakePanels(std::shared_ptr<Journal> journal) : m_journal(std::move(journal)) {}
-    void open(const Meeting& meeting, std::function<void()> acknowledge,
+    bool open(const Meeting& meeting, std::function<void()> acknowledge,
               std::function<void()> snooze) override {
+        if (m_journal->refuse)
+            return false;
         m_journal->panelCalls.push_back("open " + meeting.id.toStdString());
         m_journal->acknowledge = std::move(acknowledge);
         m_journal->snooze = std::move(snooze);
+        return true;
     }
     void closeAll() override { m_journal->panelCalls.push_back("close"); }
 
@@ -161,6 +166,58 @@ TEST_F(OverlayTest, SoundSettingIsAskedAtEveryRepeat) {
     // Switched on while the alert is up: the next repeats sound.
     journal->soundOn = true;
     ASSERT_TRUE(runUntil([&] { return journal->sounds >= 2; }));
+    overlay->close();
+}
+
+// The warnings of the alert's logging category, collected while the test runs.
+class AlertWarnings {
+public:
+    AlertWarnings() {
+        s_seen.clear();
+        m_previous = qInstallMessageHandler(
+            [](QtMsgType type, const QMessageLogContext& context, const QString& message) {
+                if (type == QtWarningMsg && context.category == std::string("hourward.alert"))
+                    s_seen.push_back(message);
+            });
+    }
+    ~AlertWarnings() { qInstallMessageHandler(m_previous); }
+    const std::vector<QString>& seen() const { return s_seen; }
+
+private:
+    static inline std::vector<QString> s_seen;
+    QtMessageHandler m_previous;
+};
+
+TEST_F(OverlayTest, AnAlertNoDisplayCanShowIsNotUpAndMakesNoSound) {
+    AlertWarnings warnings;
+    auto overlay = makeOverlay(std::chrono::milliseconds(10));
+    overlay->show(
+        meeting("a"), [] {}, [] {});
+    ASSERT_TRUE(runUntil([&] { return journal->sounds >= 2; }));
+
+    // The next alert finds no display: the sounding alert is gone and nothing new sounds.
+    journal->refuse = true;
+    EXPECT_FALSE(overlay->show(
+        meeting("b"), [] {}, [] {}));
+    EXPECT_FALSE(overlay->visible());
+    EXPECT_FALSE(overlay->eventID());
+    const int sounds = journal->sounds;
+    runFor(100);
+    EXPECT_EQ(journal->sounds, sounds);
+    ASSERT_EQ(warnings.seen().size(), 1u);
+    EXPECT_TRUE(warnings.seen()[0].contains("b"));
+
+    // Tried again every second, the same failure is logged once.
+    EXPECT_FALSE(overlay->show(
+        meeting("b"), [] {}, [] {}));
+    EXPECT_EQ(warnings.seen().size(), 1u);
+
+    // Nothing counts as showing, so the next alert goes up as soon as a display takes it.
+    journal->refuse = false;
+    EXPECT_TRUE(overlay->show(
+        meeting("c"), [] {}, [] {}));
+    EXPECT_EQ(overlay->eventID(), std::optional<QString>(QStringLiteral("c")));
+    EXPECT_EQ(journal->sounds, sounds + 1);
     overlay->close();
 }
 

@@ -1,12 +1,16 @@
+#include "app/alert/input_guard.h"
 #include "app/alert/overlay.h"
 #include "app/alert/screen_panels.h"
 
 #include "app/alert/tests/run_until.h"
 
 #include <QCoreApplication>
+#include <QFile>
 #include <QGuiApplication>
 #include <QQuickItem>
 #include <QScreen>
+#include <QTemporaryDir>
+#include <QTest>
 
 #include <gtest/gtest.h>
 
@@ -39,10 +43,21 @@ Meeting meeting(double start) {
 int alertWindowsOnScreen() {
     int count = 0;
     for (QWindow* window : QGuiApplication::topLevelWindows()) {
-        if (qobject_cast<MeetingAlertPanel*>(window) && window->isVisible())
+        if ((qobject_cast<MeetingAlertPanel*>(window) ||
+             qobject_cast<FallbackAlertPanel*>(window)) &&
+            window->isVisible())
             ++count;
     }
     return count;
+}
+
+// Writes `text` as a QML file in `folder` and answers its URL.
+QUrl qmlFile(const QTemporaryDir& folder, const char* name, const QByteArray& text) {
+    const QString path = folder.filePath(QString::fromLatin1(name));
+    QFile out(path);
+    if (!out.open(QIODevice::WriteOnly) || out.write(text) != text.size())
+        return {};
+    return QUrl::fromLocalFile(path);
 }
 
 class ScreenPanelsTest : public testing::Test {
@@ -133,6 +148,146 @@ TEST_F(ScreenPanelsTest, ShowingAgainReplacesThePanels) {
     EXPECT_EQ(m_plays, 0);
     overlay.close();
     EXPECT_EQ(alertWindowsOnScreen(), 0);
+}
+
+TEST_F(ScreenPanelsTest, APlainPanelStandsInWhereTheViewCannotBeCreated) {
+    QTemporaryDir folder;
+    ASSERT_TRUE(folder.isValid());
+    struct Case {
+        const char* name;
+        QUrl source;
+    };
+    const Case cases[] = {
+        {"a missing file", QUrl(QStringLiteral("qrc:/nowhere/TakeoverView.qml"))},
+        {"a file that does not parse",
+         qmlFile(folder, "Broken.qml", "import QtQuick\nItem { width: }\n")},
+        {"a view that fails while being created",
+         qmlFile(folder, "Throws.qml", "import QtQuick\nItem { required property int missing }\n")},
+        {"a view that is no item", qmlFile(folder, "Plain.qml", "import QtQml\nQtObject {}\n")},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        auto owned = std::make_unique<ScreenPanels>(
+            m_clock, [](const QUrl&) { return false; }, [] { return true; }, c.source);
+        ScreenPanels* panels = owned.get();
+        Overlay overlay(std::move(owned), std::make_unique<CountingSound>(m_plays),
+                        [] { return true; });
+        int acknowledged = 0;
+        int snoozed = 0;
+        const Meeting due = meeting(m_clock.now() + 60);
+        ASSERT_TRUE(overlay.show(
+            due, [&] { ++acknowledged; }, [&] { ++snoozed; }));
+        EXPECT_TRUE(overlay.visible());
+        EXPECT_TRUE(panels->panels().empty());
+
+        const auto shown = panels->fallbackPanels();
+        ASSERT_EQ(shown.size(), 2u);
+        const QList<QScreen*> screens = QGuiApplication::screens();
+        for (std::size_t i = 0; i < shown.size(); ++i) {
+            FallbackAlertPanel* panel = shown[i];
+            ASSERT_TRUE(runUntil([&] { return panel->isExposed(); }));
+            EXPECT_EQ(panel->geometry(), screens[int(i)]->geometry());
+            EXPECT_TRUE(panel->flags() & Qt::WindowStaysOnTopHint);
+            EXPECT_EQ(panel->takesKeyboard(), screens[int(i)] == QGuiApplication::primaryScreen());
+            EXPECT_EQ(panel->title(), due.title);
+            EXPECT_FALSE(panel->timeText().isEmpty());
+        }
+        EXPECT_TRUE(runUntil([&] { return QGuiApplication::focusWindow() == shown[0]; }));
+        // Past the guard against presses meant for another window.
+        runFor(800);
+
+        // Both ways out work on either screen, by pointer and, on the keyboard's screen, by key.
+        QTest::mouseClick(shown[1], Qt::LeftButton, {}, shown[1]->snoozeButton().center());
+        EXPECT_EQ(snoozed, 1);
+        QTest::mouseClick(shown[1], Qt::LeftButton, {}, shown[1]->readyButton().center());
+        EXPECT_EQ(acknowledged, 1);
+        QTest::keyClick(shown[0], Qt::Key_Return);
+        EXPECT_EQ(acknowledged, 2);
+        // A press outside the buttons does nothing.
+        QTest::mouseClick(shown[0], Qt::LeftButton, {}, QPoint(5, 5));
+        EXPECT_EQ(acknowledged + snoozed, 3);
+
+        overlay.close();
+        EXPECT_EQ(alertWindowsOnScreen(), 0);
+    }
+}
+
+// Where a press lands on "I’m ready" in `window`, whichever panel it is.
+QPoint readyPoint(QWindow* window) {
+    if (auto* fallback = qobject_cast<FallbackAlertPanel*>(window))
+        return fallback->readyButton().center();
+    auto* panel = qobject_cast<MeetingAlertPanel*>(window);
+    auto* ready = panel->findChild<QQuickItem*>(QStringLiteral("ready"));
+    if (!ready)
+        return {};
+    return ready->mapToScene(QPointF(ready->width() / 2, ready->height() / 2)).toPoint();
+}
+
+// A press the user meant for another window, arriving as the alert appears, must not end it:
+// neither a click, nor a tap, nor Return. The same inputs work once the alert has been seen.
+TEST_F(ScreenPanelsTest, InputInTheFirstMomentsIsIgnoredOnEveryScreen) {
+    QTemporaryDir folder;
+    ASSERT_TRUE(folder.isValid());
+    struct Case {
+        const char* name;
+        QUrl source;
+    };
+    const Case cases[] = {
+        {"the takeover view", TakeoverView::source()},
+        {"the plain panel", qmlFile(folder, "Broken.qml", "import QtQuick\nItem { width: }\n")},
+    };
+    QPointingDevice* touchscreen = QTest::createTouchDevice();
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        auto owned = std::make_unique<ScreenPanels>(
+            m_clock, [](const QUrl&) { return false; }, [] { return true; }, c.source);
+        ScreenPanels* panels = owned.get();
+        Overlay overlay(std::move(owned), std::make_unique<CountingSound>(m_plays),
+                        [] { return false; });
+        int acknowledged = 0;
+        ASSERT_TRUE(overlay.show(
+            meeting(m_clock.now() + 60), [&] { ++acknowledged; }, [] {}));
+        std::vector<QWindow*> shown;
+        for (QWindow* window : panels->panels())
+            shown.push_back(window);
+        for (QWindow* window : panels->fallbackPanels())
+            shown.push_back(window);
+        ASSERT_EQ(shown.size(), 2u);
+        for (QWindow* window : shown)
+            ASSERT_TRUE(InputGuard::of(*window));
+        QWindow* keyboard = nullptr;
+        for (QWindow* window : shown) {
+            ASSERT_TRUE(runUntil([&] { return window->isExposed(); }));
+            if (!(window->flags() & Qt::WindowDoesNotAcceptFocus))
+                keyboard = window;
+        }
+        ASSERT_TRUE(keyboard);
+        ASSERT_TRUE(runUntil([&] { return QGuiApplication::focusWindow() == keyboard; }));
+
+        for (QWindow* window : shown) {
+            const QPoint ready = readyPoint(window);
+            ASSERT_FALSE(ready.isNull());
+            QTest::mouseClick(window, Qt::LeftButton, {}, ready);
+            QTest::touchEvent(window, touchscreen).press(0, ready, window);
+            QTest::touchEvent(window, touchscreen).release(0, ready, window);
+        }
+        QTest::keyClick(keyboard, Qt::Key_Return);
+        for (QWindow* window : shown)
+            ASSERT_TRUE(InputGuard::of(*window)->holding()) << "the inputs came too late to test";
+        EXPECT_EQ(acknowledged, 0);
+
+        for (QWindow* window : shown)
+            ASSERT_TRUE(runUntil([&] { return !InputGuard::of(*window)->holding(); }));
+        QTest::mouseClick(shown.back(), Qt::LeftButton, {}, readyPoint(shown.back()));
+        EXPECT_EQ(acknowledged, 1);
+        // Return past the guard: checked on the plain panel, which handles keys itself; the
+        // takeover view's own key handling depends on its focus inside the panel.
+        if (qobject_cast<FallbackAlertPanel*>(keyboard)) {
+            QTest::keyClick(keyboard, Qt::Key_Return);
+            EXPECT_EQ(acknowledged, 2);
+        }
+        overlay.close();
+    }
 }
 
 } // namespace

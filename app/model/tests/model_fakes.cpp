@@ -27,12 +27,15 @@ Result<Done, SecretError> FakeSecrets::set(const QString& account, const QString
     return Done{};
 }
 
-void FakePanels::open(const Meeting& meeting, std::function<void()> acknowledge,
+bool FakePanels::open(const Meeting& meeting, std::function<void()> acknowledge,
                       std::function<void()> snooze) {
+    if (m_log->refuse)
+        return false;
     ++m_log->opens;
     m_log->open = meeting;
     m_log->acknowledge = std::move(acknowledge);
     m_log->snooze = std::move(snooze);
+    return true;
 }
 
 void FakePanels::closeAll() {

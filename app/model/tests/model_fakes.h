@@ -19,11 +19,15 @@ class FakeCalendar final : public CalendarReader {
 public:
     bool access = false;
     bool grantOnRequest = true;
+    // The request itself fails (before granting anything).
+    bool failRequest = false;
     QList<CalendarOption> calendarList;
     QList<Meeting> eventList;
 
     bool hasFullAccess() const override { return access; }
-    bool requestAccess() override {
+    Result<bool, CalendarAccessError> requestAccess() override {
+        if (failRequest)
+            return CalendarAccessError::requestFailed;
         access = grantOnRequest;
         return access;
     }
@@ -78,12 +82,14 @@ struct PanelLog {
     std::optional<Meeting> open;
     std::function<void()> acknowledge;
     std::function<void()> snooze;
+    // While set, no panel can be put on screen (as with no display at all).
+    bool refuse = false;
 };
 
 class FakePanels final : public AlertPanels {
 public:
     explicit FakePanels(std::shared_ptr<PanelLog> log) : m_log(std::move(log)) {}
-    void open(const Meeting& meeting, std::function<void()> acknowledge,
+    bool open(const Meeting& meeting, std::function<void()> acknowledge,
               std::function<void()> snooze) override;
     void closeAll() override;
 

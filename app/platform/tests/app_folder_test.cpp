@@ -39,6 +39,17 @@ TEST_F(AppFolderTest, CreatesAPrivateFolderWithItsParents) {
     EXPECT_EQ(AppFolder::ledgerPath(), folder + QStringLiteral("/acknowledgments.json"));
 }
 
+TEST_F(AppFolderTest, AnExistingFolderIsNarrowedToTheOwner) {
+    for (const mode_t wide : {0755u, 0777u, 0710u}) {
+        SCOPED_TRACE(wide);
+        const QString folder = m_dataHome + QStringLiteral("/Hourward");
+        ASSERT_TRUE(QDir().mkpath(folder));
+        ASSERT_EQ(::chmod(QFile::encodeName(folder).constData(), wide), 0);
+        EXPECT_EQ(AppFolder::path(), folder);
+        EXPECT_EQ(modeOf(folder), 0700u);
+    }
+}
+
 TEST_F(AppFolderTest, WritesWholeFilesReadableOnlyByTheOwner) {
     const QString ledger = AppFolder::ledgerPath();
     ASSERT_TRUE(AppFolder::writeAtomically(ledger, "{\"first\":1}").ok());

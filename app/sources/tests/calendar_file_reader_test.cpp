@@ -59,7 +59,9 @@ TEST_F(CalendarFileReaderTest, WithoutAReadableRootThereIsNoAccessUntilAsked) {
     EXPECT_TRUE(reader.events(kNow).isEmpty());
 
     // Asking makes Hourward's own calendar folder, which is readable.
-    EXPECT_TRUE(reader.requestAccess());
+    const Result<bool, CalendarAccessError> asked = reader.requestAccess();
+    ASSERT_TRUE(asked.ok());
+    EXPECT_TRUE(asked.value());
     EXPECT_TRUE(reader.hasFullAccess());
     EXPECT_TRUE(QFileInfo(m_home.dataHome() + QStringLiteral("/Hourward/calendars")).isDir());
 }

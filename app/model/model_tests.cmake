@@ -1,0 +1,7 @@
+# More of the model's tests, each file on one concern: alerts under real timing (displays that
+# take no panel, refreshes and keyring calls that take long) and connecting the sources.
+if(TARGET model_test)
+  target_sources(model_test PRIVATE
+    ${CMAKE_CURRENT_LIST_DIR}/tests/model_on_time_test.cpp
+    ${CMAKE_CURRENT_LIST_DIR}/tests/model_connect_test.cpp)
+endif()

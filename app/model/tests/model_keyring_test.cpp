@@ -1,0 +1,48 @@
+// Runs on a private bus where the Secret Service's name belongs to a process that never answers
+// (see model_keyring.cmake): the model's alert cycle must not wait for the keyring.
+#include "model_harness.h"
+
+#include "app/net/secret_cache.h"
+
+#include <QProcess>
+
+namespace {
+
+class ModelWithStuckKeyring : public ModelTest {
+protected:
+    void SetUp() override {
+        ModelTest::SetUp();
+        m_service.start(QStringLiteral(STUCK_SERVICE), {});
+        ASSERT_TRUE(m_service.waitForReadyRead(10000));
+        ASSERT_EQ(m_service.readLine().trimmed(), QByteArray("ready"));
+    }
+    void TearDown() override {
+        ModelTest::TearDown();
+        m_service.kill();
+        m_service.waitForFinished(5000);
+    }
+
+    QProcess m_service;
+};
+
+// The model's start reads the manual meetings and waits out the keyring's read limit; after that,
+// a pass with a meeting due puts it on screen, and the phone path, which needs the Pushover
+// token, stays quiet.
+TEST_F(ModelWithStuckKeyring, TheScreenAlertGoesUpAndThePhonePathStaysQuiet) {
+    services.secrets = SecretStore::keyring();
+    const double begins = T0 + 300;
+    const Meeting meeting = videoMeeting(QStringLiteral("m"), begins);
+    m_fantastical->snapshot = snapshotOf({meeting});
+    start();
+    const QString token = QStringLiteral("pushover-token");
+    ASSERT_TRUE(eventually([&] { return SecretCache::recall(token).has_value(); }));
+    EXPECT_EQ(SecretCache::recall(token), QString());
+
+    for (const double at : {begins - 60, begins - 59}) {
+        ASSERT_TRUE(tickAt(at));
+        EXPECT_EQ(model().overlay().eventID(), meeting.id);
+        EXPECT_TRUE(model().busyPush().isEmpty());
+    }
+}
+
+} // namespace

@@ -1,0 +1,58 @@
+#pragma once
+
+#include "app/sources/calendar_collection.h"
+#include "core/meeting.h"
+
+#include <QHash>
+#include <QList>
+#include <QString>
+#include <QStringList>
+
+#include <optional>
+
+// What a file looked like when it was read. An edit, a replacement by rename or a copy over it
+// changes at least one of these.
+struct FileStamp {
+    qint64 size = 0;
+    qint64 modifiedNs = 0;
+    quint64 inode = 0;
+    quint64 device = 0;
+
+    bool operator==(const FileStamp&) const = default;
+
+    // Absent for anything but a regular file (a named pipe would block a read, a device may never
+    // end).
+    static std::optional<FileStamp> of(const QString& path);
+};
+
+// The meetings of the local store's calendars, reading and expanding only the files that changed
+// since the last call. A file's meetings are kept with the window they were expanded for: a file
+// without repeating events holds for any later window, a repeating one is expanded a day ahead
+// and again once the window passes that. Events of one uid spread over several files of a
+// calendar are expanded together at every call and kept nowhere. Not thread-safe: one caller at a
+// time.
+class CalendarFileCache {
+public:
+    // The timed, live meetings (source "mac") of `calendars` starting in [from, to), sorted by
+    // start; of equal ids, the first in calendar and file order wins.
+    QList<Meeting> meetings(const QList<CalendarCollection>& calendars, double from, double to,
+                            const QStringList& userAddresses);
+
+    // Files read and parsed since the cache was made.
+    [[nodiscard]] int filesParsed() const { return m_filesParsed; }
+
+private:
+    struct Entry {
+        FileStamp stamp;
+        // The uids of its events, each once.
+        QStringList uids;
+        // Valid for every window within [from, to).
+        double from = 0;
+        double to = 0;
+        QList<Meeting> meetings;
+    };
+
+    QHash<QString, Entry> m_entries;
+    QStringList m_addresses;
+    int m_filesParsed = 0;
+};
