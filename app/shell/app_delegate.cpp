@@ -6,6 +6,7 @@
 #include "app/shell/start_flags.h"
 #include "app/shell/system_login_item.h"
 #include "app/shell/tray_icon.h"
+#include "app/shell/update_manager.h"
 
 #include <QApplication>
 
@@ -30,6 +31,7 @@ AppModel& AppDelegate::model() {
 
 void AppDelegate::start() {
     AppModel& appModel = model();
+    UpdateManager::shared()->start(&appModel, m_arguments);
     m_tray = std::make_unique<TrayIcon>(appModel, [] { return SystemClock().now(); });
     connect(m_tray.get(), &TrayIcon::commandChosen, this, &AppDelegate::perform);
     connect(m_tray.get(), &TrayIcon::clicked, this, &AppDelegate::openWindow);
@@ -59,7 +61,7 @@ void AppDelegate::perform(MenuContent::Command command) {
         appModel.previewAlert();
         break;
     case MenuContent::Command::checkForUpdates:
-        // This build has no updater: there is nothing to ask.
+        UpdateManager::shared()->checkForUpdates();
         break;
     case MenuContent::Command::refresh:
         appModel.requestRefresh();
