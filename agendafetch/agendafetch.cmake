@@ -42,7 +42,10 @@ target_link_libraries(agendafetch PRIVATE agendafetch_lib)
 set_target_properties(agendafetch PROPERTIES
   RUNTIME_OUTPUT_DIRECTORY ${HOURWARD_RESOURCE_DIR}/agendafetch
   AUTOMOC OFF)
-install(TARGETS agendafetch RUNTIME DESTINATION ${CMAKE_INSTALL_LIBDIR}/hourward/agendafetch)
+# Fixed "lib", not CMAKE_INSTALL_LIBDIR: the application looks for the helper at
+# ../lib/hourward from its own folder, and a multiarch library folder (lib/x86_64-linux-gnu on
+# Debian) would part them.
+install(TARGETS agendafetch RUNTIME DESTINATION lib/hourward/agendafetch)
 
 if(HOURWARD_BUILD_TESTS)
   # Builds real caches in temporary folders: keyed archives written with libplist into the two

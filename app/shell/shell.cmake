@@ -23,19 +23,6 @@ target_link_libraries(hourward_shell
 add_executable(hourward ${CMAKE_CURRENT_LIST_DIR}/main.cpp)
 target_link_libraries(hourward PRIVATE hourward_shell)
 set_target_properties(hourward PROPERTIES RUNTIME_OUTPUT_DIRECTORY ${CMAKE_BINARY_DIR}/bin)
-install(TARGETS hourward RUNTIME DESTINATION ${CMAKE_INSTALL_BINDIR})
-
-# The example systemd user unit, written with the installed program's path; the menu entry; the
-# guide to the command line and to starting at login.
-set(HOURWARD_BIN_DIR ${CMAKE_INSTALL_FULL_BINDIR})
-set(HOURWARD_DOC_DIR ${CMAKE_INSTALL_FULL_DOCDIR})
-configure_file(${PROJECT_SOURCE_DIR}/packaging/dev.hourward.hourward-app.service
-  ${CMAKE_BINARY_DIR}/packaging/dev.hourward.hourward-app.service @ONLY)
-install(FILES ${CMAKE_BINARY_DIR}/packaging/dev.hourward.hourward-app.service
-  DESTINATION ${CMAKE_INSTALL_DATADIR}/hourward/systemd)
-install(FILES ${PROJECT_SOURCE_DIR}/packaging/dev.hourward.Hourward.desktop
-  DESTINATION ${CMAKE_INSTALL_DATADIR}/applications)
-install(FILES ${PROJECT_SOURCE_DIR}/docs/command-line.md DESTINATION ${CMAKE_INSTALL_DOCDIR})
 
 # Tests run the built program as a child process in a private home (shell_sandbox), with the
 # shipped calendar cache reader beside it.
