@@ -28,7 +28,7 @@ Card {
         RowLayout {
             Layout.fillWidth: true
 
-            Eyebrow {
+            EyebrowLabel {
                 text: "Next alert"
                 tint: Palette.accent
             }

@@ -29,7 +29,7 @@ Rectangle {
         anchors.margins: 12
         spacing: 12
 
-        Eyebrow {
+        EyebrowLabel {
             text: "Alert delivery"
             Accessible.role: Accessible.Heading
             Accessible.name: text

@@ -20,10 +20,7 @@ protected:
 
     QQuickItem* sheet() { return find("sheetLoader"); }
     bool sheetOpen() { return m_view->property("addingMeeting").toBool(); }
-    void type(const QString& text) {
-        QTest::keyClicks(m_window.get(), text);
-        settle();
-    }
+    void type(const QString& text) { typeText(text); }
     bool saveEnabled() { return find("save")->isEnabled(); }
 };
 

@@ -108,6 +108,12 @@ void DashboardTest::key(Qt::Key key, Qt::KeyboardModifiers modifiers) {
     settle();
 }
 
+void DashboardTest::typeText(const QString& text) {
+    for (const QChar c : text)
+        QTest::keyClick(m_window.get(), c.toLatin1());
+    settle();
+}
+
 void DashboardTest::settle(int milliseconds) {
     QTest::qWait(milliseconds);
 }

@@ -42,6 +42,8 @@ protected:
     // A real mouse click on the item's centre.
     void click(QQuickItem* item);
     void key(Qt::Key key, Qt::KeyboardModifiers modifiers = Qt::NoModifier);
+    // Real key presses for each character of `text` (ASCII).
+    void typeText(const QString& text);
     // Lets bindings and deferred layouts settle.
     void settle(int milliseconds = 50);
 

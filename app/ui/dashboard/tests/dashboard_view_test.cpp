@@ -71,8 +71,7 @@ TEST_F(DashboardViewTest, CalendarEventsListEverythingAndSearchTitleAndCalendar)
     EXPECT_EQ(accessibleName(findAll("scheduleButton").at(1)), "Schedule alert for Lunch");
 
     click(find("search"));
-    QTest::keyClicks(m_window.get(), "design");
-    settle();
+    typeText("design");
     EXPECT_TRUE(showsText("Design review"));
     EXPECT_TRUE(showsText("Offsite planning"));
     EXPECT_FALSE(showsText("Lunch"));
