@@ -33,7 +33,7 @@ T.ComboBox {
     font.pixelSize: Typeface.calloutSize
     Accessible.name: label.length > 0 ? label : displayText
 
-    TextMetrics {
+    FontMetrics {
         id: metrics
 
         font: picker.font

@@ -126,19 +126,27 @@ QCoro::Task<int> renderModel(const QString& outFolder, bool connected, const QLi
     co_return status;
 }
 
-QCoro::Task<int> renderAll(QString folder) {
-    if (!QDir().mkpath(folder)) {
-        std::fprintf(stderr, "render_dashboard: cannot create %s\n", qPrintable(folder));
-        co_return 1;
-    }
-    const QList<Scene> connected{
+// Built outside the coroutine: the compiler cannot keep these initialisers in a coroutine frame.
+QList<Scene> connectedScenes() {
+    return {
         {"schedule", {}},
         {"events", {{"section", 1}}},
         {"sheet", {{"addingMeeting", true}}},
         {"settings", {{"section", 2}}},
     };
-    int status = co_await renderModel(folder, true, connected);
-    status |= co_await renderModel(folder, false, {{"first-start", {}}});
+}
+
+QList<Scene> firstStartScenes() {
+    return {{"first-start", {}}};
+}
+
+QCoro::Task<int> renderAll(QString folder) {
+    if (!QDir().mkpath(folder)) {
+        std::fprintf(stderr, "render_dashboard: cannot create %s\n", qPrintable(folder));
+        co_return 1;
+    }
+    int status = co_await renderModel(folder, true, connectedScenes());
+    status |= co_await renderModel(folder, false, firstStartScenes());
     co_return status;
 }
 
