@@ -59,6 +59,7 @@ AppModel::AppModel(AppServices services, bool preview, QObject* parent)
       m_overlay(std::move(m_services.panels), std::move(m_services.sound),
                 [settings = m_services.settings.get()] { return settings->soundEnabled(); }) {
     connect(&m_overlay, &Overlay::eventIDChanged, this, &AppModel::alertVisibleChanged);
+    connectListModels();
 
     const QStringList pending = m_services.settings->pendingAcks();
     m_pendingAcks = QSet<QString>(pending.begin(), pending.end());

@@ -3,6 +3,7 @@
 #include "app/alert/overlay.h"
 #include "app/model/acknowledgment_ledger.h"
 #include "app/model/app_services.h"
+#include "app/model/meeting_list_model.h"
 #include "core/alert_record.h"
 #include "core/calendar_option.h"
 #include "core/meeting.h"
@@ -26,6 +27,7 @@
 
 class QQmlEngine;
 class QJSEngine;
+class FolderChooser;
 
 // The one central object of the running application: the meetings, the user's choices, the
 // per-meeting alert records, the connection states and the status lines that every screen shows,
@@ -70,6 +72,12 @@ class AppModel : public QObject {
     Q_PROPERTY(bool alertVisible READ alertVisible NOTIFY alertVisibleChanged)
     Q_PROPERTY(bool serverConfigured READ serverConfigured NOTIFY serverConfiguredChanged)
     Q_PROPERTY(bool preview READ preview CONSTANT)
+    // The schedule and the calendar events as list models, for views with delegates.
+    Q_PROPERTY(MeetingListModel* meetingList READ meetingListModel CONSTANT)
+    Q_PROPERTY(MeetingListModel* calendarEventList READ calendarEventListModel CONSTANT)
+    // The agenda's look-ahead in hours (24, 168 or 336), kept in the user's settings.
+    Q_PROPERTY(
+        int upcomingHours READ upcomingHours WRITE setUpcomingHours NOTIFY upcomingHoursChanged)
 
 public:
     using Records = AcknowledgmentLedger::Records;
@@ -196,6 +204,17 @@ public:
     // For views: the meeting fields by their JSON names.
     [[nodiscard]] static QVariantMap toVariant(const Meeting& meeting);
 
+    // ---- For views: list models, the agenda's range, the model's clock ----
+    [[nodiscard]] MeetingListModel* meetingListModel() { return &m_meetingList; }
+    [[nodiscard]] MeetingListModel* calendarEventListModel() { return &m_calendarEventList; }
+    // One of 24, 168 and 336; anything else stored reads as 168 and is not written.
+    [[nodiscard]] int upcomingHours() const;
+    void setUpcomingHours(int hours);
+    // The instant views compute "now" from: the model's own clock.
+    [[nodiscard]] Q_INVOKABLE double currentTime() const { return now(); }
+    // Asks for Fantastical's folder and stores the grant; false when cancelled or refused.
+    [[nodiscard]] bool chooseFantasticalFolder(FolderChooser& chooser);
+
 Q_SIGNALS:
     void meetingsChanged();
     void calendarEventsChanged();
@@ -221,11 +240,14 @@ Q_SIGNALS:
     void serverConfiguredChanged();
     // A refresh run ended (also one that could not reach a source or the server).
     void refreshFinished();
+    void upcomingHoursChanged();
 
 private:
     // Construction
     void loadSavedState();
     void startAlertCycle();
+    // Keeps the list models in step with the lists they show.
+    void connectListModels();
     void showPreviewMeeting();
 
     // Setters that notify views
@@ -332,4 +354,7 @@ private:
     mutable std::optional<QList<Meeting>> m_scheduledCache;
 
     static QPointer<AppModel> s_instance;
+
+    MeetingListModel m_meetingList;
+    MeetingListModel m_calendarEventList;
 };

@@ -12,6 +12,7 @@ qt_add_qml_module(hourward_model
     ${CMAKE_CURRENT_LIST_DIR}/app_model.h
     ${CMAKE_CURRENT_LIST_DIR}/app_model.cpp
     ${CMAKE_CURRENT_LIST_DIR}/app_model_alerts.cpp
+    ${CMAKE_CURRENT_LIST_DIR}/app_model_lists.cpp
     ${CMAKE_CURRENT_LIST_DIR}/app_model_refresh.cpp
     ${CMAKE_CURRENT_LIST_DIR}/app_model_schedule.cpp
     ${CMAKE_CURRENT_LIST_DIR}/app_services.h
@@ -19,6 +20,8 @@ qt_add_qml_module(hourward_model
     ${CMAKE_CURRENT_LIST_DIR}/fantastical_source.h
     ${CMAKE_CURRENT_LIST_DIR}/fantastical_source.cpp
     ${CMAKE_CURRENT_LIST_DIR}/login_item.h
+    ${CMAKE_CURRENT_LIST_DIR}/meeting_list_model.h
+    ${CMAKE_CURRENT_LIST_DIR}/meeting_list_model.cpp
     ${CMAKE_CURRENT_LIST_DIR}/model_texts.h
     ${CMAKE_CURRENT_LIST_DIR}/network_link.h
     ${CMAKE_CURRENT_LIST_DIR}/network_link.cpp

@@ -1,0 +1,172 @@
+import Hourward.Dashboard
+import Hourward.Model
+import Hourward.Ui
+import QtQuick
+import QtQuick.Layouts
+
+// The main window's content: the header with the app's actions, the sidebar of sections, and the
+// section's view. The add-meeting sheet is presented over all of it while `addingMeeting` is true.
+Rectangle {
+    id: dashboard
+
+    enum Section { Agenda, Calendars, Settings }
+
+    property int section: Dashboard.Agenda
+    property bool addingMeeting: false
+    // Announced once the content exists, so the window can show itself with something in it.
+    signal contentShown()
+
+    color: Palette.canvas
+    Component.onCompleted: contentShown()
+
+    Shortcut {
+        sequence: "Ctrl+R"
+        enabled: !AppModel.isRefreshing && !dashboard.addingMeeting
+        onActivated: AppModel.requestRefresh()
+    }
+
+    ColumnLayout {
+        id: content
+
+        anchors.fill: parent
+        spacing: 0
+        // Behind the sheet nothing takes focus or clicks: the keyboard stays in the sheet.
+        enabled: !dashboard.addingMeeting
+
+        RowLayout {
+            Layout.fillWidth: true
+            Layout.leftMargin: 24
+            Layout.rightMargin: 24
+            Layout.topMargin: 16
+            Layout.bottomMargin: 16
+            spacing: 12
+
+            BrandMark {
+                size: 30
+            }
+            Text {
+                text: "Hourward"
+                color: Palette.ink
+                font.family: Typeface.sans
+                font.pixelSize: Typeface.title3Size
+                font.weight: Font.DemiBold
+                Accessible.role: Accessible.Heading
+                Accessible.name: text
+            }
+            Item {
+                Layout.fillWidth: true
+            }
+            DashboardButton {
+                objectName: "previewAlert"
+                systemImage: "eye"
+                text: "Preview alert"
+                onClicked: AppModel.previewAlert()
+            }
+            DashboardButton {
+                objectName: "refresh"
+                systemImage: "arrow.clockwise"
+                text: AppModel.isRefreshing ? "Checking…" : "Refresh"
+                enabled: !AppModel.isRefreshing
+                Accessible.description: "Ctrl+R"
+                onClicked: AppModel.requestRefresh()
+            }
+            DashboardButton {
+                objectName: "addMeeting"
+                kind: DashboardButton.Prominent
+                systemImage: "plus"
+                text: "Add meeting"
+                onClicked: dashboard.addingMeeting = true
+            }
+        }
+        Rectangle {
+            Layout.fillWidth: true
+            implicitHeight: 1
+            color: Palette.hairline
+        }
+        RowLayout {
+            Layout.fillWidth: true
+            Layout.fillHeight: true
+            spacing: 0
+
+            SidebarView {
+                Layout.preferredWidth: 210
+                Layout.fillHeight: true
+                selection: dashboard.section
+                onSelected: section => dashboard.section = section
+            }
+            Rectangle {
+                Layout.fillHeight: true
+                implicitWidth: 1
+                color: Palette.hairline
+            }
+            // Each section gets a fresh view: the two agenda modes keep separate searches that
+            // start empty whenever their section is shown.
+            Loader {
+                id: detail
+
+                objectName: "detail"
+                Layout.fillWidth: true
+                Layout.fillHeight: true
+                sourceComponent: dashboard.section === Dashboard.Settings ? settingsView
+                                 : dashboard.section === Dashboard.Calendars ? calendarEvents
+                                 : alertSchedule
+            }
+        }
+    }
+
+    Component {
+        id: alertSchedule
+
+        AgendaView {
+            objectName: "alertSchedule"
+            browse: false
+            onOpenCalendarEvents: dashboard.section = Dashboard.Calendars
+            onOpenSettings: dashboard.section = Dashboard.Settings
+        }
+    }
+    Component {
+        id: calendarEvents
+
+        AgendaView {
+            objectName: "calendarEvents"
+            browse: true
+            onOpenSettings: dashboard.section = Dashboard.Settings
+        }
+    }
+    Component {
+        id: settingsView
+
+        SettingsPlaceholder {
+            objectName: "settings"
+        }
+    }
+
+    // The sheet over a dimmed window; clicks outside it do nothing.
+    Rectangle {
+        anchors.fill: parent
+        visible: dashboard.addingMeeting
+        color: Qt.rgba(0, 0, 0, Palette.dark ? 0.5 : 0.28)
+
+        MouseArea {
+            anchors.fill: parent
+            acceptedButtons: Qt.AllButtons
+            hoverEnabled: true
+            onWheel: wheel => wheel.accepted = true
+        }
+    }
+    Loader {
+        id: sheetLoader
+
+        objectName: "sheetLoader"
+        anchors.centerIn: parent
+        active: dashboard.addingMeeting
+        width: 480
+        height: Math.min(item ? item.implicitHeight : 0, dashboard.height - 32)
+        focus: active
+
+        sourceComponent: AddMeetingSheet {
+            focus: true
+            onDismiss: dashboard.addingMeeting = false
+        }
+    }
+}

@@ -1,0 +1,107 @@
+import Hourward.Dashboard
+import Hourward.Model
+import Hourward.Ui
+import QtQuick
+import QtQuick.Layouts
+
+// The next meeting that will take over the screen: how long until its alert, what and when, and
+// its actions. A delegate of the agenda's one-row hero list.
+Card {
+    id: hero
+
+    required property var model
+    required property string title
+    required property real start
+    required property real end
+    required property string joinURL
+    required property bool scheduled
+    property real now
+
+    padding: 22
+    Accessible.role: Accessible.Grouping
+    Accessible.name: "Next alert: " + title
+
+    ColumnLayout {
+        width: hero.availableWidth
+        spacing: 12
+
+        RowLayout {
+            Layout.fillWidth: true
+
+            EyebrowLabel {
+                text: "Next alert"
+                tint: Palette.accent
+            }
+            Item {
+                Layout.fillWidth: true
+            }
+            StatusPill {
+                objectName: "countdown"
+                // Counts down to the screen alert, a minute before the meeting.
+                text: MeetingFormat.countdown(hero.start - 60, hero.now)
+                systemImage: "bell"
+                tone: Tone.Accent
+            }
+        }
+        Text {
+            objectName: "heroTitle"
+            Layout.fillWidth: true
+            text: hero.title
+            color: Palette.ink
+            font: Typeface.hero
+            wrapMode: Text.Wrap
+            Accessible.role: Accessible.Heading
+            Accessible.name: text
+        }
+        Text {
+            Layout.fillWidth: true
+            text: AgendaText.startAndLength(hero.start, hero.end)
+            color: Palette.inkSecondary
+            font.family: Typeface.sans
+            font.pixelSize: Typeface.bodySize
+            wrapMode: Text.Wrap
+        }
+        Flow {
+            Layout.fillWidth: true
+            spacing: 16
+
+            Repeater {
+                model: [
+                    { symbol: "macwindow", text: "Screen " + AgendaText.timeOfDay(hero.start - 60) },
+                    { symbol: "iphone", text: "Phone " + AgendaText.timeOfDay(hero.start - 600) }
+                ]
+
+                Row {
+                    required property var modelData
+
+                    height: 28
+                    spacing: 6
+
+                    SymbolImage {
+                        anchors.verticalCenter: parent.verticalCenter
+                        name: parent.modelData.symbol
+                        color: Palette.inkSecondary
+                        size: 13
+                        Accessible.ignored: true
+                    }
+                    Text {
+                        anchors.verticalCenter: parent.verticalCenter
+                        text: parent.modelData.text
+                        color: Palette.ink
+                        font.family: Typeface.sans
+                        font.pixelSize: Typeface.captionSize
+                        font.weight: Font.Medium
+                    }
+                }
+            }
+            MeetingActions {
+                meetingId: hero.model.id
+                meetingTitle: hero.title
+                joinURL: hero.joinURL
+                start: hero.start
+                scheduled: hero.scheduled
+                now: hero.now
+            }
+        }
+    }
+}

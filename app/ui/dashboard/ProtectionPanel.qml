@@ -1,0 +1,106 @@
+import Hourward.Model
+import Hourward.Ui
+import QtQuick
+import QtQuick.Layouts
+
+// How alerts reach the user right now: the screen alert (on or paused) and the phone schedule,
+// with the pause switch.
+Rectangle {
+    id: panel
+
+    readonly property bool paused: AppModel.pausedUntil !== undefined
+    // The server setting has no signal of its own; a change of it changes the cloud status line.
+    readonly property bool serverConfigured: {
+        AppModel.cloudStatus;
+        return AppModel.serverConfigured();
+    }
+
+    implicitWidth: column.implicitWidth + 24
+    implicitHeight: column.implicitHeight + 24
+    radius: 12
+    color: Palette.surface
+    Accessible.role: Accessible.Grouping
+    Accessible.name: "Alert delivery"
+
+    ColumnLayout {
+        id: column
+
+        anchors.fill: parent
+        anchors.margins: 12
+        spacing: 12
+
+        EyebrowLabel {
+            text: "Alert delivery"
+            Accessible.role: Accessible.Heading
+            Accessible.name: text
+        }
+        ColumnLayout {
+            Layout.fillWidth: true
+            spacing: 3
+
+            Row {
+                spacing: 6
+
+                SymbolImage {
+                    anchors.verticalCenter: parent.verticalCenter
+                    name: "macwindow"
+                    color: Palette.ink
+                    size: 13
+                    Accessible.ignored: true
+                }
+                Text {
+                    objectName: "screenState"
+                    text: panel.paused ? "Screen alerts paused" : "Screen alerts on"
+                    color: Palette.ink
+                    font.family: Typeface.sans
+                    font.pixelSize: Typeface.captionSize
+                    font.weight: Font.DemiBold
+                }
+            }
+            Footnote {
+                Layout.fillWidth: true
+                text: "Full screen · 1 minute before"
+            }
+        }
+        ColumnLayout {
+            Layout.fillWidth: true
+            spacing: 3
+
+            Row {
+                id: phone
+
+                readonly property color tint: AppModel.scheduleSynced ? Palette.good : Palette.caution
+
+                spacing: 6
+
+                SymbolImage {
+                    anchors.verticalCenter: parent.verticalCenter
+                    name: "iphone"
+                    color: phone.tint
+                    size: 13
+                    Accessible.ignored: true
+                }
+                Text {
+                    objectName: "phoneState"
+                    text: AppModel.scheduleSynced ? "Phone schedule synced"
+                          : panel.serverConfigured ? "Phone sync needs attention"
+                          : "Phone backup on this computer"
+                    color: phone.tint
+                    font.family: Typeface.sans
+                    font.pixelSize: Typeface.captionSize
+                    font.weight: Font.DemiBold
+                }
+            }
+            Footnote {
+                Layout.fillWidth: true
+                text: "Phone · 10 and 2 minutes before"
+            }
+        }
+        DashboardButton {
+            objectName: "pauseButton"
+            small: true
+            text: panel.paused ? "Resume screen alerts" : "Pause screen alerts"
+            onClicked: panel.paused ? AppModel.resumeAlerts() : AppModel.pauseAlerts()
+        }
+    }
+}

@@ -1,0 +1,87 @@
+#include "app/ui/dashboard/agenda_text.h"
+
+#include "app/ui/dashboard/agenda_rules.h"
+#include "app/ui/meeting_format.h"
+#include "core/meeting.h"
+
+#include <QDateTime>
+
+#include <cmath>
+
+namespace {
+
+QDateTime at(double time, const QTimeZone& zone) {
+    return QDateTime::fromMSecsSinceEpoch(qint64(std::floor(time)) * 1000, zone);
+}
+
+const QString kDot = QStringLiteral(" · ");
+
+} // namespace
+
+QString AgendaText::timeOfDay(double time, const QLocale& locale, const QTimeZone& zone) {
+    return locale.toString(at(time, zone).time(), QLocale::ShortFormat);
+}
+
+QString AgendaText::monthDay(double time, const QLocale& locale, const QTimeZone& zone) {
+    const QDate date = at(time, zone).date();
+    const QString month = locale.monthName(date.month(), QLocale::ShortFormat);
+    // Locales that write the day before the month in their short dates do so here too.
+    const QString pattern = locale.dateFormat(QLocale::ShortFormat);
+    const bool dayFirst = pattern.indexOf(QLatin1Char('d')) < pattern.indexOf(QLatin1Char('M'));
+    return dayFirst ? QStringLiteral("%1 %2").arg(date.day()).arg(month)
+                    : QStringLiteral("%1 %2").arg(month).arg(date.day());
+}
+
+QString AgendaText::startAndLength(double start, double end, const QLocale& locale,
+                                   const QTimeZone& zone) {
+    const QDateTime when = at(start, zone);
+    return locale.dayName(when.date().dayOfWeek(), QLocale::LongFormat) + QLatin1Char(' ') +
+           locale.toString(when.time(), QLocale::ShortFormat) + kDot +
+           MeetingFormat::duration(start, end);
+}
+
+QString AgendaText::alertTimes(double start, const QLocale& locale, const QTimeZone& zone) {
+    return QStringLiteral("Screen alert ") + timeOfDay(start - 60, locale, zone) +
+           QStringLiteral(" · Phone ") + timeOfDay(start - 600, locale, zone) +
+           QStringLiteral(" & ") + timeOfDay(start - 120, locale, zone);
+}
+
+QString AgendaText::lastRead(bool fantastical, double when, qint64 calendars, qint64 events,
+                             const QLocale& locale, const QTimeZone& zone) {
+    return QStringLiteral("Last successful ") +
+           (fantastical ? QStringLiteral("Fantastical") : QStringLiteral("calendar")) +
+           QStringLiteral(" read ") + timeOfDay(when, locale, zone) + kDot +
+           MeetingFormat::plural(calendars, QStringLiteral("calendar")) + kDot +
+           MeetingFormat::plural(events, QStringLiteral("event"));
+}
+
+QString AgendaTextFormatter::timeOfDay(double time) const {
+    return AgendaText::timeOfDay(time);
+}
+
+QString AgendaTextFormatter::monthDay(double time) const {
+    return AgendaText::monthDay(time);
+}
+
+QString AgendaTextFormatter::startAndLength(double start, double end) const {
+    return AgendaText::startAndLength(start, end);
+}
+
+QString AgendaTextFormatter::alertTimes(double start) const {
+    return AgendaText::alertTimes(start);
+}
+
+QString AgendaTextFormatter::lastRead(bool fantastical, double when, qint64 calendars,
+                                      qint64 events) const {
+    return AgendaText::lastRead(fantastical, when, calendars, events);
+}
+
+QUrl AgendaTextFormatter::safeJoinURL(const QString& link) const {
+    if (link.isEmpty())
+        return {};
+    return Meeting::safeJoinURL(link).value_or(QUrl());
+}
+
+bool AgendaTextFormatter::offersReady(bool scheduled, double start, double now) const {
+    return AgendaRules::offersReady(scheduled, start, now);
+}

@@ -1,0 +1,225 @@
+// The dashboard over a running model: what it shows in given states, and which model operation
+// each control starts.
+
+#include "app/ui/dashboard/desktop_actions.h"
+#include "dashboard_fixture.h"
+
+#include <QTest>
+
+namespace {
+
+const QByteArray kDashboard = R"(
+import Hourward.Dashboard
+Dashboard {
+    property int shownCount: 0
+    onContentShown: shownCount++
+}
+)";
+
+class DashboardViewTest : public DashboardTest {
+protected:
+    // Fantastical answers with these events; the first refresh has read them.
+    void startWith(const QList<Meeting>& events) {
+        m_fantastical->snapshot = snapshotOf(events);
+        start();
+    }
+};
+
+TEST_F(DashboardViewTest, OpensOnTheAlertScheduleWithTheNextAlert) {
+    const Meeting review = videoMeeting("review", T0 + 600, "Design review");
+    const Meeting lunch = plainMeeting("lunch", T0 + 3600, "Lunch");
+    startWith({review, lunch});
+    QQuickItem* view = show(kDashboard);
+    ASSERT_TRUE(view);
+
+    EXPECT_EQ(view->property("shownCount").toInt(), 1);
+    EXPECT_EQ(view->property("section").toInt(), 0);
+    EXPECT_FALSE(view->property("addingMeeting").toBool());
+    for (const char* text :
+         {"Hourward", "Preview alert", "Refresh", "Add meeting", "Alert schedule",
+          "Only these meetings can alert you.", "Meetings only", "Next alert", "Alert delivery",
+          "Screen alerts on", "Today"}) {
+        EXPECT_TRUE(showsText(QString::fromUtf8(text))) << text;
+    }
+    EXPECT_EQ(find("scheduledCount")->property("text").toString(), "1");
+    // The hero counts down to the screen alert, a minute before the start.
+    EXPECT_EQ(find("heroTitle")->property("text").toString(), "Design review");
+    EXPECT_EQ(find("countdown")->property("text").toString(), "In 9 min");
+    // Only the included meeting is on the schedule; the plain one waits in calendar events.
+    EXPECT_FALSE(showsText("Lunch"));
+    EXPECT_EQ(find("search"), nullptr);
+    // Ten minutes ahead and scheduled: ready is offered, in the hero and in the row.
+    EXPECT_NE(find("ready", find("hero")), nullptr);
+    EXPECT_NE(find("join", find("hero")), nullptr);
+    EXPECT_EQ(accessibleName(find("scheduleButton")), "Remove alert for Design review");
+}
+
+TEST_F(DashboardViewTest, CalendarEventsListEverythingAndSearchTitleAndCalendar) {
+    Meeting offsite = plainMeeting("offsite", T0 + 7200, "Offsite planning");
+    offsite.calendar = "Design team";
+    startWith({videoMeeting("review", T0 + 600, "Design review"),
+               plainMeeting("lunch", T0 + 3600, "Lunch"), offsite});
+    show(kDashboard);
+
+    click(find("section1"));
+    EXPECT_EQ(m_view->property("section").toInt(), 1);
+    EXPECT_TRUE(showsText("Choose which events should interrupt you."));
+    EXPECT_EQ(find("hero"), nullptr);
+    EXPECT_EQ(find("meetingsOnly"), nullptr);
+    for (const char* title : {"Design review", "Lunch", "Offsite planning"})
+        EXPECT_TRUE(showsText(title)) << title;
+    EXPECT_EQ(accessibleName(findAll("scheduleButton").at(1)), "Schedule alert for Lunch");
+
+    click(find("search"));
+    typeText("design");
+    EXPECT_TRUE(showsText("Design review"));
+    EXPECT_TRUE(showsText("Offsite planning"));
+    EXPECT_FALSE(showsText("Lunch"));
+
+    // Another section and back: the search starts empty again.
+    click(find("section0"));
+    click(find("section1"));
+    EXPECT_TRUE(showsText("Lunch"));
+}
+
+TEST_F(DashboardViewTest, TheScheduleButtonSwitchesTheMeetingOffAndOn) {
+    const Meeting review = videoMeeting("review", T0 + 1800, "Design review");
+    startWith({review});
+    show(kDashboard);
+
+    click(find("scheduleButton"));
+    ASSERT_TRUE(
+        eventually([&] { return model().selectionOverrides().value(review.id, true) == false; }));
+    settle();
+    EXPECT_TRUE(showsText("No alerts scheduled"));
+    EXPECT_EQ(find("hero"), nullptr);
+
+    click(find("emptyAction"));
+    EXPECT_EQ(m_view->property("section").toInt(), 1);
+    click(find("scheduleButton"));
+    ASSERT_TRUE(eventually([&] { return model().isScheduled(review); }));
+    settle();
+    EXPECT_EQ(find("scheduleButton")->property("text").toString(), "Scheduled · Remove alert");
+}
+
+TEST_F(DashboardViewTest, JoinAcknowledgesOnlyWhenOpenedAndWithinTenMinutes) {
+    struct Case {
+        const char* name;
+        double ahead;
+        bool opens;
+        bool acknowledged;
+    };
+    for (const Case& c : {Case{"soon", 600, true, true}, Case{"later", 601, true, false},
+                          Case{"refused", 300, false, false}}) {
+        SCOPED_TRACE(c.name);
+        const Meeting meeting = videoMeeting(c.name, T0 + c.ahead, c.name);
+        m_fantastical->snapshot = snapshotOf({meeting});
+        if (!m_model)
+            start();
+        else
+            ASSERT_TRUE(finish(model().refresh()));
+        show(kDashboard);
+        m_opens = c.opens;
+        m_opened.clear();
+
+        click(find("join"));
+        ASSERT_EQ(m_opened.size(), 1);
+        EXPECT_EQ(m_opened.first(), QUrl("https://zoom.us/j/5550100200"));
+        if (c.acknowledged) {
+            EXPECT_TRUE(
+                eventually([&] { return model().records().value(meeting.id).acknowledged; }));
+            settle();
+            EXPECT_TRUE(showsText("Acknowledged"));
+        } else {
+            idle();
+            EXPECT_FALSE(model().records().value(meeting.id).acknowledged);
+        }
+    }
+}
+
+TEST_F(DashboardViewTest, ReadyAcknowledgesAScheduledMeeting) {
+    const Meeting review = videoMeeting("review", T0 + 300, "Design review");
+    startWith({review});
+    show(kDashboard);
+
+    click(find("ready"));
+    EXPECT_TRUE(eventually([&] { return model().records().value(review.id).acknowledged; }));
+    settle();
+    EXPECT_TRUE(showsText("Acknowledged"));
+    EXPECT_EQ(find("hero"), nullptr);
+}
+
+TEST_F(DashboardViewTest, PauseAndResumeScreenAlerts) {
+    startWith({});
+    show(kDashboard);
+
+    click(find("pauseButton"));
+    EXPECT_EQ(model().pausedUntil(), T0 + AppModel::pauseLength);
+    EXPECT_TRUE(showsText("Screen alerts paused"));
+    EXPECT_EQ(find("pauseButton")->property("text").toString(), "Resume screen alerts");
+
+    click(find("pauseButton"));
+    EXPECT_FALSE(model().pausedUntil().has_value());
+    EXPECT_TRUE(showsText("Screen alerts on"));
+}
+
+TEST_F(DashboardViewTest, HeaderActionsStartThePreviewAndRefresh) {
+    startWith({});
+    show(kDashboard);
+    const int reads = m_fantastical->reads;
+
+    click(find("refresh"));
+    EXPECT_TRUE(eventually([&] { return m_fantastical->reads == reads + 1; }));
+    EXPECT_TRUE(eventually([&] { return !model().isRefreshing(); }));
+    key(Qt::Key_R, Qt::ControlModifier);
+    EXPECT_TRUE(eventually([&] { return m_fantastical->reads == reads + 2; }));
+    EXPECT_TRUE(eventually([&] { return !model().isRefreshing(); }));
+
+    click(find("previewAlert"));
+    EXPECT_TRUE(model().alertVisible());
+}
+
+TEST_F(DashboardViewTest, WithoutASourceTheCardOffersToConnect) {
+    m_calendar->grantOnRequest = true;
+    start();
+    show(kDashboard);
+
+    ASSERT_NE(find("connectRow"), nullptr);
+    EXPECT_TRUE(showsText("Connect calendars"));
+    EXPECT_TRUE(showsText("The displayed schedule may be a saved server copy. A successful read is "
+                          "needed for new changes."));
+
+    // A cancelled folder choice explains itself in the banner until dismissed.
+    click(find("connectFolder"));
+    EXPECT_EQ(m_chooser.asked, 1);
+    EXPECT_EQ(model().notice(), DesktopActions::folderNotChosen);
+    ASSERT_NE(find("notice"), nullptr);
+    click(find("dismiss", find("notice")));
+    EXPECT_TRUE(model().notice().isEmpty());
+    EXPECT_EQ(find("notice"), nullptr);
+
+    click(find("connectCalendars"));
+    EXPECT_TRUE(eventually([&] { return model().calendarAccess(); }));
+    EXPECT_TRUE(eventually([&] { return !model().isRefreshing(); }));
+    settle();
+    EXPECT_EQ(find("connectRow"), nullptr);
+    EXPECT_NE(find("lastRead"), nullptr);
+    EXPECT_TRUE(
+        find("lastRead")->property("text").toString().startsWith("Last successful calendar read "));
+}
+
+TEST_F(DashboardViewTest, TheRangePickerIsKeptInTheSettings) {
+    startWith({videoMeeting("far", T0 + 3 * 86400, "Quarterly review")});
+    show(kDashboard);
+    EXPECT_TRUE(showsText("Quarterly review"));
+    EXPECT_EQ(find("rangePicker")->property("displayText").toString(), "Next 7 days");
+
+    // Up from "Next 7 days" picks "Next 24 hours" without opening the menu.
+    find("rangePicker")->forceActiveFocus();
+    key(Qt::Key_Up);
+    EXPECT_EQ(settings().upcomingHours(), 24);
+    EXPECT_FALSE(showsText("Quarterly review"));
+    EXPECT_TRUE(showsText("No alerts scheduled"));
+}
+
+} // namespace
