@@ -11,7 +11,7 @@
 #include <QApplication>
 
 AppDelegate::AppDelegate(QStringList arguments, QObject* parent)
-    : QObject(parent), m_arguments(std::move(arguments)) {}
+    : QObject(parent), m_arguments(std::move(arguments)), m_window(UpdateManager::shared()) {}
 
 AppDelegate::~AppDelegate() {
     AppModel::setInstance(nullptr);

@@ -4,7 +4,8 @@
 #include <QQmlEngine>
 #include <QUrl>
 
-DashboardWindow::DashboardWindow(QObject* parent) : QObject(parent) {}
+DashboardWindow::DashboardWindow(QObject* updates, QObject* parent)
+    : QObject(parent), m_updates(updates) {}
 
 DashboardWindow::~DashboardWindow() {
     delete m_window;
@@ -15,7 +16,8 @@ void DashboardWindow::build() {
     QQmlComponent component(
         m_engine.get(),
         QUrl(QStringLiteral("qrc:/qt-project.org/imports/Hourward/Shell/DashboardWindow.qml")));
-    m_window = qobject_cast<QQuickWindow*>(component.create());
+    m_window = qobject_cast<QQuickWindow*>(component.createWithInitialProperties(
+        {{QStringLiteral("updates"), QVariant::fromValue(m_updates)}}));
     if (!m_window) {
         qWarning("The Hourward window could not be built: %s", qPrintable(component.errorString()));
         return;

@@ -14,7 +14,8 @@ class DashboardWindow : public QObject {
     Q_OBJECT
 
 public:
-    explicit DashboardWindow(QObject* parent = nullptr);
+    // `updates` is handed to the settings screen; it must outlive the window.
+    explicit DashboardWindow(QObject* updates, QObject* parent = nullptr);
     ~DashboardWindow() override;
 
     // Shows the window, raises it above the others and gives it the keyboard.
@@ -29,6 +30,7 @@ Q_SIGNALS:
 private:
     void build();
 
+    QObject* m_updates;
     std::unique_ptr<QQmlEngine> m_engine;
     QPointer<QQuickWindow> m_window;
     bool m_shown = false;

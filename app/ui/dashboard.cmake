@@ -15,7 +15,6 @@ set(hourward_dashboard_qml
   dashboard/MeetingRow.qml
   dashboard/NextMeetingHero.qml
   dashboard/ProtectionPanel.qml
-  dashboard/SettingsPlaceholder.qml
   dashboard/SidebarView.qml
   dashboard/SourceHealth.qml)
 foreach(file IN LISTS hourward_dashboard_qml)
@@ -27,7 +26,7 @@ qt_add_qml_module(hourward_dashboard
   OUTPUT_DIRECTORY ${CMAKE_BINARY_DIR}/qml/Hourward/Dashboard
   VERSION 1.0
   RESOURCE_PREFIX /qt-project.org/imports
-  IMPORTS Hourward.Ui Hourward.Model
+  IMPORTS Hourward.Ui Hourward.Model Hourward.Settings
   SOURCES
     dashboard/agenda_day_list.h dashboard/agenda_day_list.cpp
     dashboard/agenda_model.h dashboard/agenda_model.cpp
@@ -40,7 +39,7 @@ qt_add_qml_module(hourward_dashboard
 target_include_directories(hourward_dashboard PUBLIC ${PROJECT_SOURCE_DIR}
   # The generated type registrations name the headers without their folder.
   PRIVATE ${CMAKE_CURRENT_LIST_DIR}/dashboard)
-target_link_libraries(hourward_dashboard PUBLIC hourward_model hourward_ui
+target_link_libraries(hourward_dashboard PUBLIC hourward_model hourward_ui hourward_settings
   hourward_folder_chooser_dialog Qt6::Gui Qt6::Quick QCoro6::Core)
 # Every program that links the module imports its plugin and the model's (see
 # dashboard_module_import.cpp).

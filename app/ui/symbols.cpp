@@ -27,6 +27,7 @@ const QHash<QString, QString>& table() {
         {"clock.arrow.circlepath", "document-open-recent-symbolic"},
         {"exclamationmark.triangle.fill", "dialog-warning-symbolic"},
         {"eye", "view-reveal-symbolic"},
+        {"gearshape", "preferences-system-symbolic"},
         {"info.circle.fill", "help-about-symbolic"},
         {"iphone", "phone-apple-iphone-symbolic"},
         {"iphone.radiowaves.left.and.right", "phone-apple-iphone-symbolic"},

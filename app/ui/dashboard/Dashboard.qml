@@ -1,5 +1,6 @@
 import Hourward.Dashboard
 import Hourward.Model
+import Hourward.Settings
 import Hourward.Ui
 import QtQuick
 import QtQuick.Layouts
@@ -13,6 +14,8 @@ Rectangle {
 
     property int section: Dashboard.Agenda
     property bool addingMeeting: false
+    // The update manager for the settings screen's Updates card; null in a build without one.
+    property var updates: null
     // Announced once the content exists, so the window can show itself with something in it.
     signal contentShown()
 
@@ -136,8 +139,9 @@ Rectangle {
     Component {
         id: settingsView
 
-        SettingsPlaceholder {
+        SettingsView {
             objectName: "settings"
+            updates: dashboard.updates
         }
     }
 

@@ -12,7 +12,7 @@ Rectangle {
     // The server setting has no signal of its own; a change of it changes the cloud status line.
     readonly property bool serverConfigured: {
         AppModel.cloudStatus;
-        return AppModel.serverConfigured();
+        return AppModel.serverConfigured;
     }
 
     implicitWidth: column.implicitWidth + 24
@@ -38,11 +38,12 @@ Rectangle {
             Layout.fillWidth: true
             spacing: 3
 
-            Row {
+            RowLayout {
+                Layout.fillWidth: true
                 spacing: 6
 
                 SymbolImage {
-                    anchors.verticalCenter: parent.verticalCenter
+                    Layout.alignment: Qt.AlignTop
                     name: "macwindow"
                     color: Palette.ink
                     size: 13
@@ -50,6 +51,8 @@ Rectangle {
                 }
                 Text {
                     objectName: "screenState"
+                    Layout.fillWidth: true
+                    wrapMode: Text.Wrap
                     text: panel.paused ? "Screen alerts paused" : "Screen alerts on"
                     color: Palette.ink
                     font.family: Typeface.sans
@@ -66,15 +69,16 @@ Rectangle {
             Layout.fillWidth: true
             spacing: 3
 
-            Row {
+            RowLayout {
                 id: phone
 
                 readonly property color tint: AppModel.scheduleSynced ? Palette.good : Palette.caution
 
+                Layout.fillWidth: true
                 spacing: 6
 
                 SymbolImage {
-                    anchors.verticalCenter: parent.verticalCenter
+                    Layout.alignment: Qt.AlignTop
                     name: "iphone"
                     color: phone.tint
                     size: 13
@@ -82,6 +86,8 @@ Rectangle {
                 }
                 Text {
                     objectName: "phoneState"
+                    Layout.fillWidth: true
+                    wrapMode: Text.Wrap
                     text: AppModel.scheduleSynced ? "Phone schedule synced"
                           : panel.serverConfigured ? "Phone sync needs attention"
                           : "Phone backup on this computer"
