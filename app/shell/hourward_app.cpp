@@ -36,6 +36,9 @@ int run(int& argc, char** argv) {
     QApplication::setDesktopFileName(QStringLiteral("dev.hourward.Hourward"));
     // Reminders go on with every window closed; only "Quit Hourward" or a signal ends them.
     QApplication::setQuitOnLastWindowClosed(false);
+    // From the first moment: a stop during start-up is as clean as one later.
+    TerminationSignals signals;
+    QObject::connect(&signals, &TerminationSignals::received, &application, &QApplication::quit);
 
     SingleInstance instance;
     switch (instance.claim()) {
@@ -54,8 +57,6 @@ int run(int& argc, char** argv) {
     }
 
     AppDelegate delegate(QApplication::arguments());
-    TerminationSignals signals;
-    QObject::connect(&signals, &TerminationSignals::received, &application, &QApplication::quit);
     QObject::connect(&instance, &SingleInstance::activateRequested, &delegate,
                      &AppDelegate::openWindow);
     QObject::connect(

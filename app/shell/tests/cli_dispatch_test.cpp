@@ -18,8 +18,8 @@
 
 namespace {
 
-const QString kTray = QStringLiteral(
-    "The tray application is not part of this build yet. No application window was opened.");
+// What the tray application says first when it starts without a session bus, as in the sandbox.
+const QByteArray kApplicationStarted = QByteArrayLiteral("Hourward found no session bus");
 const QString kUnknown =
     QStringLiteral("Unknown or incomplete command. No application window was opened.");
 const QString kNoCache = SourceTexts::databaseUnavailable;
@@ -35,6 +35,8 @@ struct Row {
     std::optional<QByteArray> input;
     int status;
     QStringList lines;
+    // No mode applies: the tray application starts (and is then stopped by the test).
+    bool application = false;
 };
 
 // Test names and failure messages show the row's name.
@@ -48,6 +50,15 @@ TEST_P(Dispatch, SelectsTheFirstModeThatApplies) {
     const Row& row = GetParam();
     ShellSandbox sandbox;
     sandbox.installSystemctl("LoadState=loaded\nMainPID=0\n");
+    if (row.application) {
+        const ProgramRun run = sandbox.startApplication(row.arguments);
+        EXPECT_TRUE(run.errors.contains(kApplicationStarted)) << run.errors.toStdString();
+        EXPECT_TRUE(run.finished);
+        EXPECT_EQ(run.status, 0) << "a termination signal stops the application cleanly";
+        EXPECT_EQ(run.lines(), QStringList());
+        EXPECT_EQ(sandbox.systemctlCalls(), QStringList());
+        return;
+    }
     const ProgramRun run = sandbox.run(row.arguments, row.input);
     ASSERT_TRUE(run.finished) << "still running at the time limit";
     EXPECT_EQ(run.status, row.status);
@@ -62,11 +73,12 @@ const QByteArray kSecret = QByteArrayLiteral("a-secret-value-of-32-characters!")
 INSTANTIATE_TEST_SUITE_P(
     Table, Dispatch,
     testing::Values(
-        Row{"NoArguments", {}, QByteArray(), 0, {kTray}},
-        Row{"Preview", {"--preview"}, QByteArray(), 0, {kTray}},
-        Row{"BothStartFlags", {"--preview-overlay", "--preview"}, QByteArray(), 0, {kTray}},
+        Row{"NoArguments", {}, QByteArray(), 0, {}, true},
+        Row{"Preview", {"--preview"}, QByteArray(), 0, {}, true},
+        Row{"Background", {"--background"}, QByteArray(), 0, {}, true},
+        Row{"BothStartFlags", {"--preview-overlay", "--preview"}, QByteArray(), 0, {}, true},
         // The desktop may add arguments of its own; only "--" arguments are judged.
-        Row{"SingleDashAndPlainArguments", {"-psn_0_4242", "plain"}, QByteArray(), 0, {kTray}},
+        Row{"SingleDashAndPlainArguments", {"-psn_0_4242", "plain"}, QByteArray(), 0, {}, true},
         Row{"DoubleDashAlone", {"--"}, QByteArray(), 64, {kUnknown}},
         Row{"Misspelled", {"--sync"}, QByteArray(), 64, {kUnknown}},
         Row{"StartFlagInAnotherCase", {"--preview", "--Preview"}, QByteArray(), 64, {kUnknown}},

@@ -13,8 +13,8 @@ namespace {
 const QString kShow = QStringLiteral(
     "--user show --property=LoadState --property=MainPID dev.hourward.hourward-app.service");
 const QString kStart = QStringLiteral("--user start dev.hourward.hourward-app.service");
-const QString kTray = QStringLiteral(
-    "The tray application is not part of this build yet. No application window was opened.");
+// What the tray application says first when it starts without a session bus, as in the sandbox.
+const QByteArray kApplicationStarted = QByteArrayLiteral("Hourward found no session bus");
 
 // This process, with the sandbox's configuration folder and PATH.
 class InProcess {
@@ -209,10 +209,9 @@ TEST(HourwardStart, TheUnitsOwnProcessStarts) {
     ShellSandbox sandbox;
     sandbox.installUnit();
     sandbox.installSystemctl("LoadState=loaded\nMainPID=@PPID@\n");
-    const ProgramRun run = sandbox.run({});
-    ASSERT_TRUE(run.finished);
+    const ProgramRun run = sandbox.startApplication({});
+    EXPECT_TRUE(run.errors.contains(kApplicationStarted)) << run.errors.toStdString();
     EXPECT_EQ(run.status, 0);
-    EXPECT_EQ(run.lines(), QStringList{kTray});
     EXPECT_EQ(sandbox.systemctlCalls(), QStringList{kShow});
 }
 
@@ -220,10 +219,9 @@ TEST(HourwardStart, StaysWhenTheUnitCannotStart) {
     ShellSandbox sandbox;
     sandbox.installUnit();
     sandbox.installSystemctl("LoadState=loaded\nMainPID=0\n", 0, 1);
-    const ProgramRun run = sandbox.run({"--preview-overlay"});
-    ASSERT_TRUE(run.finished);
+    const ProgramRun run = sandbox.startApplication({"--preview-overlay"});
+    EXPECT_TRUE(run.errors.contains(kApplicationStarted)) << run.errors.toStdString();
     EXPECT_EQ(run.status, 0);
-    EXPECT_EQ(run.lines(), QStringList{kTray});
     EXPECT_EQ(sandbox.systemctlCalls(), (QStringList{kShow, kStart}));
 }
 
@@ -231,9 +229,8 @@ TEST(HourwardStart, PreviewNeverAsksSystemd) {
     ShellSandbox sandbox;
     sandbox.installUnit();
     sandbox.installSystemctl("LoadState=loaded\nMainPID=1\n");
-    const ProgramRun run = sandbox.run({"--preview"});
-    ASSERT_TRUE(run.finished);
-    EXPECT_EQ(run.lines(), QStringList{kTray});
+    const ProgramRun run = sandbox.startApplication({"--preview"});
+    EXPECT_TRUE(run.errors.contains(kApplicationStarted)) << run.errors.toStdString();
     EXPECT_EQ(sandbox.systemctlCalls(), QStringList());
 }
 

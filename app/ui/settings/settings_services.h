@@ -21,6 +21,9 @@ struct SettingsServices {
     std::unique_ptr<Clock> clock;
     std::function<void(const QUrl&)> openURL;
 
+    // The keyring as the screen reads and writes it: read afresh, written through the
+    // application's copy in memory.
+    [[nodiscard]] static std::unique_ptr<SecretStore> keyringSecrets();
     // The user's settings and keyring, the desktop's folder dialog and default browser.
     [[nodiscard]] static SettingsServices system();
 };

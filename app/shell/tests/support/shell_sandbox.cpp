@@ -157,6 +157,43 @@ ProgramRun ShellSandbox::run(const QStringList& arguments, std::optional<QByteAr
     return result;
 }
 
+ProgramRun ShellSandbox::startApplication(const QStringList& arguments) const {
+    ProgramRun result;
+    QProcessEnvironment environment = m_environment;
+    environment.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("offscreen"));
+    QProcess process;
+    process.setProgram(hourwardProgram());
+    process.setArguments(arguments);
+    process.setProcessEnvironment(environment);
+    process.setWorkingDirectory(home());
+    process.start();
+    if (!process.waitForStarted(10'000)) {
+        ADD_FAILURE() << "hourward did not start: " << process.errorString().toStdString();
+        return result;
+    }
+    QEventLoop loop;
+    QObject::connect(&process, &QProcess::finished, &loop, &QEventLoop::quit);
+    QObject::connect(&process, &QProcess::readyReadStandardError, &loop, [&] {
+        result.errors += process.readAllStandardError();
+        if (result.errors.contains("no session bus"))
+            loop.quit();
+    });
+    QTimer::singleShot(std::chrono::seconds(60), &loop, &QEventLoop::quit);
+    loop.exec();
+    if (process.state() != QProcess::NotRunning) {
+        process.terminate();
+        if (!process.waitForFinished(20'000)) {
+            process.kill();
+            process.waitForFinished();
+        }
+    }
+    result.finished = process.exitStatus() == QProcess::NormalExit;
+    result.status = process.exitCode();
+    result.output = process.readAllStandardOutput();
+    result.errors += process.readAllStandardError();
+    return result;
+}
+
 ScopedVariable::ScopedVariable(const char* name, const QString& value) : m_name(name) {
     if (qEnvironmentVariableIsSet(name))
         m_previous = qgetenv(name);

@@ -76,6 +76,11 @@ public:
                                  std::optional<QByteArray> input = QByteArray(),
                                  std::chrono::milliseconds limit = std::chrono::seconds(60)) const;
 
+    // Runs the program off screen until the tray application has started — its line about the
+    // missing session bus is on standard error — then stops it with SIGTERM. `finished` and
+    // `status` tell how it stopped; `errors` holds that line when it started.
+    [[nodiscard]] ProgramRun startApplication(const QStringList& arguments) const;
+
 private:
     QTemporaryDir m_dir;
     QProcessEnvironment m_environment;

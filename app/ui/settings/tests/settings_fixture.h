@@ -58,7 +58,7 @@ public:
                                                 const QString& value) override;
 
 private:
-    std::unique_ptr<SecretStore> m_keyring = SecretStore::keyring();
+    std::unique_ptr<SecretStore> m_keyring = SettingsServices::keyringSecrets();
     std::shared_ptr<QStringList> m_writes;
     QString m_refused;
 };
