@@ -6,32 +6,40 @@
 #include <QSemaphore>
 #include <QThreadPool>
 
+#include <memory>
+
 namespace {
 
 // Keeps every thread of the shared pool busy until released, so that work handed to the pool
-// (the calendar store's read) waits for as long as the test needs.
+// (the calendar store's read) waits for as long as the test needs. The tasks share the gate with
+// the test: one still waking up after release must not touch a semaphore that is already gone.
 class BusyPool {
 public:
-    BusyPool() : m_threads(QThreadPool::globalInstance()->maxThreadCount()) {
+    BusyPool()
+        : m_threads(QThreadPool::globalInstance()->maxThreadCount()),
+          m_gates(std::make_shared<Gates>()) {
         for (int i = 0; i < m_threads; ++i) {
-            QThreadPool::globalInstance()->start([this] {
-                m_started.release();
-                m_gate.acquire();
+            QThreadPool::globalInstance()->start([gates = m_gates] {
+                gates->started.release();
+                gates->open.acquire();
             });
         }
-        m_started.acquire(m_threads);
+        m_gates->started.acquire(m_threads);
     }
     ~BusyPool() { release(); }
     void release() {
         if (!m_released)
-            m_gate.release(m_threads);
+            m_gates->open.release(m_threads);
         m_released = true;
     }
 
 private:
+    struct Gates {
+        QSemaphore started;
+        QSemaphore open;
+    };
     const int m_threads;
-    QSemaphore m_started;
-    QSemaphore m_gate;
+    const std::shared_ptr<Gates> m_gates;
     bool m_released = false;
 };
 
