@@ -171,6 +171,11 @@ public:
     void snooze(const Meeting& meeting);
     // Shows the alert with a sample meeting; touches no record, setting, server or phone.
     Q_INVOKABLE void previewAlert();
+    // For pictures of the screens: a preview model made to look connected and read, with
+    // `calendars` as the calendar choices and `extra` added to its meetings. The calendar events
+    // keep every meeting; the schedule keeps those the selection rule takes without the user's
+    // choices. Does nothing to a model that is not a preview.
+    void showSyntheticState(QList<CalendarOption> calendars, const Meeting& extra);
     // Pauses screen alerts for five minutes and closes the alert on screen.
     Q_INVOKABLE void pauseAlerts();
     Q_INVOKABLE void resumeAlerts();

@@ -2,6 +2,7 @@
 
 #include "app/net/secret_cache.h"
 
+#include <QHash>
 #include <QStringList>
 
 namespace {
@@ -38,6 +39,18 @@ public:
     }
 };
 
+class MemoryStore final : public SecretStore {
+public:
+    QString get(const QString& account) const override { return m_items.value(account); }
+    Result<Done, SecretError> set(const QString& account, const QString& value) override {
+        m_items.insert(account, value);
+        return Done{};
+    }
+
+private:
+    QHash<QString, QString> m_items;
+};
+
 } // namespace
 
 QCoro::Task<> SecretStore::fetch(QString) {
@@ -50,4 +63,8 @@ QCoro::Task<Result<Done, SecretError>> SecretStore::save(QString account, QStrin
 
 std::unique_ptr<SecretStore> SecretStore::keyring() {
     return std::make_unique<KeyringStore>();
+}
+
+std::unique_ptr<SecretStore> SecretStore::inMemory() {
+    return std::make_unique<MemoryStore>();
 }

@@ -28,4 +28,7 @@ public:
     // the keyring first answers, `get` reads them as "", and it never waits for the keyring. Other
     // items are read when first asked for.
     [[nodiscard]] static std::unique_ptr<SecretStore> keyring();
+    // Items kept in memory only, starting empty: for pictures of the screens, which must neither
+    // show the user's credentials nor wait for a keyring prompt.
+    [[nodiscard]] static std::unique_ptr<SecretStore> inMemory();
 };

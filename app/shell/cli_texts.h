@@ -9,6 +9,13 @@ namespace CliTexts {
 inline const QString unknownCommand =
     QStringLiteral("Unknown or incomplete command. No application window was opened.");
 
+// ---- --render-preview ----
+inline const QString previewsRendered =
+    QStringLiteral("Synthetic previews rendered without displaying a window.");
+inline QString previewFailed(const QString& kind) {
+    return QStringLiteral("Preview rendering failed: ") + kind;
+}
+
 // ---- --verify-connections, --sync-now ----
 inline QString fantasticalRead(qsizetype occurrences, qint64 skipped) {
     return QStringLiteral("Fantastical: %1 timed occurrences, %2 skipped records.")

@@ -37,24 +37,22 @@ bool hasUnknownFlag(const QStringList& flags) {
     });
 }
 
-// Rendering the synthetic preview images ("--render-preview <folder>", status 0, or 9 when the
-// exporter fails) takes the first place in the order once the preview exporter is part of the
-// application. Until then the flag applies to nothing and the unknown-command guard answers it.
-std::optional<int> renderPreviews(const QStringList& /*flags*/, QTextStream& /*output*/) {
-    return std::nullopt;
-}
-
 } // namespace
 
-QCoro::Task<std::optional<int>> run(QStringList arguments, QIODevice& input, QTextStream& output) {
+std::optional<QString> previewFolder(const QStringList& arguments) {
+    return nextArgument(arguments.mid(1), QStringLiteral("--render-preview"));
+}
+
+QCoro::Task<std::optional<int>> run(QStringList arguments, QIODevice& input, QTextStream& output,
+                                    PreviewRenderer renderPreviews) {
     const QStringList flags = arguments.mid(1);
     // What every program answers, before anything that could touch the user's data.
     if (present(flags, "--help"))
         co_return Modes::printHelp(output);
     if (present(flags, "--version"))
         co_return Modes::printVersion(output);
-    if (const std::optional<int> status = renderPreviews(flags, output))
-        co_return status;
+    if (const std::optional<QString> folder = previewFolder(arguments); folder && renderPreviews)
+        co_return co_await Modes::renderPreviews(renderPreviews, *folder, output);
     if (const std::optional<QString> name = nextArgument(flags, QStringLiteral("--set-secret")))
         co_return Modes::setSecret(*name, input);
     const bool syncNow = present(flags, "--sync-now");
@@ -74,16 +72,22 @@ QCoro::Task<std::optional<int>> run(QStringList arguments, QIODevice& input, QTe
     co_return std::nullopt;
 }
 
-std::optional<int> exec(const QStringList& arguments, QIODevice& input, QTextStream& output) {
+std::optional<int> exec(const QStringList& arguments, QIODevice& input, QTextStream& output,
+                        const PreviewRenderer& renderPreviews) {
     std::optional<std::optional<int>> outcome;
+    bool waiting = false;
     auto drive = [&]() -> QCoro::Task<> {
-        outcome = co_await run(arguments, input, output);
-        // Ends the event loop below when the mode had to wait; does nothing otherwise.
-        QCoreApplication::exit(0);
+        outcome = co_await run(arguments, input, output, renderPreviews);
+        // Only a running event loop may be told to end: told while none runs, Qt would end the
+        // next loop of this thread at once.
+        if (waiting)
+            QCoreApplication::exit(0);
     };
     const QCoro::Task<> driving = drive();
-    if (!outcome)
+    if (!outcome) {
+        waiting = true;
         QCoreApplication::exec();
+    }
     return *outcome;
 }
 
@@ -92,6 +96,16 @@ namespace Modes {
 void printLine(QTextStream& output, const QString& line) {
     output << line << '\n';
     output.flush();
+}
+
+QCoro::Task<int> renderPreviews(PreviewRenderer render, QString folder, QTextStream& output) {
+    QCoro::Task<std::optional<QString>> rendering = render(std::move(folder));
+    if (const std::optional<QString> failure = co_await rendering) {
+        printLine(output, CliTexts::previewFailed(*failure));
+        co_return 9;
+    }
+    printLine(output, CliTexts::previewsRendered);
+    co_return 0;
 }
 
 int setSecret(const QString& name, QIODevice& input) {

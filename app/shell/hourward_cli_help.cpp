@@ -17,6 +17,7 @@ const QString kUsage = QStringLiteral(
     "  --preview-overlay         open the window and show a sample screen alert\n"
     "\n"
     "Modes:\n"
+    "  --render-preview FOLDER   write pictures of every screen, with sample data, into FOLDER\n"
     "  --set-secret NAME         store standard input in your keyring as NAME\n"
     "                            (pushover-user, pushover-token or server-token)\n"
     "  --verify-connections      read the calendars, then check your server and Pushover\n"

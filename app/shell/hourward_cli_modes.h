@@ -1,5 +1,7 @@
 #pragma once
 
+#include "app/shell/hourward_cli.h"
+
 #include <QCoroTask>
 #include <QIODevice>
 #include <QString>
@@ -16,6 +18,10 @@ void printLine(QTextStream& output, const QString& line);
 
 // "Hourward <version>". 0.
 [[nodiscard]] int printVersion(QTextStream& output);
+
+// The pictures rendered into `folder`: 0, or 9 when rendering failed, naming the failure's kind.
+[[nodiscard]] QCoro::Task<int> renderPreviews(PreviewRenderer render, QString folder,
+                                              QTextStream& output);
 
 // Stores standard input, trimmed, as the secret `name` (one of the three credentials). 2 for any
 // other name, without reading the input; 1 when the store fails. Prints nothing.

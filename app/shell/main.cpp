@@ -1,6 +1,7 @@
 #include "app/shell/hourward_app.h"
 #include "app/shell/hourward_cli.h"
 #include "app/shell/launch_supervisor.h"
+#include "app/shell/preview_exporter.h"
 
 #include <QCoreApplication>
 #include <QFile>
@@ -8,17 +9,24 @@
 
 int main(int argc, char** argv) {
     {
+        QStringList arguments;
+        for (int i = 0; i < argc; ++i)
+            arguments.append(QString::fromLocal8Bit(argv[i]));
         // Command-line modes run without a display; the application object of the tray
-        // application comes later, once it is known to be needed.
-        QCoreApplication application(argc, argv);
-        const QStringList arguments = QCoreApplication::arguments();
+        // application comes later, once it is known to be needed. Only the pictures need views,
+        // drawn off screen.
+        const std::unique_ptr<QCoreApplication> application =
+            HourwardCLI::previewFolder(arguments) ? PreviewExporter::makeApplication(argc, argv)
+                                                  : std::make_unique<QCoreApplication>(argc, argv);
         QFile input;
         // Unopened, the device reads as empty; only "--set-secret" reads it at all.
         (void)input.open(stdin, QIODevice::ReadOnly, QFileDevice::DontCloseHandle);
         QTextStream output(stdout);
-        if (const std::optional<int> status = HourwardCLI::exec(arguments, input, output))
+        if (const std::optional<int> status =
+                HourwardCLI::exec(QCoreApplication::arguments(), input, output,
+                                  PreviewExporter::exportForCommandLine))
             return *status;
-        if (LaunchSupervisor::redirectToRegisteredAgent(arguments))
+        if (LaunchSupervisor::redirectToRegisteredAgent(QCoreApplication::arguments()))
             return 0;
     }
     return HourwardApp::run(argc, argv);

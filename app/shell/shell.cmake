@@ -44,11 +44,14 @@ hourward_add_gtest(NAME shell_test
           ${CMAKE_CURRENT_LIST_DIR}/tests/calendar_modes_test.cpp
           ${CMAKE_CURRENT_LIST_DIR}/tests/launch_supervisor_test.cpp
           ${CMAKE_CURRENT_LIST_DIR}/tests/login_modes_test.cpp
+          ${CMAKE_CURRENT_LIST_DIR}/tests/preview_export_test.cpp
   LIBRARIES hourward_shell hourward_shell_test_support hourward_platform PkgConfig::GIO_UNIX
+    Qt6::Gui
   MAIN qt-core)
 if(TARGET shell_test)
   target_compile_definitions(shell_test PRIVATE
-    HOURWARD_MENU_ENTRY="${PROJECT_SOURCE_DIR}/packaging/dev.hourward.Hourward.desktop")
+    HOURWARD_MENU_ENTRY="${PROJECT_SOURCE_DIR}/packaging/dev.hourward.Hourward.desktop"
+    HOURWARD_DOCS_IMAGES="${PROJECT_SOURCE_DIR}/docs/images")
 endif()
 
 # Credentials, the server and the calendar cache together: one process under a private keyring

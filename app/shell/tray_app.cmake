@@ -21,6 +21,8 @@ qt_add_qml_module(hourward_app
     ${CMAKE_CURRENT_LIST_DIR}/hourward_app.cpp
     ${CMAKE_CURRENT_LIST_DIR}/menu_content.h
     ${CMAKE_CURRENT_LIST_DIR}/menu_content.cpp
+    ${CMAKE_CURRENT_LIST_DIR}/preview_exporter.h
+    ${CMAKE_CURRENT_LIST_DIR}/preview_exporter.cpp
     ${CMAKE_CURRENT_LIST_DIR}/single_instance.h
     ${CMAKE_CURRENT_LIST_DIR}/single_instance.cpp
     ${CMAKE_CURRENT_LIST_DIR}/termination_signals.h
@@ -35,8 +37,8 @@ qt_add_qml_module(hourward_app
 target_include_directories(hourward_app PUBLIC ${PROJECT_SOURCE_DIR})
 target_link_libraries(hourward_app
   PUBLIC Qt6::Widgets Qt6::Quick Qt6::DBus hourward_model
-  PRIVATE hourward_alert hourward_ui hourward_dashboard hourward_shell hourward_platform
-    hourward_updates)
+  PRIVATE hourward_alert hourward_ui hourward_dashboard hourward_settings hourward_shell
+    hourward_platform hourward_updates)
 target_link_libraries(hourward_app INTERFACE hourward_appplugin)
 target_sources(hourward_app INTERFACE ${CMAKE_CURRENT_LIST_DIR}/app_module_import.cpp)
 target_link_libraries(hourward PRIVATE hourward_app)

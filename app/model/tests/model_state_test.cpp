@@ -241,6 +241,39 @@ TEST_F(ModelState, APreviewModelIsStatic) {
     EXPECT_FALSE(QFile::exists(ledgerPath()));
 }
 
+// The state the pictures of the screens show: connected and read, with a link-less meeting that
+// is listed among the calendar events but never alerts.
+TEST_F(ModelState, ThePicturesStateKeepsALinklessMeetingOutOfTheSchedule) {
+    const Meeting planning{QStringLiteral("preview-2"), QStringLiteral("Weekly planning"),
+                           T0 + 7200, T0 + 9000, QStringLiteral("Work"), std::nullopt,
+                           QStringLiteral("mac"), false, false};
+    const QList<CalendarOption> calendars{{QStringLiteral("preview-work"), QStringLiteral("Work"),
+                                           QStringLiteral("Work account")}};
+    start(/*preview=*/true);
+    model().showSyntheticState(calendars, planning);
+
+    ASSERT_EQ(model().calendarEvents().size(), 2);
+    EXPECT_EQ(model().calendarEvents().last(), planning);
+    EXPECT_EQ(model().freshCalendarEventCount(), 2);
+    ASSERT_EQ(model().meetings().size(), 1);
+    EXPECT_EQ(model().meetings().first().id, QStringLiteral("preview"));
+    EXPECT_EQ(model().calendars(), calendars);
+    EXPECT_TRUE(model().fantasticalConnected());
+    EXPECT_EQ(model().fantasticalStatus(), QStringLiteral("Fantastical connected"));
+    EXPECT_EQ(model().cloudStatus(), QStringLiteral("Connected"));
+    EXPECT_EQ(model().lastRefresh(), T0);
+    EXPECT_EQ(model().lastSuccessfulRead(), T0);
+    EXPECT_TRUE(model().scheduleSynced());
+}
+
+// A model that reads the user's calendars is never dressed up for pictures.
+TEST_F(ModelState, OnlyAPreviewModelTakesThePicturesState) {
+    start();
+    model().showSyntheticState({}, videoMeeting(QStringLiteral("extra"), T0 + 600));
+    EXPECT_TRUE(model().calendarEvents().isEmpty());
+    EXPECT_FALSE(model().fantasticalConnected());
+}
+
 TEST_F(ModelState, AnUnwritableFolderIsReportedOnEverySaveAndTheModelCarriesOn) {
     const Meeting meeting = videoMeeting(QStringLiteral("standup"), T0 + 50);
     m_fantastical->snapshot = snapshotOf({meeting});

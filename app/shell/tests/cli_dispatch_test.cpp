@@ -8,7 +8,9 @@
 #include "shell_sandbox.h"
 
 #include <QBuffer>
+#include <QEventLoop>
 #include <QTextStream>
+#include <QTimer>
 
 #include <gtest/gtest.h>
 
@@ -83,12 +85,6 @@ INSTANTIATE_TEST_SUITE_P(
         Row{"Misspelled", {"--sync"}, QByteArray(), 64, {kUnknown}},
         Row{"StartFlagInAnotherCase", {"--preview", "--Preview"}, QByteArray(), 64, {kUnknown}},
         Row{"RenderPreviewLast", {"--render-preview"}, QByteArray(), 64, {kUnknown}},
-        // Not part of this build yet: the guard answers it.
-        Row{"RenderPreviewWithFolder",
-            {"--render-preview", "previews"},
-            QByteArray(),
-            64,
-            {kUnknown}},
         Row{"SetSecretLast", {"--set-secret"}, QByteArray(), 64, {kUnknown}},
         Row{"SetSecretUnknownName", {"--set-secret", "bogus"}, std::nullopt, 2, {}},
         Row{"SetSecretNameIsTheNextArgument", {"--set-secret", "--sync-now"}, std::nullopt, 2, {}},
@@ -164,6 +160,22 @@ TEST(DispatchInProcess, StartFlagsLeaveTheStartToTheApplication) {
     EXPECT_EQ(HourwardCLI::exec({"hourward", "--preview-overlay", "-psn_0_1"}, input, output),
               std::nullopt);
     EXPECT_EQ(printed, QString());
+}
+
+// The program's start-up goes on after the modes: a loop it runs later must not end at once.
+TEST(DispatchInProcess, LeavesTheEventLoopUsableAfterAModeThatDidNotWait) {
+    QBuffer input;
+    QString printed;
+    QTextStream output(&printed);
+    EXPECT_EQ(HourwardCLI::exec({"hourward", "--bogus"}, input, output), 64);
+    QEventLoop loop;
+    bool ran = false;
+    QTimer::singleShot(0, &loop, [&] {
+        ran = true;
+        loop.quit();
+    });
+    loop.exec();
+    EXPECT_TRUE(ran);
 }
 
 } // namespace
