@@ -10,7 +10,6 @@ set(hourward_dashboard_qml
   dashboard/DashboardButton.qml
   dashboard/DashboardField.qml
   dashboard/DateTimePicker.qml
-  dashboard/EyebrowLabel.qml
   dashboard/MeetingActions.qml
   dashboard/MeetingRow.qml
   dashboard/NextMeetingHero.qml

@@ -28,7 +28,7 @@ Card {
         RowLayout {
             Layout.fillWidth: true
 
-            EyebrowLabel {
+            Eyebrow {
                 text: "Next alert"
                 tint: Palette.accent
             }

@@ -29,7 +29,7 @@ Rectangle {
         anchors.margins: 12
         spacing: 12
 
-        EyebrowLabel {
+        Eyebrow {
             text: "Alert delivery"
             Accessible.role: Accessible.Heading
             Accessible.name: text

@@ -26,7 +26,7 @@ Rectangle {
         anchors.margins: 14
         spacing: 6
 
-        EyebrowLabel {
+        Eyebrow {
             Layout.leftMargin: 10
             Layout.rightMargin: 10
             Layout.bottomMargin: 12
