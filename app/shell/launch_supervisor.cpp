@@ -1,12 +1,14 @@
 #include "app/shell/launch_supervisor.h"
 
 #include <QCoreApplication>
+#include <QDir>
 #include <QFileInfo>
 #include <QProcess>
 #include <QRegularExpression>
 #include <QStandardPaths>
 #include <QStringDecoder>
 
+#include <algorithm>
 #include <chrono>
 #include <optional>
 
@@ -38,6 +40,23 @@ bool reportedNotLoaded(const QString& shown) {
     return match.hasMatch() && match.captured(1) != u"loaded";
 }
 
+// `systemctl enable` records a unit as a link in the "<target>.wants" folders of the unit folder
+// it writes: the user's own, or the administrator's for every user (`--global`).
+bool enabledIn(const QString& unitFolder, const QString& unit) {
+    const QDir folder(unitFolder);
+    const QStringList wants =
+        folder.entryList({QStringLiteral("*.wants")}, QDir::Dirs | QDir::NoDotAndDotDot);
+    return std::any_of(wants.cbegin(), wants.cend(), [&](const QString& target) {
+        const QFileInfo entry(folder.filePath(target + QLatin1Char('/') + unit));
+        return entry.isSymLink() || entry.exists();
+    });
+}
+
+QString userUnitFolder() {
+    return QStandardPaths::writableLocation(QStandardPaths::GenericConfigLocation) +
+           QStringLiteral("/systemd/user");
+}
+
 } // namespace
 
 QString unitName() {
@@ -45,12 +64,12 @@ QString unitName() {
 }
 
 QString unitPath() {
-    return QStandardPaths::writableLocation(QStandardPaths::GenericConfigLocation) +
-           QStringLiteral("/systemd/user/") + unitName();
+    return userUnitFolder() + QLatin1Char('/') + unitName();
 }
 
 bool agentInstalled() {
-    return QFileInfo::exists(unitPath());
+    return QFileInfo::exists(unitPath()) || enabledIn(userUnitFolder(), unitName()) ||
+           enabledIn(QStringLiteral("/etc/systemd/user"), unitName());
 }
 
 ToolResult run(const QStringList& arguments) {

@@ -22,7 +22,9 @@ inline constexpr QLatin1StringView agentLabel{"dev.hourward.hourward-app"};
 // configuration folder ($XDG_CONFIG_HOME, or ~/.config).
 [[nodiscard]] QString unitPath();
 
-// Whether the unit file exists.
+// Whether the user has the unit: its file in their own unit folder, or the unit turned on for them
+// (`systemctl --user enable`) or for every user (`systemctl --global enable`) wherever its file
+// lives, as a package installs it in the system's unit folder.
 [[nodiscard]] bool agentInstalled();
 
 // What one run of `systemctl --user` gave.

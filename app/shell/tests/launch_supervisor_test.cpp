@@ -4,6 +4,10 @@
 #include "app/shell/launch_supervisor.h"
 #include "shell_sandbox.h"
 
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+
 #include <gtest/gtest.h>
 
 #include <ostream>
@@ -190,6 +194,25 @@ TEST(LaunchSupervisorPaths, FollowTheConfigurationFolder) {
     EXPECT_FALSE(LaunchSupervisor::agentInstalled());
     sandbox.installUnit();
     EXPECT_TRUE(LaunchSupervisor::agentInstalled());
+}
+
+// A package's unit stays in the system's folder; turning it on links it from the user's folder.
+TEST(LaunchSupervisorPaths, APackagedUnitCountsOnceTurnedOn) {
+    ShellSandbox sandbox;
+    const ScopedVariable config("XDG_CONFIG_HOME", sandbox.config());
+    sandbox.writeFile(QStringLiteral("usr/lib/systemd/user/") + LaunchSupervisor::unitName(),
+                      "[Service]\nExecStart=/usr/bin/hourward --background\n");
+    const QString wants = sandbox.config() + QStringLiteral("/systemd/user/default.target.wants");
+    ASSERT_TRUE(QDir().mkpath(wants));
+    const QString other = sandbox.root() + QStringLiteral("/usr/lib/systemd/user/other.service");
+    ASSERT_TRUE(QFile::link(other, wants + QStringLiteral("/other.service")));
+    EXPECT_FALSE(LaunchSupervisor::agentInstalled()) << "another unit turned on";
+
+    ASSERT_TRUE(QFile::link(sandbox.root() + QStringLiteral("/usr/lib/systemd/user/") +
+                                LaunchSupervisor::unitName(),
+                            wants + QLatin1Char('/') + LaunchSupervisor::unitName()));
+    EXPECT_TRUE(LaunchSupervisor::agentInstalled());
+    EXPECT_FALSE(QFileInfo::exists(sandbox.unitPath()));
 }
 
 // The program as a whole: a copy started outside the unit quits quietly once the unit runs.
