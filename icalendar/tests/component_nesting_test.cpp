@@ -85,7 +85,8 @@ INSTANTIATE_TEST_SUITE_P(
                     NestingCase{"LowerCase", "begin:x-part\r\n", "end:x-part\r\n"},
                     NestingCase{"Parameters", "BEGIN;X-P=1:X-PART\r\n", "END:X-PART\r\n"},
                     NestingCase{"SpaceBeforeColon", "BEGIN :X-PART\r\n", "END:X-PART\r\n"},
-                    NestingCase{"Folded", "BE\r\n GIN:X-\r\n\tPART\r\n", "EN\r\n D:X-PART\r\n"},
+                    NestingCase{"FoldedLowerCase", "be\r\n gin:x-\r\n\tpart\r\n",
+                                "En\r\n d:x-part\r\n"},
                     NestingCase{"BareLineFeeds", "BEGIN:X-PART\n", "END:X-PART\n"},
                     NestingCase{"FoldedBareLineFeeds", "BEG\n\tIN:X-PART\n", "E\n ND:X-PART\n"},
                     // A bare CR does not end the parser's line: the END behind it is part of
