@@ -1,5 +1,6 @@
 # agendafetch: the helper that reads Fantastical's cache and prints one JSON snapshot. Plain C++,
-# no Qt, and nothing of the application linked in.
+# no Qt, and nothing of the application linked in (the iCalendar defences it shares with the
+# application are their own plain library, hourward_icalendar).
 find_package(PkgConfig REQUIRED)
 pkg_check_modules(AGENDAFETCH_ICAL REQUIRED IMPORTED_TARGET libical)
 pkg_check_modules(AGENDAFETCH_PLIST REQUIRED IMPORTED_TARGET libplist-2.0)
@@ -34,8 +35,8 @@ target_include_directories(agendafetch_lib PUBLIC ${PROJECT_SOURCE_DIR})
 set_target_properties(agendafetch_lib PROPERTIES AUTOMOC OFF)
 target_link_libraries(agendafetch_lib
   PUBLIC nlohmann_json::nlohmann_json Threads::Threads
-  PRIVATE agendafetch_lzfse PkgConfig::AGENDAFETCH_ICAL PkgConfig::AGENDAFETCH_PLIST SQLite::SQLite3
-          OpenSSL::Crypto)
+  PRIVATE agendafetch_lzfse hourward_icalendar PkgConfig::AGENDAFETCH_ICAL PkgConfig::AGENDAFETCH_PLIST
+          SQLite::SQLite3 OpenSSL::Crypto)
 
 add_executable(agendafetch ${CMAKE_CURRENT_LIST_DIR}/main.cpp)
 target_link_libraries(agendafetch PRIVATE agendafetch_lib)

@@ -1,6 +1,7 @@
 #include "agendafetch/ical_zones.h"
 
 #include "agendafetch/failure.h"
+#include "icalendar/rule_cost.h"
 
 #include <libical/ical.h>
 
@@ -49,34 +50,6 @@ icaltimezone* database_zone(std::string_view name) {
     return zone;
 }
 
-int count_entries(const short* values, int size) {
-    int count = 0;
-    while (count < size && values[count] != ICAL_RECURRENCE_ARRAY_MAX) {
-        ++count;
-    }
-    return count;
-}
-
-// Zone rules are yearly: a month and a weekday or day, at one time of day.
-bool is_bounded_zone_rule(const icalrecurrencetype& rule) {
-    return rule.freq == ICAL_YEARLY_RECURRENCE &&
-           count_entries(rule.by_second, ICAL_BY_SECOND_SIZE) <= 1 &&
-           count_entries(rule.by_minute, ICAL_BY_MINUTE_SIZE) <= 1 &&
-           count_entries(rule.by_hour, ICAL_BY_HOUR_SIZE) <= 1;
-}
-
-void check_zone_rules(icalcomponent* definition) {
-    for (icalcomponent* part = icalcomponent_get_first_component(definition, ICAL_ANY_COMPONENT);
-         part != nullptr; part = icalcomponent_get_next_component(definition, ICAL_ANY_COMPONENT)) {
-        for (icalproperty* rule = icalcomponent_get_first_property(part, ICAL_RRULE_PROPERTY);
-             rule != nullptr; rule = icalcomponent_get_next_property(part, ICAL_RRULE_PROPERTY)) {
-            if (!is_bounded_zone_rule(icalproperty_get_rrule(rule))) {
-                throw RowError();
-            }
-        }
-    }
-}
-
 // The library works out a zone's changes from the onset of each rule, and Exchange writes onsets
 // in 1601: four centuries of steps before the first one that matters. A yearly rule that runs
 // every year without a count or an end before 1970 gives the same changes from 1970 on, so its
@@ -110,7 +83,9 @@ constexpr std::size_t kSharedZoneLimit = 64;
 constexpr int kLatestConvertedYear = 2200;
 
 OwnedIcalZone new_zone(icalcomponent* definition) {
-    check_zone_rules(definition);
+    if (!icalendar::zone_rules_bounded(definition)) {
+        throw RowError();
+    }
     icalcomponent* copy = icalcomponent_new_clone(definition);
     start_rules_by_1970(copy);
     OwnedIcalZone zone(icaltimezone_new());

@@ -6,16 +6,19 @@
 #include "agendafetch/ical_zones.h"
 #include "agendafetch/lzfse.h"
 #include "agendafetch/utf8_text.h"
+#include "icalendar/document.h"
+#include "icalendar/ical_handles.h"
+#include "icalendar/removed_properties.h"
+#include "icalendar/rule_cost.h"
 
 #include <libical/ical.h>
 
 #include <algorithm>
-#include <cctype>
 #include <cstdint>
-#include <memory>
 #include <optional>
 #include <set>
 #include <string>
+#include <string_view>
 #include <tuple>
 #include <unordered_map>
 #include <vector>
@@ -27,41 +30,10 @@ namespace {
 // A day on either side of the window covers every zone's offset and a daylight-saving shift.
 constexpr double kDay = 86'400;
 
-struct ComponentFree {
-    void operator()(icalcomponent* component) const { icalcomponent_free(component); }
-};
-using Component = std::unique_ptr<icalcomponent, ComponentFree>;
-
-struct IteratorFree {
-    void operator()(icalrecur_iterator* iterator) const { icalrecur_iterator_free(iterator); }
-};
-using RecurrenceIterator = std::unique_ptr<icalrecur_iterator, IteratorFree>;
-
 using CivilDate = std::tuple<int, int, int>;
 
 CivilDate civil_date(const icaltimetype& time) {
     return {time.year, time.month, time.day};
-}
-
-// The parser drops a property whose value it cannot read and leaves an X-LIC-ERROR note naming it
-// ("No value for SUMMARY property." / "Can't parse as RECUR value in RRULE property."). These are
-// the names so noted in one component.
-std::set<std::string, std::less<>> removed_properties(icalcomponent* component) {
-    std::set<std::string, std::less<>> names;
-    for (icalproperty* note = icalcomponent_get_first_property(component, ICAL_XLICERROR_PROPERTY);
-         note != nullptr;
-         note = icalcomponent_get_next_property(component, ICAL_XLICERROR_PROPERTY)) {
-        const char* message = icalproperty_get_xlicerror(note);
-        const std::string_view text = message != nullptr ? message : "";
-        const std::size_t suffix = text.find(" property");
-        if (suffix == std::string_view::npos) {
-            continue;
-        }
-        const std::size_t space = text.rfind(' ', suffix - 1);
-        names.emplace(text.substr(space == std::string_view::npos ? 0 : space + 1,
-                                  suffix - (space == std::string_view::npos ? 0 : space + 1)));
-    }
-    return names;
 }
 
 // Times and rules that decide when an event happens must all be readable: expanding without a
@@ -69,120 +41,12 @@ std::set<std::string, std::less<>> removed_properties(icalcomponent* component) 
 void require_readable_times(icalcomponent* event) {
     static constexpr std::string_view decisive[] = {"DTSTART", "DTEND",  "DURATION",     "RRULE",
                                                     "RDATE",   "EXDATE", "RECURRENCE-ID"};
-    const auto removed = removed_properties(event);
+    const icalendar::RemovedProperties removed(event);
     for (const std::string_view name : decisive) {
         if (removed.contains(name)) {
             throw RowError();
         }
     }
-}
-
-constexpr int kComponentNestingLimit = 64;
-
-bool starts_with_ignoring_case(std::string_view text, std::size_t position, std::string_view word) {
-    if (text.size() - position < word.size()) {
-        return false;
-    }
-    for (std::size_t i = 0; i < word.size(); ++i) {
-        char c = text[position + i];
-        if (c >= 'a' && c <= 'z') {
-            c = static_cast<char>(c - 'a' + 'A');
-        }
-        if (c != word[i]) {
-            return false;
-        }
-    }
-    return true;
-}
-
-// The parser builds and frees nested components recursively, so a document of a few megabytes
-// of BEGIN lines could exhaust the stack. Counts nesting on the unfolded text: a BEGIN (with any
-// parameters) counts at the start of any line, after LF or CR; an END only as "END:" after LF; so
-// the count can come out higher than the parser's but never lower.
-bool component_nesting_within_limit(std::string_view text) {
-    std::string unfolded;
-    unfolded.reserve(text.size());
-    for (std::size_t i = 0; i < text.size(); ++i) {
-        const bool crlfFold = text[i] == '\r' && i + 2 < text.size() && text[i + 1] == '\n' &&
-                              (text[i + 2] == ' ' || text[i + 2] == '\t');
-        const bool lfFold =
-            text[i] == '\n' && i + 1 < text.size() && (text[i + 1] == ' ' || text[i + 1] == '\t');
-        if (crlfFold || lfFold) {
-            i += crlfFold ? 2 : 1;
-            continue;
-        }
-        unfolded += text[i];
-    }
-    int depth = 0;
-    for (std::size_t position = 0; position < unfolded.size(); ++position) {
-        const bool lineStart =
-            position == 0 || unfolded[position - 1] == '\n' || unfolded[position - 1] == '\r';
-        if (!lineStart) {
-            continue;
-        }
-        const std::size_t afterBegin = position + 5;
-        const bool begins = starts_with_ignoring_case(unfolded, position, "BEGIN") &&
-                            afterBegin < unfolded.size() &&
-                            !std::isalnum(static_cast<unsigned char>(unfolded[afterBegin])) &&
-                            unfolded[afterBegin] != '-';
-        if (begins) {
-            if (++depth > kComponentNestingLimit) {
-                return false;
-            }
-        } else if ((position == 0 || unfolded[position - 1] == '\n') &&
-                   starts_with_ignoring_case(unfolded, position, "END:")) {
-            depth = std::max(depth - 1, 0);
-        }
-    }
-    return true;
-}
-
-int entry_count(const short* values, int size) {
-    int count = 0;
-    while (count < size && values[count] != ICAL_RECURRENCE_ARRAY_MAX) {
-        ++count;
-    }
-    return std::max(count, 1);
-}
-
-// An upper bound on the candidate times the expander steps through for `rule` over `span` seconds:
-// periods of the rule's frequency times the candidates each period can expand into.
-double estimated_candidates(const icalrecurrencetype& rule, double span) {
-    const double seconds = entry_count(rule.by_second, ICAL_BY_SECOND_SIZE);
-    const double minutes = entry_count(rule.by_minute, ICAL_BY_MINUTE_SIZE);
-    const double hours = entry_count(rule.by_hour, ICAL_BY_HOUR_SIZE);
-    double period = 1;
-    double perPeriod = 1;
-    switch (rule.freq) {
-    case ICAL_SECONDLY_RECURRENCE:
-        break;
-    case ICAL_MINUTELY_RECURRENCE:
-        period = 60;
-        perPeriod = seconds;
-        break;
-    case ICAL_HOURLY_RECURRENCE:
-        period = 3600;
-        perPeriod = seconds * minutes;
-        break;
-    case ICAL_DAILY_RECURRENCE:
-        period = kDay;
-        perPeriod = seconds * minutes * hours;
-        break;
-    case ICAL_WEEKLY_RECURRENCE:
-        period = 7 * kDay;
-        perPeriod = seconds * minutes * hours * 7;
-        break;
-    case ICAL_MONTHLY_RECURRENCE:
-        period = 28 * kDay;
-        perPeriod = seconds * minutes * hours * 31;
-        break;
-    default:
-        period = 365 * kDay;
-        perPeriod = seconds * minutes * hours * 366;
-        break;
-    }
-    const double interval = std::max<short>(rule.interval, 1);
-    return (span / (period * interval) + 1) * perPeriod;
 }
 
 // The whole days and weeks of a duration, capped at ten thousand years so that no calendar
@@ -380,11 +244,13 @@ private:
         const bool skipAhead = rule.count == 0 && rule.freq >= ICAL_DAILY_RECURRENCE &&
                                rule.freq <= ICAL_YEARLY_RECURRENCE && first.start < skipTo;
         const double from = skipAhead ? skipTo : first.start;
-        if (estimated_candidates(rule, std::max(until - from, 0.0)) > kRecurrenceCandidateLimit) {
+        if (icalendar::estimated_candidates(rule, std::max(until - from, 0.0)) >
+            kRecurrenceCandidateLimit) {
             throw RowError();
         }
         rule.until = utc_time(until);
-        const RecurrenceIterator iterator(icalrecur_iterator_new(rule, first.localStart));
+        const icalendar::RecurrenceIterator iterator(
+            icalrecur_iterator_new(rule, first.localStart));
         if (!iterator) {
             throw RowError();
         }
@@ -496,7 +362,7 @@ private:
             return summary;
         }
         // A SUMMARY written without a value is an empty title, not a missing one.
-        return removed_properties(event).contains("SUMMARY") ? std::string() : "Meeting";
+        return icalendar::RemovedProperties(event).contains("SUMMARY") ? std::string() : "Meeting";
     }
 
     static std::string link_text_of(icalcomponent* event) {
@@ -528,7 +394,7 @@ private:
         const char* uid = icalcomponent_get_uid(event);
         if (uid == nullptr) {
             // A UID written without a value is an empty identifier, not a missing one.
-            if (!removed_properties(event).contains("UID")) {
+            if (!icalendar::RemovedProperties(event).contains("UID")) {
                 throw RowError();
             }
             uid = "";
@@ -552,10 +418,10 @@ private:
 
 void expand_ics(std::string_view raw, const Value& calendar, double now, const MeetingSink& yield) {
     const std::optional<std::string> text = decompress(raw);
-    if (!text || text->find('\0') != std::string::npos || !component_nesting_within_limit(*text)) {
+    if (!text || text->find('\0') != std::string::npos) {
         throw RowError();
     }
-    const Component root(icalparser_parse_string(text->c_str()));
+    const icalendar::Component root = icalendar::parse_document(text->c_str());
     if (!root || icalcomponent_isa(root.get()) != ICAL_VCALENDAR_COMPONENT) {
         throw RowError();
     }

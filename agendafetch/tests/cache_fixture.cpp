@@ -70,8 +70,19 @@ TemporaryFolder::~TemporaryFolder() {
     std::filesystem::remove_all(m_path, ignored);
 }
 
-CacheFixture::CacheFixture() {
-    check(m_db, sqlite3_open(path().c_str(), &m_db));
+CacheFixture::CacheFixture()
+    : m_temporary(std::make_unique<TemporaryFolder>()),
+      m_path(m_temporary->path() + "/Fantastical-8.fcdata"), m_folder(m_temporary->path()) {
+    create();
+}
+
+CacheFixture::CacheFixture(const std::string& path)
+    : m_path(path), m_folder(std::filesystem::path(path).parent_path().string()) {
+    create();
+}
+
+void CacheFixture::create() {
+    check(m_db, sqlite3_open(m_path.c_str(), &m_db));
     execute("CREATE TABLE database2 (rowid INTEGER PRIMARY KEY, collection CHAR NOT NULL,"
             " key CHAR NOT NULL, data BLOB, metadata BLOB);"
             "CREATE UNIQUE INDEX true_primary_key ON database2 (collection, key);"
@@ -170,6 +181,25 @@ Value item_value(const ItemRecord& record) {
 
 std::string item_archive(const ItemRecord& record) {
     return keyed_archive(item_value(record));
+}
+
+ItemRecord meeting_record(const std::string& identifier, const std::string& title, double start,
+                          double end, const std::string& notes) {
+    ItemRecord record;
+    record.identifier = identifier;
+    record.title = title;
+    record.start = start;
+    record.end = end;
+    record.notes = notes;
+    return record;
+}
+
+CacheItem plain_item(const ItemRecord& record, const std::string& calendar) {
+    CacheItem item;
+    item.data = item_archive(record);
+    item.start = record.start;
+    item.calendarIdentifier = calendar;
+    return item;
 }
 
 } // namespace agendafetch::testing

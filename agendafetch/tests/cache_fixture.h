@@ -3,6 +3,7 @@
 #include "agendafetch/value.h"
 
 #include <cstdint>
+#include <memory>
 #include <optional>
 #include <string>
 
@@ -42,17 +43,20 @@ struct CacheItem {
     std::string collection = "calendarItems";
 };
 
-// A cache database in a temporary folder with the two tables the reader uses, laid out as the
-// calendar app lays them out (a unique index on collection and key).
+// A cache database with the two tables the reader uses, laid out as the calendar app lays them
+// out (a unique index on collection and key). The application's tests write theirs with it too.
 class CacheFixture {
 public:
+    // In a temporary folder of its own, removed with the object.
     CacheFixture();
+    // At `path`, in a folder that exists; the file stays when the object goes.
+    explicit CacheFixture(const std::string& path);
     ~CacheFixture();
     CacheFixture(const CacheFixture&) = delete;
     CacheFixture& operator=(const CacheFixture&) = delete;
 
-    [[nodiscard]] std::string path() const { return m_folder.path() + "/Fantastical-8.fcdata"; }
-    [[nodiscard]] const std::string& folder() const { return m_folder.path(); }
+    [[nodiscard]] const std::string& path() const { return m_path; }
+    [[nodiscard]] const std::string& folder() const { return m_folder; }
 
     // A calendar row holding `data` (normally a keyed archive).
     void add_calendar_data(const std::string& data);
@@ -71,7 +75,11 @@ public:
     void commit();
 
 private:
-    TemporaryFolder m_folder;
+    void create();
+
+    std::unique_ptr<TemporaryFolder> m_temporary;
+    std::string m_path;
+    std::string m_folder;
     sqlite3* m_db = nullptr;
     std::int64_t m_nextKey = 1;
 };
@@ -91,5 +99,10 @@ struct ItemRecord {
 
 [[nodiscard]] Value item_value(const ItemRecord& record);
 [[nodiscard]] std::string item_archive(const ItemRecord& record);
+// A timed meeting's record with its title and notes.
+[[nodiscard]] ItemRecord meeting_record(const std::string& identifier, const std::string& title,
+                                        double start, double end, const std::string& notes);
+// A timed item of `calendar` that does not recur, its index row agreeing with its record.
+[[nodiscard]] CacheItem plain_item(const ItemRecord& record, const std::string& calendar = "work");
 
 } // namespace agendafetch::testing

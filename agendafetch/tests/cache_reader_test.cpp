@@ -27,18 +27,11 @@ using testing::item_archive;
 using testing::item_value;
 using testing::ItemRecord;
 using testing::keyed_archive;
+using testing::plain_item;
 using testing::text;
 using testing::with;
 
 constexpr double kNow = 1710936000; // 2024-03-20 12:00:00 UTC
-
-CacheItem plain_item(const ItemRecord& record, const std::string& calendar = "work") {
-    CacheItem item;
-    item.data = item_archive(record);
-    item.start = record.start;
-    item.calendarIdentifier = calendar;
-    return item;
-}
 
 ItemRecord record(const std::string& identifier, double start, double end,
                   const std::string& title = "Standup") {

@@ -12,5 +12,5 @@ target_link_libraries(hourward_overlay PUBLIC Qt6::Core HourwardCore)
 
 hourward_add_gtest(NAME overlay_test
   SOURCES ${CMAKE_CURRENT_LIST_DIR}/tests/overlay_test.cpp
-  LIBRARIES hourward_overlay
+  LIBRARIES hourward_overlay hourward_test_waits
   MAIN qt-core)

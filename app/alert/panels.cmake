@@ -45,7 +45,7 @@ hourward_add_gtest(NAME prefer_xcb_test
 
 hourward_add_gtest(NAME takeover_view_test
   SOURCES ${CMAKE_CURRENT_LIST_DIR}/tests/takeover_view_test.cpp
-  LIBRARIES hourward_alert
+  LIBRARIES hourward_alert hourward_test_waits
   MAIN qt-gui
   ENVIRONMENT QT_QUICK_BACKEND=software)
 
@@ -55,7 +55,7 @@ set(CMAKE_CROSSCOMPILING_EMULATOR ${PROJECT_SOURCE_DIR}/scripts/with-xvfb)
 find_package(Qt6 REQUIRED COMPONENTS Test)
 hourward_add_gtest(NAME screen_panels_test
   SOURCES ${CMAKE_CURRENT_LIST_DIR}/tests/screen_panels_test.cpp
-  LIBRARIES hourward_alert Qt6::Test
+  LIBRARIES hourward_alert hourward_test_waits Qt6::Test
   MAIN qt-gui
   LABELS xvfb)
 unset(CMAKE_CROSSCOMPILING_EMULATOR)

@@ -57,16 +57,12 @@ endif()
 # Credentials, the server and the calendar cache together: one process under a private keyring
 # (GIO keeps one session-bus connection per process), see scripts/with-keyring.
 if(HOURWARD_BUILD_TESTS)
-  find_package(SQLite3 REQUIRED)
-  add_executable(shell_keyring_test
-    ${CMAKE_CURRENT_LIST_DIR}/tests/cli_keyring_test.cpp
-    ${PROJECT_SOURCE_DIR}/app/sources/tests/support/fantastical_cache_file.h
-    ${PROJECT_SOURCE_DIR}/app/sources/tests/support/fantastical_cache_file.cpp)
+  add_executable(shell_keyring_test ${CMAKE_CURRENT_LIST_DIR}/tests/cli_keyring_test.cpp)
   set_target_properties(shell_keyring_test PROPERTIES
     RUNTIME_OUTPUT_DIRECTORY ${HOURWARD_TEST_OUTPUT_DIR})
   target_link_libraries(shell_keyring_test PRIVATE
     hourward_shell_test_support hourward_secrets hourward_net hourward_platform
-    hourward_test_https hourward_test_main_core SQLite::SQLite3)
+    hourward_test_https hourward_test_main_core agendafetch_test_support)
   add_test(NAME Shell.Keyring
     COMMAND ${PROJECT_SOURCE_DIR}/scripts/with-keyring $<TARGET_FILE:shell_keyring_test>)
   set_tests_properties(Shell.Keyring PROPERTIES TIMEOUT 600)

@@ -9,7 +9,6 @@ add_library(hourward_calendar STATIC
   ${CMAKE_CURRENT_LIST_DIR}/calendar_discovery.h
   ${CMAKE_CURRENT_LIST_DIR}/calendar_discovery.cpp
   ${CMAKE_CURRENT_LIST_DIR}/calendar_occurrence.h
-  ${CMAKE_CURRENT_LIST_DIR}/calendar_ical.h
   ${CMAKE_CURRENT_LIST_DIR}/calendar_ics_reader.h
   ${CMAKE_CURRENT_LIST_DIR}/calendar_ics_reader.cpp
   ${CMAKE_CURRENT_LIST_DIR}/calendar_ics_writer.h
@@ -21,7 +20,7 @@ add_library(hourward_calendar STATIC
 target_include_directories(hourward_calendar PUBLIC ${PROJECT_SOURCE_DIR})
 find_package(Qt6 REQUIRED COMPONENTS Concurrent)
 target_link_libraries(hourward_calendar PUBLIC Qt6::Core QCoro6::Core hourward_platform HourwardCore
-  PRIVATE Qt6::Concurrent PkgConfig::LIBICAL)
+  PRIVATE Qt6::Concurrent hourward_icalendar PkgConfig::LIBICAL)
 
 find_package(Qt6 REQUIRED COMPONENTS Test)
 # The tests read dates in a fixed local zone: floating iCalendar times are local time.

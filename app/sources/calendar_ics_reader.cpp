@@ -1,6 +1,11 @@
 #include "app/sources/calendar_ics_reader.h"
 
-#include "app/sources/calendar_ical.h"
+#include "icalendar/document.h"
+#include "icalendar/ical_handles.h"
+#include "icalendar/removed_properties.h"
+#include "icalendar/rule_cost.h"
+
+#include <libical/ical.h>
 
 #include <QDateTime>
 #include <QHash>
@@ -20,14 +25,9 @@ constexpr int kMaxRuleSteps = 20000;
 // How far before the window a skipping series resumes, so no occurrence overlapping the window is
 // lost to time-zone or daylight-saving shifts.
 constexpr double kSkipMargin = 7 * 86400;
-// Candidate times libical may step through for one rule, each a microsecond or so. A rule limited
-// by parts that never match (FREQ=SECONDLY;BYMONTH=2;BYMONTHDAY=30) makes a single step run until
-// the rule's end, so the rule is cut off after the window and refused when even that span holds
-// more candidates than this.
+// Candidate times libical may step through for one rule, each a microsecond or so. The rule is cut
+// off after the window and refused when even that span holds more candidates than this.
 constexpr double kMaxRuleCandidates = 200000;
-// libical parses and frees nested components recursively: a file of a few megabytes of BEGIN
-// lines would exhaust the stack. Real calendars nest three or four deep.
-constexpr int kMaxNesting = 64;
 
 // A time as the file gives it, with the zone it is to be read in: libical's zone when it knows
 // the TZID, else Qt's zone of that name (IANA or Windows), else none (local time).
@@ -144,18 +144,6 @@ std::optional<QString> textOf(icalcomponent* event, icalproperty_kind kind) {
     return QString::fromUtf8(text);
 }
 
-// libical drops a property without a value and leaves a note in its place; an event whose title
-// was written but empty keeps the empty title.
-bool hadEmptyTitle(icalcomponent* event) {
-    for (icalproperty* note = icalcomponent_get_first_property(event, ICAL_XLICERROR_PROPERTY);
-         note != nullptr; note = icalcomponent_get_next_property(event, ICAL_XLICERROR_PROPERTY)) {
-        const char* text = icalproperty_get_xlicerror(note);
-        if (text != nullptr && qstrncmp(text, "No value for SUMMARY ", 21) == 0)
-            return true;
-    }
-    return false;
-}
-
 QString addressOnly(QString address) {
     address = address.trimmed();
     if (address.startsWith(QLatin1String("mailto:"), Qt::CaseInsensitive))
@@ -179,97 +167,6 @@ bool declinedBy(icalcomponent* event, const QSet<QString>& addresses) {
     return false;
 }
 
-// Whether `text` nests its components at most kMaxNesting deep, counted on the lines as the parser
-// sees them: a line ends at a line feed, a carriage return or both, and one that begins with a
-// space or tab continues the line before it.
-bool nestingWithinLimit(const QByteArray& text) {
-    int depth = 0;
-    // The start of the current line, enough to tell BEGIN and END lines.
-    QByteArray line;
-    for (qsizetype i = 0; i <= text.size(); ++i) {
-        const char c = i < text.size() ? text[i] : '\n';
-        if (c != '\n' && c != '\r') {
-            if (line.size() < 6)
-                line += c;
-            continue;
-        }
-        if (c == '\r' && i + 1 < text.size() && text[i + 1] == '\n')
-            ++i;
-        if (i + 1 < text.size() && (text[i + 1] == ' ' || text[i + 1] == '\t')) {
-            ++i;
-            continue;
-        }
-        if (line.size() == 6 && line.first(5).compare("BEGIN", Qt::CaseInsensitive) == 0 &&
-            (line[5] == ':' || line[5] == ';')) {
-            if (++depth > kMaxNesting)
-                return false;
-        } else if (line.size() >= 4 && line.first(4).compare("END:", Qt::CaseInsensitive) == 0) {
-            depth = std::max(depth - 1, 0);
-        }
-        line.clear();
-    }
-    return true;
-}
-
-qsizetype entries(const short* values, qsizetype size) {
-    qsizetype count = 0;
-    while (count < size && values[count] != ICAL_RECURRENCE_ARRAY_MAX)
-        ++count;
-    return count;
-}
-
-// An upper bound of the candidate times libical steps through for `rule` over `span` seconds: the
-// rule's periods in the span times the times each period can expand into.
-double candidatesWithin(const icalrecurrencetype& rule, double span) {
-    const double seconds = std::max<qsizetype>(entries(rule.by_second, ICAL_BY_SECOND_SIZE), 1);
-    const double minutes = std::max<qsizetype>(entries(rule.by_minute, ICAL_BY_MINUTE_SIZE), 1);
-    const double hours = std::max<qsizetype>(entries(rule.by_hour, ICAL_BY_HOUR_SIZE), 1);
-    struct Period {
-        double length;
-        double times;
-    };
-    const Period period = [&]() -> Period {
-        switch (rule.freq) {
-        case ICAL_SECONDLY_RECURRENCE:
-            return {1, 1};
-        case ICAL_MINUTELY_RECURRENCE:
-            return {60, seconds};
-        case ICAL_HOURLY_RECURRENCE:
-            return {3600, seconds * minutes};
-        case ICAL_DAILY_RECURRENCE:
-            return {86400, seconds * minutes * hours};
-        case ICAL_WEEKLY_RECURRENCE:
-            return {7 * 86400, seconds * minutes * hours * 7};
-        case ICAL_MONTHLY_RECURRENCE:
-            return {28 * 86400, seconds * minutes * hours * 31};
-        default:
-            return {365 * 86400, seconds * minutes * hours * 366};
-        }
-    }();
-    const double interval = std::max<short>(rule.interval, 1);
-    return (std::max(span, 0.0) / (period.length * interval) + 1) * period.times;
-}
-
-// Time zones libical can expand in reasonable time: each observance repeats yearly at most, at
-// one time of day (real zone definitions all look like this).
-bool zoneIsBounded(icalcomponent* zone) {
-    for (icalcomponent* observance = icalcomponent_get_first_component(zone, ICAL_ANY_COMPONENT);
-         observance != nullptr;
-         observance = icalcomponent_get_next_component(zone, ICAL_ANY_COMPONENT)) {
-        for (icalproperty* rule = icalcomponent_get_first_property(observance, ICAL_RRULE_PROPERTY);
-             rule != nullptr;
-             rule = icalcomponent_get_next_property(observance, ICAL_RRULE_PROPERTY)) {
-            const icalrecurrencetype recurrence = icalproperty_get_rrule(rule);
-            if (recurrence.freq != ICAL_YEARLY_RECURRENCE ||
-                entries(recurrence.by_second, ICAL_BY_SECOND_SIZE) > 1 ||
-                entries(recurrence.by_minute, ICAL_BY_MINUTE_SIZE) > 1 ||
-                entries(recurrence.by_hour, ICAL_BY_HOUR_SIZE) > 1)
-                return false;
-        }
-    }
-    return true;
-}
-
 // Removes the time zones libical could not expand in reasonable time, wherever they are nested;
 // times naming them are then read like times in a zone the file does not define.
 void dropUnboundedZones(icalcomponent* component) {
@@ -277,7 +174,8 @@ void dropUnboundedZones(icalcomponent* component) {
     for (icalcomponent* child = icalcomponent_get_first_component(component, ICAL_ANY_COMPONENT);
          child != nullptr;
          child = icalcomponent_get_next_component(component, ICAL_ANY_COMPONENT)) {
-        if (icalcomponent_isa(child) == ICAL_VTIMEZONE_COMPONENT && !zoneIsBounded(child))
+        if (icalcomponent_isa(child) == ICAL_VTIMEZONE_COMPONENT &&
+            !icalendar::zone_rules_bounded(child))
             dropped.push_back(child);
         else
             dropUnboundedZones(child);
@@ -328,7 +226,9 @@ private:
         occurrence.cancelled = icalcomponent_get_status(event) == ICAL_STATUS_CANCELLED;
         occurrence.declinedByUser = declinedBy(event, m_addresses);
         occurrence.title = textOf(event, ICAL_SUMMARY_PROPERTY);
-        if (!occurrence.title && hadEmptyTitle(event))
+        // libical drops a property without a value and leaves a note in its place; an event whose
+        // title was written but empty keeps the empty title.
+        if (!occurrence.title && icalendar::RemovedProperties(event).without_value("SUMMARY"))
             occurrence.title = QString();
         occurrence.url = textOf(event, ICAL_URL_PROPERTY);
         occurrence.location = textOf(event, ICAL_LOCATION_PROPERTY);
@@ -423,9 +323,10 @@ private:
         const bool daily =
             rule.freq >= ICAL_DAILY_RECURRENCE && rule.freq <= ICAL_YEARLY_RECURRENCE;
         const bool skip = rule.count == 0 && daily && resume > first;
-        if (candidatesWithin(rule, end - (skip ? resume : first)) > kMaxRuleCandidates)
+        if (icalendar::estimated_candidates(rule, end - (skip ? resume : first)) >
+            kMaxRuleCandidates)
             return;
-        const IcalRecurIteratorPtr iterator(icalrecur_iterator_new(rule, start.wall));
+        const icalendar::RecurrenceIterator iterator(icalrecur_iterator_new(rule, start.wall));
         if (!iterator)
             return;
         if (skip)
@@ -509,15 +410,12 @@ struct ParsedFile::Parsed {
         icalcomponent* component;
         bool isChange;
     };
-    IcalComponentPtr root;
+    icalendar::Component root;
     std::vector<Event> events;
 };
 
 ParsedFile::ParsedFile(const File& file) : m_parsed(std::make_unique<Parsed>()) {
-    icalMakeErrorsNonFatal();
-    if (!nestingWithinLimit(file.text))
-        return;
-    m_parsed->root.reset(icalparser_parse_string(file.text.constData()));
+    m_parsed->root = icalendar::parse_document(file.text.constData());
     if (!m_parsed->root)
         return;
     dropUnboundedZones(m_parsed->root.get());
@@ -563,7 +461,7 @@ QList<CalendarOccurrence> occurrences(const std::vector<const ParsedFile*>& file
         QList<icalcomponent*> masters;
         QList<icalcomponent*> changed;
     };
-    icalMakeErrorsNonFatal();
+    icalendar::make_errors_non_fatal();
     QList<Series> series;
     QHash<QString, qsizetype> seriesByUid;
     for (const ParsedFile* file : files) {

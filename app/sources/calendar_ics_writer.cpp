@@ -1,6 +1,9 @@
 #include "app/sources/calendar_ics_writer.h"
 
-#include "app/sources/calendar_ical.h"
+#include "icalendar/document.h"
+#include "icalendar/ical_handles.h"
+
+#include <libical/ical.h>
 
 #include <cmath>
 
@@ -16,7 +19,7 @@ icaltimetype utc(double seconds) {
 namespace CalendarIcsWriter {
 
 QByteArray event(const NewCalendarEvent& event, const QString& uid, double stamp) {
-    icalMakeErrorsNonFatal();
+    icalendar::make_errors_non_fatal();
     const QByteArray title = event.title.toUtf8();
 
     icalcomponent* alarm = icalcomponent_new(ICAL_VALARM_COMPONENT);
@@ -42,7 +45,7 @@ QByteArray event(const NewCalendarEvent& event, const QString& uid, double stamp
                                    icalproperty_new_description(event.notes.toUtf8().constData()));
     icalcomponent_add_component(vevent, alarm);
 
-    const IcalComponentPtr calendar(icalcomponent_new(ICAL_VCALENDAR_COMPONENT));
+    const icalendar::Component calendar(icalcomponent_new(ICAL_VCALENDAR_COMPONENT));
     icalcomponent_add_property(calendar.get(), icalproperty_new_version("2.0"));
     icalcomponent_add_property(calendar.get(),
                                icalproperty_new_prodid("-//Hourward//Hourward//EN"));

@@ -29,8 +29,8 @@ hourward_add_gtest(NAME fantastical_test
   SOURCES ${CMAKE_CURRENT_LIST_DIR}/tests/fantastical_access_test.cpp
           ${CMAKE_CURRENT_LIST_DIR}/tests/fantastical_reader_test.cpp
           ${CMAKE_CURRENT_LIST_DIR}/tests/fantastical_snapshot_test.cpp
-          ${CMAKE_CURRENT_LIST_DIR}/tests/support/read_within.h
-  LIBRARIES hourward_fantastical
+          ${CMAKE_CURRENT_LIST_DIR}/tests/support/read_error.h
+  LIBRARIES hourward_fantastical hourward_test_waits
   MAIN qt-core)
 
 hourward_add_gtest(NAME folder_chooser_dialog_test
@@ -39,15 +39,13 @@ hourward_add_gtest(NAME folder_chooser_dialog_test
   MAIN plain
   ENVIRONMENT QT_QPA_PLATFORM=offscreen)
 
-# The shipped reader program on generated cache files; built with the test so it is never stale.
+# The shipped reader program on cache files written with the helper's own cache writer; built with
+# the test so it is never stale.
 if(TARGET agendafetch)
-  find_package(SQLite3 REQUIRED)
   hourward_add_gtest(NAME fantastical_agendafetch_test
     SOURCES ${CMAKE_CURRENT_LIST_DIR}/tests/fantastical_agendafetch_test.cpp
-            ${CMAKE_CURRENT_LIST_DIR}/tests/support/fantastical_cache_file.h
-            ${CMAKE_CURRENT_LIST_DIR}/tests/support/fantastical_cache_file.cpp
-            ${CMAKE_CURRENT_LIST_DIR}/tests/support/read_within.h
-    LIBRARIES hourward_fantastical SQLite::SQLite3
+            ${CMAKE_CURRENT_LIST_DIR}/tests/support/read_error.h
+    LIBRARIES hourward_fantastical hourward_test_waits agendafetch_test_support
     MAIN qt-core)
   if(TARGET fantastical_agendafetch_test)
     add_dependencies(fantastical_agendafetch_test agendafetch)

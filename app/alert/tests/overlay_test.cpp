@@ -1,6 +1,6 @@
 #include "app/alert/overlay.h"
 
-#include "app/alert/tests/run_until.h"
+#include "app/testing/bounded_wait.h"
 
 #include <QCoreApplication>
 
@@ -11,6 +11,8 @@
 #include <vector>
 
 namespace {
+
+using namespace std::chrono_literals;
 
 // What the fakes saw, shared with the test because the overlay owns the fakes.
 struct Journal {
@@ -67,8 +69,7 @@ Meeting meeting(const QString& id) {
 struct OverlayTest : testing::Test {
     std::shared_ptr<Journal> journal = std::make_shared<Journal>();
 
-    std::unique_ptr<Overlay>
-    makeOverlay(std::chrono::milliseconds interval = std::chrono::seconds(10)) {
+    std::unique_ptr<Overlay> makeOverlay(std::chrono::milliseconds interval = 10s) {
         auto j = journal;
         return std::make_unique<Overlay>(
             std::make_unique<FakePanels>(journal), std::make_unique<FakeSound>(journal),
@@ -148,7 +149,7 @@ TEST_F(OverlayTest, CloseHidesAndIsHarmlessWhenHidden) {
 
     // The timer stopped with the alert: no more sounds, no more questions.
     const int questions = journal->soundQuestions;
-    runFor(100);
+    runFor(100ms);
     EXPECT_EQ(journal->soundQuestions, questions);
     EXPECT_EQ(journal->sounds, 1);
 }
@@ -202,7 +203,7 @@ TEST_F(OverlayTest, AnAlertNoDisplayCanShowIsNotUpAndMakesNoSound) {
     EXPECT_FALSE(overlay->visible());
     EXPECT_FALSE(overlay->eventID());
     const int sounds = journal->sounds;
-    runFor(100);
+    runFor(100ms);
     EXPECT_EQ(journal->sounds, sounds);
     ASSERT_EQ(warnings.seen().size(), 1u);
     EXPECT_TRUE(warnings.seen()[0].contains("b"));
@@ -229,7 +230,7 @@ TEST_F(OverlayTest, ReleasedControllerStopsItsTimer) {
 
     const int sounds = journal->sounds;
     const int questions = journal->soundQuestions;
-    runFor(100);
+    runFor(100ms);
     EXPECT_EQ(journal->sounds, sounds);
     EXPECT_EQ(journal->soundQuestions, questions);
 }

@@ -2,7 +2,7 @@
 #include "app/alert/overlay.h"
 #include "app/alert/screen_panels.h"
 
-#include "app/alert/tests/run_until.h"
+#include "app/testing/bounded_wait.h"
 
 #include <QCoreApplication>
 #include <QFile>
@@ -18,6 +18,8 @@
 
 // These checks need a real X server with two screens: scripts/with-xvfb provides one.
 namespace {
+
+using namespace std::chrono_literals;
 
 class CountingSound : public AlertSound {
 public:
@@ -125,7 +127,7 @@ TEST_F(ScreenPanelsTest, CoversEveryScreenWithOneKeyPanelAndLeavesNothingAfterCl
     for (QWindow* window : QGuiApplication::topLevelWindows())
         anyLeft |= qobject_cast<MeetingAlertPanel*>(window) != nullptr;
     EXPECT_FALSE(anyLeft);
-    runFor(200);
+    runFor(200ms);
     EXPECT_EQ(m_plays, plays);
 }
 
@@ -194,7 +196,7 @@ TEST_F(ScreenPanelsTest, APlainPanelStandsInWhereTheViewCannotBeCreated) {
         }
         EXPECT_TRUE(runUntil([&] { return QGuiApplication::focusWindow() == shown[0]; }));
         // Past the guard against presses meant for another window.
-        runFor(800);
+        runFor(800ms);
 
         // Both ways out work on either screen, by pointer and, on the keyboard's screen, by key.
         QTest::mouseClick(shown[1], Qt::LeftButton, {}, shown[1]->snoozeButton().center());

@@ -1,7 +1,7 @@
 #include "app/alert/takeover_environment.h"
 #include "app/alert/takeover_view.h"
 
-#include "app/alert/tests/run_until.h"
+#include "app/testing/bounded_wait.h"
 
 #include <QCoreApplication>
 #include <QKeyEvent>
@@ -18,6 +18,8 @@
 #include <vector>
 
 namespace {
+
+using namespace std::chrono_literals;
 
 constexpr double start = 1'710'406'800; // 2024-03-14 09:00 UTC
 
@@ -161,9 +163,9 @@ TEST_F(TakeoverViewTest, CountdownTextsAndRingFollowTheTime) {
 TEST_F(TakeoverViewTest, TicksOncePerSecondFromTheClock) {
     open(meeting(std::nullopt), start - 59);
     m_clock.advance(1);
-    ASSERT_TRUE(runUntil([&] { return text("clock") == "58"; }, 3000));
+    ASSERT_TRUE(runUntil([&] { return text("clock") == "58"; }, 3s));
     m_clock.advance(58);
-    ASSERT_TRUE(runUntil([&] { return text("clock") == "Now"; }, 3000));
+    ASSERT_TRUE(runUntil([&] { return text("clock") == "Now"; }, 3s));
     EXPECT_EQ(text("headline"), "Your meeting has started");
 }
 

@@ -2,11 +2,11 @@
 // GNOME Keyring, see scripts/with-keyring), the shipped calendar cache reader on a generated
 // cache, and a real HTTPS server on 127.0.0.1 pinned by its certificate.
 
+#include "agendafetch/tests/cache_fixture.h"
 #include "app/net/secrets.h"
 #include "app/net/server_replies.h"
 #include "app/platform/settings.h"
 #include "app/sources/source_texts.h"
-#include "app/sources/tests/support/fantastical_cache_file.h"
 #include "core/meeting.h"
 #include "https_test_server.h"
 #include "shell_sandbox.h"
@@ -175,18 +175,23 @@ public:
         m_video = fantasticalMeeting("video", "Design review", wholeSecondsFromNow(3600),
                                      QStringLiteral("https://zoom.us/j/123456"));
         m_plain = fantasticalMeeting("plain", "Lunch", wholeSecondsFromNow(7200), std::nullopt);
-        FantasticalCacheFile cache(m_cacheFolder + QStringLiteral("/Fantastical-8.fcdata"));
-        cache.addCalendar(QStringLiteral("work"), QStringLiteral("Work"));
-        cache.addItem(QStringLiteral("video"), QStringLiteral("work"), m_video.title, m_video.start,
-                      m_video.end, QStringLiteral("Join: https://zoom.us/j/123456"));
-        cache.addItem(QStringLiteral("plain"), QStringLiteral("work"), m_plain.title, m_plain.start,
-                      m_plain.end, QStringLiteral("At the usual place"));
+        namespace cache = agendafetch::testing;
+        cache::CacheFixture database(
+            (m_cacheFolder + QStringLiteral("/Fantastical-8.fcdata")).toStdString());
+        database.add_calendar("work", "Work");
+        database.add_item(cache::plain_item(
+            cache::meeting_record("video", m_video.title.toStdString(), m_video.start, m_video.end,
+                                  "Join: https://zoom.us/j/123456")));
+        database.add_item(cache::plain_item(
+            cache::meeting_record("plain", m_plain.title.toStdString(), m_plain.start, m_plain.end,
+                                  "At the usual place")));
         if (home) {
             const double start = wholeSecondsFromNow(5400);
-            cache.addCalendar(QStringLiteral("home"), QStringLiteral("Home"));
-            cache.addItem(QStringLiteral("family"), QStringLiteral("home"),
-                          QStringLiteral("Family call"), start, start + 1800,
-                          QStringLiteral("Join: https://meet.google.com/abc-defg-hij"));
+            database.add_calendar("home", "Home");
+            database.add_item(cache::plain_item(
+                cache::meeting_record("family", "Family call", start, start + 1800,
+                                      "Join: https://meet.google.com/abc-defg-hij"),
+                "home"));
         }
     }
 

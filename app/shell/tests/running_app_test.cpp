@@ -1,7 +1,7 @@
 // The tray application as a user's desktop runs it: a private session bus with a tray host, a real
 // X server, the real program in a private home with a calendar of its own.
-#include "app/alert/tests/run_until.h"
 #include "app/platform/settings.h"
+#include "app/testing/bounded_wait.h"
 #include "shell_sandbox.h"
 #include "status_notifier_watcher.h"
 #include "x_windows.h"
@@ -23,6 +23,8 @@
 #include <optional>
 
 namespace {
+
+using namespace std::chrono_literals;
 
 const QString kWindowTitle = QStringLiteral("Hourward");
 const QString kAlertTitle = QStringLiteral("Hourward meeting alert");
@@ -88,8 +90,8 @@ public:
     }
 
     // Waits for the end; the exit status, or nothing when it did not end normally in time.
-    std::optional<int> finish(int limitMs = 20'000) {
-        if (!runUntil([&] { return m_process.state() == QProcess::NotRunning; }, limitMs))
+    std::optional<int> finish(std::chrono::milliseconds limit = 20s) {
+        if (!runUntil([&] { return m_process.state() == QProcess::NotRunning; }, limit))
             return std::nullopt;
         if (m_process.exitStatus() != QProcess::NormalExit)
             return std::nullopt;
@@ -128,7 +130,7 @@ protected:
 
     void TearDown() override {
         // The name is free again before the next test starts its program.
-        EXPECT_TRUE(runUntil([] { return !nameOwned(); }, 10'000));
+        EXPECT_TRUE(runUntil([] { return !nameOwned(); }, 10s));
     }
 
     static QByteArray event(const char* uid, const char* title, double start) {
@@ -152,7 +154,7 @@ protected:
     // The tray item the program registered, once it has.
     QString trayItem() {
         EXPECT_TRUE(
-            runUntil([&] { return watcher->registeredItems().size() > m_itemsBefore; }, 20'000))
+            runUntil([&] { return watcher->registeredItems().size() > m_itemsBefore; }, 20s))
             << "the program registered no tray item";
         const QStringList items = watcher->registeredItems();
         return items.size() > m_itemsBefore ? items.last() : QString();
@@ -212,7 +214,7 @@ TEST_F(RunningAppTest, TrayMenuFollowsTheModelAndQuits) {
             items = menu(item);
             return labels(items).contains(QStringLiteral("Next: Design review"));
         },
-        20'000))
+        20s))
         << labels(items).join(u'|').toStdString();
     const QStringList shown = labels(items);
     const qsizetype next = shown.indexOf(QStringLiteral("Next: Design review"));
@@ -237,13 +239,13 @@ TEST_F(RunningAppTest, SecondStartRaisesTheFirstAndClosingKeepsItRunning) {
     RunningApp first(m_sandbox);
     first.start({QStringLiteral("--background")});
     ASSERT_FALSE(trayItem().isEmpty());
-    ASSERT_TRUE(runUntil(&nameOwned, 20'000));
+    ASSERT_TRUE(runUntil(&nameOwned, 20s));
     EXPECT_EQ(XWindows::viewableCount(kWindowTitle), 0);
 
     RunningApp second(m_sandbox);
     second.start({});
     EXPECT_EQ(second.finish(), 0);
-    EXPECT_TRUE(runUntil([] { return XWindows::viewableCount(kWindowTitle) == 1; }, 20'000))
+    EXPECT_TRUE(runUntil([] { return XWindows::viewableCount(kWindowTitle) == 1; }, 20s))
         << "the running copy's window did not open";
     EXPECT_EQ(watcher->registeredItems().size(), m_itemsBefore + 1) << "one tray icon only";
 
@@ -255,9 +257,9 @@ TEST_F(RunningAppTest, SecondStartRaisesTheFirstAndClosingKeepsItRunning) {
             XWindows::requestClose(kWindowTitle);
             return XWindows::viewableCount(kWindowTitle) == 0;
         },
-        20'000))
+        20s))
         << windowList().toStdString();
-    runFor(500);
+    runFor(500ms);
     EXPECT_TRUE(first.running()) << "closing the window must not quit";
 
     first.signal(SIGTERM);
@@ -278,17 +280,17 @@ TEST_F(RunningAppTest, StartFlagsChooseWhatOpens) {
         RunningApp app(m_sandbox);
         app.start(c.arguments);
         EXPECT_TRUE(
-            runUntil([&] { return XWindows::viewableCount(kWindowTitle) == c.windows; }, 20'000));
+            runUntil([&] { return XWindows::viewableCount(kWindowTitle) == c.windows; }, 20s));
         if (c.alert) {
             // One panel on each of the two screens.
-            EXPECT_TRUE(runUntil([] { return XWindows::viewableCount(kAlertTitle) == 2; }, 20'000));
+            EXPECT_TRUE(runUntil([] { return XWindows::viewableCount(kAlertTitle) == 2; }, 20s));
         } else {
-            runFor(1000);
+            runFor(1000ms);
             EXPECT_EQ(XWindows::viewableCount(kAlertTitle), 0);
         }
         app.signal(SIGINT);
         EXPECT_EQ(app.finish(), 0);
-        EXPECT_TRUE(runUntil([] { return !nameOwned(); }, 10'000));
+        EXPECT_TRUE(runUntil([] { return !nameOwned(); }, 10s));
     }
 }
 

@@ -252,15 +252,6 @@ TEST(CalendarIcsReader, SkipsFilesThatAreNotCalendarsAndReadsTheRest) {
     EXPECT_EQ(occurrences[0].uid, QStringLiteral("good"));
 }
 
-struct RunawayCase {
-    const char* name;
-    QByteArray text;
-};
-
-void PrintTo(const RunawayCase& runaway, std::ostream* out) {
-    *out << runaway.name;
-}
-
 QByteArray repeated(const QByteArray& line, int times) {
     QByteArray text;
     text.reserve(line.size() * times);
@@ -269,29 +260,17 @@ QByteArray repeated(const QByteArray& line, int times) {
     return text;
 }
 
-class CalendarIcsRunaway : public testing::TestWithParam<RunawayCase> {};
-
-// Files that would crash the parser or keep libical busy for hours (which would stall the
-// application, whose calendar reads happen on its main thread) are skipped whole, and the other
-// files of the calendar are still read.
-TEST_P(CalendarIcsRunaway, IsSkippedAndTheRestIsRead) {
+// A file that would crash the parser (which would take the application down, whose calendar
+// reads happen in its own process) is skipped whole, and the other files of the calendar are
+// still read. The forms of writing deep nesting are the shared nesting check's own tests.
+TEST(CalendarIcsReader, FilesNestedTooDeepAreSkippedAndTheRestIsRead) {
+    const QByteArray deep =
+        calendar(repeated("BEGIN:X\r\n", 300000) + repeated("END:X\r\n", 300000));
     const QByteArray good = calendar(event("UID:good\r\nDTSTART:20250310T130000Z\r\n"));
-    const auto occurrences = read({GetParam().text, good});
+    const auto occurrences = read({deep, good});
     ASSERT_EQ(occurrences.size(), 1);
     EXPECT_EQ(occurrences[0].uid, QStringLiteral("good"));
 }
-
-INSTANTIATE_TEST_SUITE_P(
-    Files, CalendarIcsRunaway,
-    testing::Values(RunawayCase{"DeepNesting", calendar(repeated("BEGIN:X\r\n", 300000) +
-                                                        repeated("END:X\r\n", 300000))},
-                    RunawayCase{"DeepNestingInFoldedLowerCaseLines",
-                                calendar(repeated("be\r\n gin:X\r\n", 300000))},
-                    RunawayCase{"DeepNestingBehindBareCarriageReturns",
-                                calendar(repeated("BEGIN:X\rEND:X\r\n", 300000))},
-                    RunawayCase{"DeepNestingWithBareLineFeeds",
-                                repeated("BEGIN:VCALENDAR\nBEGIN:X\n", 200000)}),
-    [](const testing::TestParamInfo<RunawayCase>& info) { return std::string(info.param.name); });
 
 // A rule that libical could only answer by stepping second by second for centuries contributes
 // nothing, while the event's own start still counts; a sensible rule of the same file expands.

@@ -1,7 +1,9 @@
+#include "agendafetch/tests/archive_writer.h"
+#include "agendafetch/tests/cache_fixture.h"
 #include "app/platform/settings.h"
 #include "app/sources/fantastical_reader.h"
-#include "app/sources/tests/support/fantastical_cache_file.h"
-#include "app/sources/tests/support/read_within.h"
+#include "app/sources/tests/support/read_error.h"
+#include "app/testing/bounded_wait.h"
 
 #include <QDateTime>
 #include <QDir>
@@ -19,6 +21,7 @@ namespace {
 
 using namespace std::chrono_literals;
 using FantasticalReader::ReadResult;
+namespace cache = agendafetch::testing;
 
 // The program stops itself long before; its own time limit is 15 seconds.
 constexpr auto testLimit = 30s;
@@ -43,20 +46,21 @@ protected:
     QString writeCache(const QString& folder) const {
         EXPECT_TRUE(QDir().mkpath(folder));
         const QString path = QDir(folder).filePath(QStringLiteral("Fantastical-8.fcdata"));
-        FantasticalCacheFile cache(path);
-        cache.addCalendar(QStringLiteral("work"), QStringLiteral("Work"));
-        cache.addCalendar(QStringLiteral("home"), QStringLiteral("Home"));
-        cache.addItem(QStringLiteral("item-1"), QStringLiteral("work"),
-                      QStringLiteral("Design review & planning"), m_start, m_start + 1800,
-                      QStringLiteral("Join at https://zoom.us/j/123456)."));
-        cache.addItem(QStringLiteral("item-2"), QStringLiteral("home"), QStringLiteral("Dentist"),
-                      m_start + 600, m_start + 1200, QString());
+        cache::CacheFixture database(path.toStdString());
+        database.add_calendar("work", "Work");
+        database.add_calendar("home", "Home");
+        database.add_item(cache::plain_item(
+            cache::meeting_record("item-1", "Design review & planning", m_start, m_start + 1800,
+                                  "Join at https://zoom.us/j/123456)."),
+            "work"));
+        database.add_item(cache::plain_item(
+            cache::meeting_record("item-2", "Dentist", m_start + 600, m_start + 1200, ""), "home"));
         return path;
     }
 
     std::optional<ReadResult> read() {
-        return readWithin(FantasticalReader::read(m_settings, {QStringLiteral("fantastical:home")}),
-                          testLimit);
+        return awaitWithin(
+            FantasticalReader::read(m_settings, {QStringLiteral("fantastical:home")}), testLimit);
     }
 
     // What the cache written above holds, with the "home" calendar excluded.
@@ -140,8 +144,11 @@ TEST_F(FantasticalAgendafetchTest, ClassifiesTheProgramsFailures) {
 
     const QString unusable = m_dir.filePath(QStringLiteral("unusable"));
     ASSERT_TRUE(QDir().mkpath(unusable));
-    FantasticalCacheFile(QDir(unusable).filePath(QStringLiteral("Fantastical-8.fcdata")))
-        .addCalendarWithoutIdentifier(QStringLiteral("Work"));
+    // A calendar record without an identifier, which the program cannot use.
+    cache::CacheFixture(
+        QDir(unusable).filePath(QStringLiteral("Fantastical-8.fcdata")).toStdString())
+        .add_calendar_data(cache::keyed_archive(cache::dict(
+            {{"title", cache::text("Work")}, {"supportsEvents", agendafetch::Value(true)}})));
     m_settings.setFantasticalFolderBookmark(unusable.toUtf8());
     result = read();
     ASSERT_TRUE(result.has_value());

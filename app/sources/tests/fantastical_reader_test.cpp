@@ -1,10 +1,10 @@
 #include "app/platform/settings.h"
 #include "app/sources/fantastical_helper_run.h"
 #include "app/sources/fantastical_reader.h"
-#include "app/sources/tests/support/read_within.h"
+#include "app/sources/tests/support/read_error.h"
+#include "app/testing/bounded_wait.h"
 
 #include <QCoreApplication>
-#include <QDeadlineTimer>
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
@@ -38,15 +38,6 @@ const QByteArray snapshotText =
 
 bool processExists(qint64 pid) {
     return QFileInfo::exists(QStringLiteral("/proc/%1").arg(pid));
-}
-
-// Lets the event loop run until `done` holds or the time is up.
-template <typename Predicate>
-bool pumpUntil(Predicate done, std::chrono::milliseconds limit) {
-    const QDeadlineTimer deadline(limit);
-    while (!done() && !deadline.hasExpired())
-        QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
-    return done();
 }
 
 class FantasticalReaderTest : public testing::Test {
@@ -85,7 +76,7 @@ protected:
 
     std::optional<ReadResult> read(const QString& helperPath, QStringList excluded = {},
                                    std::chrono::milliseconds timeLimit = 15s) {
-        return readWithin(
+        return awaitWithin(
             FantasticalReader::read(m_settings, std::move(excluded), helperPath, timeLimit),
             testLimit);
     }
@@ -325,10 +316,10 @@ TEST_F(FantasticalReaderTest, AReadNobodyAwaitsStillStopsItsChild) {
     const QString hanging = helper(R"(echo $$ > "$DIR/pid"; exec sleep 60)");
     {
         QCoro::Task<ReadResult> dropped = FantasticalReader::read(m_settings, {}, hanging, 2s);
-        ASSERT_TRUE(pumpUntil([&] { return recordedPid() > 0; }, 10s));
+        ASSERT_TRUE(runUntil([&] { return recordedPid() > 0; }, 10s));
     }
     ASSERT_TRUE(processExists(recordedPid()));
-    EXPECT_TRUE(pumpUntil([&] { return !processExists(recordedPid()); }, 10s));
+    EXPECT_TRUE(runUntil([&] { return !processExists(recordedPid()); }, 10s));
 }
 
 // A run dropped before its child exited (its coroutine destroyed while suspended) kills the child
@@ -343,10 +334,10 @@ TEST_F(FantasticalReaderTest, ADroppedRunKillsAndReapsItsChild) {
         .outputLimit = 100,
     });
     run->start();
-    ASSERT_TRUE(pumpUntil([&] { return recordedPid() > 0; }, 10s));
+    ASSERT_TRUE(runUntil([&] { return recordedPid() > 0; }, 10s));
     ASSERT_TRUE(processExists(recordedPid()));
     run.reset();
-    EXPECT_TRUE(pumpUntil([&] { return !processExists(recordedPid()); }, 10s));
+    EXPECT_TRUE(runUntil([&] { return !processExists(recordedPid()); }, 10s));
 }
 
 } // namespace
