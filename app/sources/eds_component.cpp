@@ -6,6 +6,13 @@
 
 namespace {
 
+// The server weighs an instance's wall-clock time in its own zone against the range, as if the
+// range were in that zone too: near the edges it drops instances inside the range (a meeting at
+// 05:30 in New York, 10:30 UTC, is missing from a range starting at 08:00 UTC). Asked for a day
+// more on either side, which covers every zone's offset, it misses none; the window is applied
+// afterwards.
+constexpr double kZoneMargin = 86400;
+
 struct GObjectUnref {
     void operator()(gpointer object) const { g_object_unref(object); }
 };
@@ -98,9 +105,14 @@ QList<CalendarOccurrence> occurrences(ECalClient* client, double from, double to
     for (const QString& address : userAddresses)
         collector.addresses.append(withoutMailto(address));
     Instances instances{&collector, e_cal_client_get_default_timezone(client)};
-    e_cal_client_generate_instances_sync(client, time_t(from), time_t(to), nullptr, collect,
-                                         &instances);
-    return std::move(collector.found);
+    e_cal_client_generate_instances_sync(client, time_t(from - kZoneMargin),
+                                         time_t(to + kZoneMargin), nullptr, collect, &instances);
+    QList<CalendarOccurrence> overlapping;
+    for (CalendarOccurrence& occurrence : collector.found) {
+        if (occurrence.end > from && occurrence.start < to)
+            overlapping.append(std::move(occurrence));
+    }
+    return overlapping;
 }
 
 } // namespace EdsComponent

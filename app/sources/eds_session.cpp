@@ -23,24 +23,46 @@ constexpr const char* kRegistryName = "org.gnome.evolution.dataserver.Sources5";
 // events are read as they are.
 constexpr guint32 kConnectWaitSeconds = 3;
 
-struct GErrorFree {
-    void operator()(GError* error) const { g_error_free(error); }
-};
-using ErrorPtr = std::unique_ptr<GError, GErrorFree>;
-
 struct GObjectUnref {
     void operator()(gpointer object) const { g_object_unref(object); }
 };
 template <typename T>
 using ObjectPtr = std::unique_ptr<T, GObjectUnref>;
 
-// Whether a failure to reach the registry means the data server is simply not there: no session
-// bus, or a bus that cannot start the registry.
-bool meansNotInstalled(const GError* error) {
-    return error->domain != G_DBUS_ERROR ||
-           g_error_matches(error, G_DBUS_ERROR, G_DBUS_ERROR_SERVICE_UNKNOWN) ||
-           g_error_matches(error, G_DBUS_ERROR, G_DBUS_ERROR_SPAWN_SERVICE_NOT_FOUND) ||
-           g_error_matches(error, G_DBUS_ERROR, G_DBUS_ERROR_NAME_HAS_NO_OWNER);
+// Asks the bus itself (org.freedesktop.DBus) a question whose answer is one value.
+GVariant* askBus(GDBusConnection* bus, const char* method, GVariant* arguments) {
+    GVariant* reply = g_dbus_connection_call_sync(
+        bus, "org.freedesktop.DBus", "/org/freedesktop/DBus", "org.freedesktop.DBus", method,
+        arguments, nullptr, G_DBUS_CALL_FLAGS_NONE, -1, nullptr, nullptr);
+    if (!reply)
+        return nullptr;
+    GVariant* value = g_variant_get_child_value(reply, 0);
+    g_variant_unref(reply);
+    return value;
+}
+
+bool registryRuns(GDBusConnection* bus) {
+    GVariant* owned = askBus(bus, "NameHasOwner", g_variant_new("(s)", kRegistryName));
+    const bool runs = owned && g_variant_get_boolean(owned);
+    if (owned)
+        g_variant_unref(owned);
+    return runs;
+}
+
+// Whether the bus can start the registry: the data server is installed for this session.
+bool registryStartable(GDBusConnection* bus) {
+    GVariant* names = askBus(bus, "ListActivatableNames", nullptr);
+    if (!names)
+        return false;
+    bool found = false;
+    const gsize count = g_variant_n_children(names);
+    for (gsize i = 0; i < count && !found; ++i) {
+        const gchar* name = nullptr;
+        g_variant_get_child(names, i, "&s", &name);
+        found = g_strcmp0(name, kRegistryName) == 0;
+    }
+    g_variant_unref(names);
+    return found;
 }
 
 QString displayName(ESource* source) {
@@ -122,10 +144,19 @@ struct EdsSession::State {
             g_error_free(raw);
             return false;
         }
+        if (!registryRuns(bus) && !registryStartable(bus)) {
+            installed = false;
+            g_object_unref(bus);
+            bus = nullptr;
+            return false;
+        }
         registry = e_source_registry_new_sync(nullptr, &raw);
-        if (!registry) {
-            const ErrorPtr error(raw);
-            installed = !meansNotInstalled(error.get());
+        // A registry that could not start leaves an object that knows no sources.
+        if (!registry || !registryRuns(bus)) {
+            g_clear_error(&raw);
+            if (registry)
+                g_object_unref(registry);
+            registry = nullptr;
             g_object_unref(bus);
             bus = nullptr;
             return false;

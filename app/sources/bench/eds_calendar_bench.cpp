@@ -33,7 +33,7 @@ template <typename T>
 using ObjectPtr = std::unique_ptr<T, GObjectUnref>;
 
 QByteArray utc(double seconds) {
-    return QDateTime::fromSecsSinceEpoch(qint64(seconds), QTimeZone::UTC)
+    return QDateTime::fromSecsSinceEpoch(qint64(seconds), QTimeZone::utc())
         .toString(QStringLiteral("yyyyMMdd'T'HHmmss'Z'"))
         .toLatin1();
 }

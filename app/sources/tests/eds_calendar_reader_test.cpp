@@ -60,7 +60,8 @@ QList<std::pair<QString, QByteArray>> teamEvents() {
                   stamped("UID:weekly\r\nSUMMARY:Weekly sync (moved)\r\n"
                           "RECURRENCE-ID;TZID=America/New_York:20250310T053000\r\n"
                           "DTSTART;TZID=America/New_York:20250310T063000\r\n"
-                          "DTEND;TZID=America/New_York:20250310T070000\r\n"))},
+                          "DTEND;TZID=America/New_York:20250310T070000\r\n"
+                          "LOCATION:https://meet.google.com/abc-defg-hij\r\n"))},
         {QStringLiteral("declined.ics"),
          calendar(stamped("UID:declined\r\nSUMMARY:Declined review\r\n"
                           "DTSTART:20250304T150000Z\r\nDTEND:20250304T160000Z\r\n"
@@ -100,7 +101,8 @@ QList<Seen> inCalendar(const QList<Meeting>& meetings, const QString& calendar) 
     QList<Seen> seen;
     for (const Meeting& meeting : meetings) {
         if (meeting.calendar == calendar)
-            seen.append({meeting.title, meeting.start, meeting.end, meeting.joinURL});
+            seen.append(
+                {meeting.title, meeting.start, meeting.end, meeting.joinURL.value_or(QString())});
     }
     return seen;
 }
