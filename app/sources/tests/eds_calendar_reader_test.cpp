@@ -244,7 +244,12 @@ TEST_F(EdsCalendarReaderTest, SeesAChangeMadeByAnotherProgram) {
                 "DTSTART:20250306T170000Z\r\nDTEND:20250306T173000Z\r\n")
             .constData()));
     ASSERT_TRUE(added);
+    // Notices of connecting the calendars come first; the one awaited below must be the view's.
     QSignalSpy changed(&reader, &CalendarReader::storeChanged);
+    const QDeadlineTimer quiet(kPatienceMs);
+    while (changed.wait(3000) && !quiet.hasExpired()) {
+    }
+    changed.clear();
     ASSERT_TRUE(e_cal_client_create_object_sync(
         client.get(), added.get(), E_CAL_OPERATION_FLAG_NONE, nullptr, nullptr, nullptr));
 
@@ -253,7 +258,9 @@ TEST_F(EdsCalendarReaderTest, SeesAChangeMadeByAnotherProgram) {
     while (changed.isEmpty() && !deadline.hasExpired())
         changed.wait(1000);
     EXPECT_FALSE(changed.isEmpty());
-    const CalendarRead seen = awaited(reader.read(kMonday));
+    const CalendarRead seen = readUntil(reader, kMonday, [](const CalendarRead& read) {
+        return hasTitle(read, "Added elsewhere");
+    });
     EXPECT_TRUE(hasTitle(seen, "Added elsewhere"));
 
     e_cal_client_remove_object_sync(client.get(), "added-elsewhere", nullptr, E_CAL_OBJ_MOD_ALL,
@@ -267,9 +274,20 @@ TEST_F(EdsCalendarReaderTest, SeesAChangeMadeByAnotherProgram) {
 // The test meeting goes through the data server into its default calendar, which keeps it in
 // Evolution's own file; read beside the data server, that file must not give it twice.
 TEST_F(EdsCalendarReaderTest, CreatesTheTestMeetingInTheDefaultCalendar) {
+    // A vdirsyncer folder beside the data server: read too.
+    const QString vdir = QDir::homePath() + QStringLiteral("/.calendars/work");
+    writeFile(vdir + QStringLiteral("/displayname"), "Work\n");
+    writeFile(vdir + QStringLiteral("/standup.ics"),
+              calendar(stamped("UID:standup\r\nSUMMARY:Standup\r\n"
+                               "DTSTART:20250303T110000Z\r\nDTEND:20250303T111500Z\r\n")));
     const std::unique_ptr<DesktopCalendarReader> reader =
         DesktopCalendarReader::make(m_settings, m_clock);
-    ASSERT_TRUE(awaited(reader->read(kMonday)).access);
+    const CalendarRead first = readTeam(*reader);
+    ASSERT_TRUE(first.access);
+    EXPECT_TRUE(lists(first.calendars, kTeam));
+    const QList<Seen> standup{{"Standup", kMonday + kHour, kMonday + kHour + 15 * kMinute, ""}};
+    EXPECT_EQ(inCalendar(first.events, QStringLiteral("Work")), standup);
+    EXPECT_TRUE(hasTitle(first, "Planning"));
 
     const NewCalendarEvent test{QStringLiteral("Hourward reminder test"), kMonday + 300,
                                 kMonday + 600, QStringLiteral("Private test."), 60};
