@@ -1,7 +1,8 @@
 # The data server as a calendar source, tested against the real registry and calendar factory in a
 # private D-Bus session (scripts/with-eds) with a CalDAV calendar on a real Radicale, and once on a
-# bus without the data server (scripts/with-keyring --no-keyring). One CTest test per session: the
-# servers start once for all of its cases.
+# bus without the data server (scripts/with-keyring --no-keyring) and once with a registry that
+# cannot start (scripts/with-eds --broken). One CTest test per session: the servers start once
+# for all of its cases.
 if(HOURWARD_BUILD_TESTS)
   find_package(Qt6 REQUIRED COMPONENTS Test DBus Network)
   add_executable(eds_calendar_test
@@ -20,7 +21,10 @@ if(HOURWARD_BUILD_TESTS)
   add_test(NAME Eds.Missing
     COMMAND ${PROJECT_SOURCE_DIR}/scripts/with-keyring --no-keyring
             $<TARGET_FILE:eds_calendar_test> --gtest_filter=EdsMissing.*)
-  set_tests_properties(Eds.DataServer Eds.Missing PROPERTIES LABELS eds TIMEOUT 900)
+  add_test(NAME Eds.Broken
+    COMMAND ${PROJECT_SOURCE_DIR}/scripts/with-eds --broken $<TARGET_FILE:eds_calendar_test>
+            --gtest_filter=EdsBroken.*)
+  set_tests_properties(Eds.DataServer Eds.Missing Eds.Broken PROPERTIES LABELS eds TIMEOUT 900)
 endif()
 
 # Prints how long reading 2,000 data-server meetings holds up the main thread; run it under

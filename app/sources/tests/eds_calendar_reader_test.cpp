@@ -368,4 +368,25 @@ TEST(EdsMissing, TheFileStoreWorksAlone) {
     EXPECT_TRUE(access.value());
 }
 
+// Run on a bus whose registry is installed but cannot start: connecting is a failed request,
+// while the files are still read.
+TEST(EdsBroken, ConnectingFailsAndTheFilesAreStillRead) {
+    PrivateHome home;
+    QTemporaryDir dir;
+    Settings settings(dir.path() + QStringLiteral("/settings.conf"));
+    const ManualClock clock(kMonday);
+    writeFile(home.path(QStringLiteral(".calendars/work/standup.ics")),
+              calendar(stamped("UID:standup\r\nSUMMARY:Standup\r\n"
+                               "DTSTART:20250303T110000Z\r\nDTEND:20250303T111500Z\r\n")));
+
+    const std::unique_ptr<DesktopCalendarReader> reader =
+        DesktopCalendarReader::make(settings, clock);
+    const CalendarRead seen = awaited(reader->read(kMonday));
+    EXPECT_TRUE(seen.access);
+    EXPECT_TRUE(hasTitle(seen, "Standup"));
+    const auto asked = reader->requestAccess();
+    ASSERT_FALSE(asked.ok());
+    EXPECT_EQ(asked.error(), CalendarAccessError::requestFailed);
+}
+
 } // namespace
