@@ -1,7 +1,7 @@
 #include "app/model/app_services.h"
 
 #include "app/platform/app_folder.h"
-#include "app/sources/calendar_file_reader.h"
+#include "app/sources/desktop_calendar_reader.h"
 
 AppServices AppServices::system(std::unique_ptr<AlertPanels> panels,
                                 std::unique_ptr<AlertSound> sound,
@@ -10,7 +10,7 @@ AppServices AppServices::system(std::unique_ptr<AlertPanels> panels,
     services.clock = std::make_unique<SystemClock>();
     services.settings = std::make_unique<Settings>();
     services.secrets = SecretStore::keyring();
-    services.calendar = std::make_unique<CalendarFileReader>(*services.settings, *services.clock);
+    services.calendar = DesktopCalendarReader::make(*services.settings, *services.clock);
     services.fantastical = FantasticalSource::helper(*services.settings);
     services.network = NetworkLink::internet(*services.clock);
     services.panels = std::move(panels);

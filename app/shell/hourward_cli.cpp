@@ -64,7 +64,7 @@ QCoro::Task<std::optional<int>> run(QStringList arguments, QIODevice& input, QTe
         co_return Modes::enableLogin(output);
     const bool statusOnly = present(flags, "--calendar-status");
     if (statusOnly || present(flags, "--create-test-meeting"))
-        co_return Modes::checkCalendar(statusOnly, output);
+        co_return co_await Modes::checkCalendar(statusOnly, output);
     if (hasUnknownFlag(flags)) {
         Modes::printLine(output, CliTexts::unknownCommand);
         co_return 64;

@@ -1,7 +1,7 @@
 #include "app/platform/settings.h"
 #include "app/shell/cli_texts.h"
 #include "app/shell/hourward_cli_modes.h"
-#include "app/sources/calendar_file_reader.h"
+#include "app/sources/desktop_calendar_reader.h"
 #include "core/clock.h"
 
 #include <QDateTime>
@@ -17,19 +17,20 @@ constexpr double kTestAlarmBefore = 60;
 
 } // namespace
 
-int checkCalendar(bool statusOnly, QTextStream& output) {
+QCoro::Task<int> checkCalendar(bool statusOnly, QTextStream& output) {
     const Settings settings;
     const SystemClock clock;
     // Looking is all the command line does: it never creates folders to gain access.
-    CalendarFileReader reader(settings, clock);
-    if (!reader.hasFullAccess()) {
+    const std::unique_ptr<DesktopCalendarReader> reader =
+        DesktopCalendarReader::make(settings, clock);
+    const CalendarRead seen = co_await reader->read(clock.now());
+    if (!seen.access) {
         printLine(output, CliTexts::calendarAccessNeeded);
-        return 3;
+        co_return 3;
     }
     if (statusOnly) {
-        printLine(output, CliTexts::calendarStatus(reader.calendars().size(),
-                                                   reader.events(clock.now()).size()));
-        return 0;
+        printLine(output, CliTexts::calendarStatus(seen.calendars.size(), seen.events.size()));
+        co_return 0;
     }
 
     NewCalendarEvent event;
@@ -38,22 +39,22 @@ int checkCalendar(bool statusOnly, QTextStream& output) {
     event.end = event.start + kTestDuration;
     event.notes = CliTexts::testMeetingNotes;
     event.alarmBefore = kTestAlarmBefore;
-    const Result<QString, CalendarWriteError> created = reader.createEvent(event);
+    const Result<QString, CalendarWriteError> created = co_await reader->createEvent(event);
     if (!created.ok()) {
         switch (created.error()) {
         case CalendarWriteError::noWritableCalendar:
             printLine(output, CliTexts::noWritableCalendar);
-            return 4;
+            co_return 4;
         case CalendarWriteError::saveFailed:
             printLine(output, CliTexts::testMeetingFailed);
-            return 5;
+            co_return 5;
         }
     }
     const QTime startTime =
         QDateTime::fromMSecsSinceEpoch(static_cast<qint64>(event.start * 1000)).time();
     printLine(output, CliTexts::testMeetingCreated(
                           QLocale().toString(startTime, QLocale::ShortFormat), created.value()));
-    return 0;
+    co_return 0;
 }
 
 } // namespace HourwardCLI::Modes

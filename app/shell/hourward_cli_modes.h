@@ -40,6 +40,6 @@ void printLine(QTextStream& output, const QString& line);
 
 // The calendar store's state (with `statusOnly`) or a test meeting five minutes from now: 0; 3
 // without access to the calendars; 4 without a calendar for new events; 5 when saving fails.
-[[nodiscard]] int checkCalendar(bool statusOnly, QTextStream& output);
+[[nodiscard]] QCoro::Task<int> checkCalendar(bool statusOnly, QTextStream& output);
 
 } // namespace HourwardCLI::Modes

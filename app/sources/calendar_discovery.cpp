@@ -128,13 +128,8 @@ private:
     }
 };
 
-QString evolutionRoot() {
-    return QStandardPaths::writableLocation(QStandardPaths::GenericDataLocation) +
-           QStringLiteral("/evolution/calendar");
-}
-
 QString accountOf(const QString& root) {
-    if (root == evolutionRoot())
+    if (root == CalendarDiscovery::evolutionRoot())
         return QStringLiteral("Evolution");
     const QString home = QDir::homePath();
     if (root == home || root.startsWith(home + QLatin1Char('/')))
@@ -145,6 +140,11 @@ QString accountOf(const QString& root) {
 } // namespace
 
 namespace CalendarDiscovery {
+
+QString evolutionRoot() {
+    return QStandardPaths::writableLocation(QStandardPaths::GenericDataLocation) +
+           QStringLiteral("/evolution/calendar");
+}
 
 QStringList defaultRoots() {
     return {evolutionRoot(), QDir::homePath() + QStringLiteral("/.calendars")};

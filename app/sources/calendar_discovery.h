@@ -27,6 +27,9 @@ struct Scan {
 // customary ~/.calendars. The application's own root always comes last, see `scan`.
 QStringList defaultRoots();
 
+// Where Evolution keeps its local calendars, one folder each: the data server's own files.
+QString evolutionRoot();
+
 // The application's own root: "calendars" in the application folder.
 QString ownRoot();
 

@@ -1,6 +1,7 @@
 #include "app/sources/calendar_file_cache.h"
 
 #include "app/sources/calendar_ics_reader.h"
+#include "app/sources/calendar_meeting_rules.h"
 
 #include <QFile>
 #include <QSet>
@@ -21,9 +22,6 @@ constexpr qint64 kMaxFileSize = 64 * 1024 * 1024;
 constexpr double kRepeatAhead = 86400;
 constexpr double kForever = std::numeric_limits<double>::infinity();
 
-const QString kDefaultTitle = QStringLiteral("Meeting");
-const QString kSource = QStringLiteral("mac");
-
 QByteArray contentsOf(const QString& path, const FileStamp& stamp) {
     if (stamp.size > kMaxFileSize)
         return {};
@@ -31,38 +29,6 @@ QByteArray contentsOf(const QString& path, const FileStamp& stamp) {
     if (!in.open(QIODevice::ReadOnly))
         return {};
     return in.readAll();
-}
-
-QString linkText(const CalendarOccurrence& occurrence) {
-    QStringList parts;
-    for (const auto& part : {occurrence.url, occurrence.location, occurrence.notes}) {
-        if (part && !part->isEmpty())
-            parts.append(*part);
-    }
-    return parts.join(QLatin1Char('\n'));
-}
-
-// The occurrences that become meetings: timed, live, not declined, with a positive length.
-// `calendar` is left empty; the caller names it.
-QList<Meeting> meetingsOf(const QList<CalendarOccurrence>& occurrences, double from) {
-    QList<Meeting> meetings;
-    for (const CalendarOccurrence& occurrence : occurrences) {
-        if (occurrence.allDay || occurrence.cancelled || occurrence.start < from ||
-            occurrence.end <= occurrence.start || occurrence.declinedByUser)
-            continue;
-        const std::optional<QString> id = Meeting::identity(occurrence.uid, occurrence.start);
-        if (!id)
-            continue;
-        Meeting meeting;
-        meeting.id = *id;
-        meeting.title = occurrence.title.value_or(kDefaultTitle);
-        meeting.start = occurrence.start;
-        meeting.end = occurrence.end;
-        meeting.joinURL = Meeting::findJoinURL(linkText(occurrence));
-        meeting.source = kSource;
-        meetings.append(std::move(meeting));
-    }
-    return meetings;
 }
 
 } // namespace
@@ -149,10 +115,10 @@ QList<Meeting> CalendarFileCache::meetings(const QList<CalendarCollection>& cale
             const bool recurs = file.parsed->recurs();
             entry.from = from;
             entry.to = recurs ? to + kRepeatAhead : kForever;
-            entry.meetings = meetingsOf(CalendarIcsReader::occurrences({file.parsed.get()},
-                                                                       recurs ? from : -kForever,
-                                                                       entry.to, userAddresses),
-                                        from);
+            entry.meetings = CalendarMeetingRules::meetingsOf(
+                CalendarIcsReader::occurrences({file.parsed.get()}, recurs ? from : -kForever,
+                                               entry.to, userAddresses),
+                from);
             for (const Meeting& meeting : entry.meetings) {
                 if (meeting.start < to)
                     calendarMeetings.append(meeting);
@@ -160,8 +126,8 @@ QList<Meeting> CalendarFileCache::meetings(const QList<CalendarCollection>& cale
             kept.insert(file.path, std::move(entry));
         }
         if (!linked.empty())
-            calendarMeetings.append(
-                meetingsOf(CalendarIcsReader::occurrences(linked, from, to, userAddresses), from));
+            calendarMeetings.append(CalendarMeetingRules::meetingsOf(
+                CalendarIcsReader::occurrences(linked, from, to, userAddresses), from));
 
         for (Meeting& meeting : calendarMeetings) {
             meeting.calendar = calendar.name;
@@ -170,17 +136,5 @@ QList<Meeting> CalendarFileCache::meetings(const QList<CalendarCollection>& cale
     }
     m_entries = std::move(kept);
 
-    // One meeting per id: the first in calendar order.
-    QSet<QString> produced;
-    QList<Meeting> unique;
-    unique.reserve(found.size());
-    for (Meeting& meeting : found) {
-        if (produced.contains(meeting.id))
-            continue;
-        produced.insert(meeting.id);
-        unique.append(std::move(meeting));
-    }
-    std::stable_sort(unique.begin(), unique.end(),
-                     [](const Meeting& a, const Meeting& b) { return a.start < b.start; });
-    return unique;
+    return CalendarMeetingRules::uniqueByStart(std::move(found));
 }

@@ -93,7 +93,21 @@ CalendarFileReader::CalendarFileReader(const Settings& settings, const Clock& cl
 
 QStringList CalendarFileReader::roots() const {
     const QStringList configured = m_settings.calendarRoots();
-    return configured.isEmpty() ? CalendarDiscovery::defaultRoots() : configured;
+    QStringList chosen = configured.isEmpty() ? CalendarDiscovery::defaultRoots() : configured;
+    chosen.removeIf([this](const QString& root) {
+        return m_skipped.contains(CalendarDiscovery::expandedRoot(root));
+    });
+    return chosen;
+}
+
+void CalendarFileReader::skipRoots(const QStringList& roots) {
+    QStringList expanded;
+    for (const QString& root : roots)
+        expanded.append(CalendarDiscovery::expandedRoot(root));
+    if (expanded == m_skipped)
+        return;
+    m_skipped = expanded;
+    watch(CalendarDiscovery::scan(this->roots()));
 }
 
 CalendarDiscovery::Scan CalendarFileReader::scan() const {
@@ -215,7 +229,12 @@ int CalendarFileReader::filesParsed() const {
     return m_store->cache.filesParsed();
 }
 
-Result<QString, CalendarWriteError> CalendarFileReader::createEvent(const NewCalendarEvent& event) {
+QCoro::Task<Result<QString, CalendarWriteError>>
+CalendarFileReader::createEvent(const NewCalendarEvent& event) {
+    co_return write(event);
+}
+
+Result<QString, CalendarWriteError> CalendarFileReader::write(const NewCalendarEvent& event) {
     const QStringList excludedList = m_settings.excludedCalendars();
     const QSet<QString> excluded(excludedList.cbegin(), excludedList.cend());
     const QList<CalendarCollection> found = scan().calendars;

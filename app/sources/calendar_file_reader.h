@@ -32,8 +32,12 @@ public:
     QCoro::Task<CalendarRead> read(double now) override;
     // Into the first writable folder calendar not excluded by the user; when there is none, into
     // Hourward's own calendar "personal" (named "Hourward"), made for the purpose.
-    [[nodiscard]] Result<QString, CalendarWriteError>
+    QCoro::Task<Result<QString, CalendarWriteError>>
     createEvent(const NewCalendarEvent& event) override;
+
+    // Roots left out of every read from now on, though configured or standard: calendars another
+    // reader already reads from their owner (Evolution's files, when its data server runs).
+    void skipRoots(const QStringList& roots);
 
     // Files read and parsed since the reader was made.
     [[nodiscard]] int filesParsed() const;
@@ -61,6 +65,8 @@ private:
     void watch(const CalendarDiscovery::Scan& scan) const;
     void changed();
     QCoro::Task<> rescanAndReport();
+    // Writes the event as a new file; see createEvent.
+    Result<QString, CalendarWriteError> write(const NewCalendarEvent& event);
 
     const Settings& m_settings;
     const Clock& m_clock;
@@ -69,5 +75,6 @@ private:
     mutable QFileSystemWatcher m_watcher;
     // The paths last handed to the watcher; an unchanged scan needs no work on it.
     mutable QStringList m_watched;
+    QStringList m_skipped;
     QTimer m_settle;
 };

@@ -65,8 +65,9 @@ public:
     // the three questions in turn.
     virtual QCoro::Task<CalendarRead> read(double now);
 
-    // Adds the event to the default calendar for new events; answers that calendar's name.
-    [[nodiscard]] virtual Result<QString, CalendarWriteError>
+    // Adds the event to the default calendar for new events; answers that calendar's name. A
+    // task, as a calendar server may take its time to answer.
+    virtual QCoro::Task<Result<QString, CalendarWriteError>>
     createEvent(const NewCalendarEvent& event) = 0;
 
 Q_SIGNALS:

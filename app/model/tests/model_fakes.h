@@ -35,8 +35,8 @@ public:
         return access ? calendarList : QList<CalendarOption>{};
     }
     QList<Meeting> events(double) const override { return access ? eventList : QList<Meeting>{}; }
-    Result<QString, CalendarWriteError> createEvent(const NewCalendarEvent&) override {
-        return CalendarWriteError::noWritableCalendar;
+    QCoro::Task<Result<QString, CalendarWriteError>> createEvent(const NewCalendarEvent&) override {
+        co_return CalendarWriteError::noWritableCalendar;
     }
 };
 

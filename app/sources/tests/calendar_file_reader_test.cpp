@@ -238,7 +238,7 @@ TEST_F(CalendarFileReaderTest, ANewEventGoesIntoTheFirstWritableCalendar) {
     m_settings.setExcludedCalendars({idOf(QStringLiteral("excluded"))});
     CalendarFileReader reader(m_settings, m_clock);
 
-    const auto created = reader.createEvent(testEvent());
+    const auto created = awaited(reader.createEvent(testEvent()));
     ASSERT_TRUE(created.ok());
     EXPECT_EQ(created.value(), QStringLiteral("Work"));
 
@@ -267,7 +267,7 @@ TEST_F(CalendarFileReaderTest, ANewEventGoesIntoTheFirstWritableCalendar) {
 TEST_F(CalendarFileReaderTest, WithoutAWritableCalendarHourwardMakesItsOwn) {
     writeFile(folder(QStringLiteral("system/calendar.ics")), calendar({}));
     CalendarFileReader reader(m_settings, m_clock);
-    const auto created = reader.createEvent(testEvent());
+    const auto created = awaited(reader.createEvent(testEvent()));
     ASSERT_TRUE(created.ok());
     EXPECT_EQ(created.value(), QStringLiteral("Hourward"));
 
@@ -281,7 +281,7 @@ TEST_F(CalendarFileReaderTest, WithoutAWritableCalendarHourwardMakesItsOwn) {
     ASSERT_EQ(reader.events(kNow).size(), 1);
 
     // The next event goes to the same calendar.
-    ASSERT_TRUE(reader.createEvent(testEvent()).ok());
+    ASSERT_TRUE(awaited(reader.createEvent(testEvent())).ok());
     EXPECT_EQ(QDir(own).entryList({"*.ics"}, QDir::Files).size(), 2);
 }
 
@@ -289,7 +289,7 @@ TEST_F(CalendarFileReaderTest, AnUnusableOwnCalendarIsReported) {
     // A file where Hourward's folder would be.
     writeFile(m_home.dataHome() + QStringLiteral("/Hourward"), "blocker");
     CalendarFileReader reader(m_settings, m_clock);
-    const auto created = reader.createEvent(testEvent());
+    const auto created = awaited(reader.createEvent(testEvent()));
     ASSERT_FALSE(created.ok());
     EXPECT_EQ(created.error(), CalendarWriteError::noWritableCalendar);
 }

@@ -1,14 +1,18 @@
 #pragma once
 
 #include <QByteArray>
+#include <QCoroTask>
 #include <QDir>
+#include <QEventLoop>
 #include <QFile>
 #include <QFileInfo>
 #include <QString>
 #include <QTemporaryDir>
+#include <QTimer>
 
 #include <gtest/gtest.h>
 
+#include <optional>
 #include <ostream>
 
 inline void PrintTo(const QString& text, std::ostream* out) {
@@ -29,6 +33,24 @@ inline QByteArray calendar(const QByteArray& body) {
 
 inline QByteArray event(const QByteArray& lines) {
     return "BEGIN:VEVENT\r\n" + lines + "END:VEVENT\r\n";
+}
+
+// The answer of a task, running the event loop until it comes. A task still running after
+// `limitMs` ends the test program: its frame refers to this call's locals.
+template <typename T>
+T awaited(QCoro::Task<T> task, int limitMs = 120000) {
+    std::optional<T> outcome;
+    QEventLoop loop;
+    auto drive = [&]() -> QCoro::Task<> {
+        outcome.emplace(co_await std::move(task));
+        loop.quit();
+    };
+    const QCoro::Task<> driving = drive();
+    if (!outcome) {
+        QTimer::singleShot(limitMs, &loop, [] { qFatal("a task did not finish in time"); });
+        loop.exec();
+    }
+    return std::move(*outcome);
 }
 
 inline void writeFile(const QString& path, const QByteArray& bytes) {

@@ -1,0 +1,15 @@
+# The Evolution data server as a calendar source (libecal, on a thread of its own), and the reader
+# that combines it with the local store of iCalendar files.
+pkg_check_modules(LIBECAL REQUIRED IMPORTED_TARGET libecal-2.0)
+target_sources(hourward_calendar PRIVATE
+  ${CMAKE_CURRENT_LIST_DIR}/calendar_meeting_rules.h
+  ${CMAKE_CURRENT_LIST_DIR}/calendar_meeting_rules.cpp
+  ${CMAKE_CURRENT_LIST_DIR}/eds_component.h
+  ${CMAKE_CURRENT_LIST_DIR}/eds_component.cpp
+  ${CMAKE_CURRENT_LIST_DIR}/eds_session.h
+  ${CMAKE_CURRENT_LIST_DIR}/eds_session.cpp
+  ${CMAKE_CURRENT_LIST_DIR}/eds_calendar_reader.h
+  ${CMAKE_CURRENT_LIST_DIR}/eds_calendar_reader.cpp
+  ${CMAKE_CURRENT_LIST_DIR}/desktop_calendar_reader.h
+  ${CMAKE_CURRENT_LIST_DIR}/desktop_calendar_reader.cpp)
+target_link_libraries(hourward_calendar PRIVATE PkgConfig::LIBECAL)

@@ -1,0 +1,88 @@
+#include "app/sources/desktop_calendar_reader.h"
+
+#include "app/sources/calendar_discovery.h"
+#include "app/sources/calendar_file_reader.h"
+#include "app/sources/calendar_meeting_rules.h"
+#include "app/sources/eds_calendar_reader.h"
+
+#include <QCollator>
+#include <QPointer>
+
+#include <algorithm>
+
+namespace {
+
+QList<CalendarOption> byName(QList<CalendarOption> options) {
+    QCollator collator;
+    collator.setCaseSensitivity(Qt::CaseInsensitive);
+    std::stable_sort(options.begin(), options.end(),
+                     [&](const CalendarOption& a, const CalendarOption& b) {
+                         return collator.compare(a.name, b.name) < 0;
+                     });
+    return options;
+}
+
+} // namespace
+
+DesktopCalendarReader::DesktopCalendarReader(std::unique_ptr<EdsCalendarReader> server,
+                                             std::unique_ptr<CalendarFileReader> files,
+                                             QObject* parent)
+    : CalendarReader(parent), m_server(std::move(server)), m_files(std::move(files)) {
+    connect(m_server.get(), &CalendarReader::storeChanged, this, &CalendarReader::storeChanged);
+    connect(m_files.get(), &CalendarReader::storeChanged, this, &CalendarReader::storeChanged);
+}
+
+DesktopCalendarReader::~DesktopCalendarReader() = default;
+
+std::unique_ptr<DesktopCalendarReader> DesktopCalendarReader::make(const Settings& settings,
+                                                                   const Clock& clock) {
+    return std::make_unique<DesktopCalendarReader>(
+        std::make_unique<EdsCalendarReader>(settings, clock),
+        std::make_unique<CalendarFileReader>(settings, clock));
+}
+
+void DesktopCalendarReader::share(bool serverReachable) {
+    m_files->skipRoots(serverReachable ? QStringList{CalendarDiscovery::evolutionRoot()}
+                                       : QStringList{});
+}
+
+bool DesktopCalendarReader::hasFullAccess() const {
+    return m_server->hasFullAccess() || m_files->hasFullAccess();
+}
+
+Result<bool, CalendarAccessError> DesktopCalendarReader::requestAccess() {
+    if (m_server->hasFullAccess())
+        return true;
+    if (m_server->installed())
+        return m_server->requestAccess();
+    return m_files->requestAccess();
+}
+
+QList<CalendarOption> DesktopCalendarReader::calendars() const {
+    return byName(m_server->calendars() + m_files->calendars());
+}
+
+QList<Meeting> DesktopCalendarReader::events(double now) const {
+    return CalendarMeetingRules::uniqueByStart(m_server->events(now) + m_files->events(now));
+}
+
+QCoro::Task<CalendarRead> DesktopCalendarReader::read(double now) {
+    QPointer<DesktopCalendarReader> self(this);
+    CalendarRead server = co_await m_server->read(now);
+    if (!self)
+        co_return server;
+    share(server.access);
+    CalendarRead files = co_await m_files->read(now);
+    CalendarRead both;
+    both.access = server.access || files.access;
+    both.calendars = byName(server.calendars + files.calendars);
+    both.events = CalendarMeetingRules::uniqueByStart(server.events + files.events);
+    co_return both;
+}
+
+QCoro::Task<Result<QString, CalendarWriteError>>
+DesktopCalendarReader::createEvent(const NewCalendarEvent& event) {
+    if (m_server->hasFullAccess())
+        co_return co_await m_server->createEvent(event);
+    co_return co_await m_files->createEvent(event);
+}

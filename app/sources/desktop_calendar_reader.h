@@ -1,0 +1,44 @@
+#pragma once
+
+#include "app/sources/calendar_reader.h"
+
+#include <memory>
+
+class CalendarFileReader;
+class Clock;
+class EdsCalendarReader;
+class Settings;
+
+// The user's calendars on this desktop: the Evolution data server's where it runs, and the local
+// store's iCalendar files. With the data server reachable, Evolution's own calendar files are left
+// to it (read twice they would give every meeting twice) and the other roots are read beside it;
+// without it, the files alone, as if it did not exist. Lists and events are the two merged:
+// calendars by name, meetings by start, one per id.
+class DesktopCalendarReader final : public CalendarReader {
+    Q_OBJECT
+public:
+    DesktopCalendarReader(std::unique_ptr<EdsCalendarReader> server,
+                          std::unique_ptr<CalendarFileReader> files, QObject* parent = nullptr);
+    ~DesktopCalendarReader() override;
+    // Both readers over the same settings and clock, which must outlive the reader.
+    static std::unique_ptr<DesktopCalendarReader> make(const Settings& settings,
+                                                       const Clock& clock);
+
+    [[nodiscard]] bool hasFullAccess() const override;
+    // With the data server reachable there is nothing to open. A data server that is installed
+    // but does not answer is a failed request; without one, the local store's request.
+    [[nodiscard]] Result<bool, CalendarAccessError> requestAccess() override;
+    [[nodiscard]] QList<CalendarOption> calendars() const override;
+    [[nodiscard]] QList<Meeting> events(double now) const override;
+    QCoro::Task<CalendarRead> read(double now) override;
+    // Into the data server's default calendar while it is reachable, else into the local store.
+    QCoro::Task<Result<QString, CalendarWriteError>>
+    createEvent(const NewCalendarEvent& event) override;
+
+private:
+    // Tells the local store whether Evolution's files are the data server's to read.
+    void share(bool serverReachable);
+
+    std::unique_ptr<EdsCalendarReader> m_server;
+    std::unique_ptr<CalendarFileReader> m_files;
+};

@@ -1,0 +1,34 @@
+# The data server as a calendar source, tested against the real registry and calendar factory in a
+# private D-Bus session (scripts/with-eds) with a CalDAV calendar on a real Radicale, and once on a
+# bus without the data server (scripts/with-keyring --no-keyring) and once with a registry that
+# cannot start (scripts/with-eds --broken). One CTest test per session: the servers start once
+# for all of its cases.
+if(HOURWARD_BUILD_TESTS)
+  find_package(Qt6 REQUIRED COMPONENTS Test DBus Network)
+  add_executable(eds_calendar_test
+    ${CMAKE_CURRENT_LIST_DIR}/tests/calendar_test_support.h
+    ${CMAKE_CURRENT_LIST_DIR}/tests/eds_test_server.h
+    ${CMAKE_CURRENT_LIST_DIR}/tests/eds_test_server.cpp
+    ${CMAKE_CURRENT_LIST_DIR}/tests/eds_calendar_reader_test.cpp)
+  set_target_properties(eds_calendar_test PROPERTIES
+    RUNTIME_OUTPUT_DIRECTORY ${HOURWARD_TEST_OUTPUT_DIR})
+  target_link_libraries(eds_calendar_test PRIVATE hourward_calendar hourward_test_main_core
+    Qt6::Test Qt6::DBus Qt6::Network PkgConfig::LIBECAL GTest::gtest GTest::gmock)
+
+  add_test(NAME Eds.DataServer
+    COMMAND ${PROJECT_SOURCE_DIR}/scripts/with-eds $<TARGET_FILE:eds_calendar_test>
+            --gtest_filter=EdsCalendarReaderTest.*)
+  add_test(NAME Eds.Missing
+    COMMAND ${PROJECT_SOURCE_DIR}/scripts/with-keyring --no-keyring
+            $<TARGET_FILE:eds_calendar_test> --gtest_filter=EdsMissing.*)
+  add_test(NAME Eds.Broken
+    COMMAND ${PROJECT_SOURCE_DIR}/scripts/with-eds --broken $<TARGET_FILE:eds_calendar_test>
+            --gtest_filter=EdsBroken.*)
+  set_tests_properties(Eds.DataServer Eds.Missing Eds.Broken PROPERTIES LABELS eds TIMEOUT 900)
+endif()
+
+# Prints how long reading 2,000 data-server meetings holds up the main thread; run it under
+# scripts/with-eds.
+hourward_add_benchmark(NAME eds_calendar_bench
+  SOURCES ${CMAKE_CURRENT_LIST_DIR}/bench/eds_calendar_bench.cpp
+  LIBRARIES hourward_calendar PkgConfig::LIBECAL)
