@@ -125,7 +125,7 @@ void SettingsScreenTest::startModel() {
     AppServices services;
     services.clock = std::make_unique<ManualClock>(T0);
     services.settings = std::make_unique<Settings>();
-    // The private keyring that the screen writes, as the application's model reads it.
+    // The private keyring that the screen writes, read afresh so the model sees every write.
     services.secrets = SettingsServices::keyringSecrets();
     services.network = NetworkLink::internet(*services.clock, *services.settings, *services.secrets,
                                              kRequestTimeout, {pinPath()});
