@@ -328,6 +328,6 @@ QCoro::Task<> SettingsController::removeSharedSchedule() {
 }
 
 NetworkAccess SettingsController::networkAccess() const {
-    return ::networkAccess(*m_services.settings, *m_services.secrets, m_services.networkTimeout,
-                           m_services.pinLocations);
+    return ::networkAccess(*m_services.settings, *m_services.networkSecrets,
+                           m_services.networkTimeout, m_services.pinLocations);
 }

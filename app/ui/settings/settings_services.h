@@ -15,12 +15,14 @@
 #include <memory>
 
 // What the settings screen reaches besides the model: the settings it edits, the keyring its save
-// step writes (its requests to the server and to Pushover carry what these two hold), the folder
-// chooser for Fantastical's cache, the clock of the test message and the browser for the token
-// page. Tests hand in a private keyring, a chooser that answers for the user and their own pin.
+// step writes, the credentials its requests carry, the folder chooser for Fantastical's cache, the
+// clock of the test message and the browser for the token page. Tests hand in a private keyring, a
+// chooser that answers for the user and their own pin.
 struct SettingsServices {
     std::unique_ptr<Settings> settings;
     std::unique_ptr<SecretStore> secrets;
+    // Where the screen's requests to the server and to Pushover take their credentials from.
+    std::unique_ptr<SecretStore> networkSecrets;
     std::unique_ptr<FolderChooser> folderChooser;
     std::unique_ptr<Clock> clock;
     std::function<void(const QUrl&)> openURL;

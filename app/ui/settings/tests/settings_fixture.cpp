@@ -95,6 +95,7 @@ void SettingsScreenTest::SetUp() {
         SettingsServices services;
         services.settings = std::make_unique<Settings>();
         services.secrets = std::make_unique<NotingKeyring>(m_writes, QString());
+        services.networkSecrets = SettingsServices::keyringSecrets();
         services.folderChooser = std::make_unique<AnsweringChooser>(m_chosenFolder);
         services.clock = std::make_unique<ManualClock>(T0);
         services.openURL = [this](const QUrl& url) {
@@ -154,6 +155,7 @@ std::unique_ptr<SettingsController> SettingsScreenTest::controller(const QString
     SettingsServices services;
     services.settings = std::make_unique<Settings>();
     services.secrets = std::make_unique<NotingKeyring>(m_writes, refused);
+    services.networkSecrets = SettingsServices::keyringSecrets();
     services.folderChooser = std::make_unique<AnsweringChooser>(m_chosenFolder);
     services.clock = std::make_unique<ManualClock>(T0);
     services.openURL = [this](const QUrl& url) {
