@@ -1,5 +1,6 @@
 # HourwardCore: the pure scheduling rules (meeting record, link safety and detection, alert policy,
-# selection, update deferral). QtCore only: no GUI, no files, no network.
+# selection, the schedule's merge with the server's copy, the server health rule, update
+# deferral). QtCore only: no GUI, no files, no network.
 add_library(HourwardCore STATIC
   ${CMAKE_CURRENT_LIST_DIR}/alert_policy.cpp
   ${CMAKE_CURRENT_LIST_DIR}/alert_record.cpp
@@ -9,6 +10,8 @@ add_library(HourwardCore STATIC
   ${CMAKE_CURRENT_LIST_DIR}/meeting.cpp
   ${CMAKE_CURRENT_LIST_DIR}/meeting_hosts.cpp
   ${CMAKE_CURRENT_LIST_DIR}/meeting_selection.cpp
+  ${CMAKE_CURRENT_LIST_DIR}/schedule_merge.cpp
+  ${CMAKE_CURRENT_LIST_DIR}/server_health_rule.cpp
   ${CMAKE_CURRENT_LIST_DIR}/update_policy.cpp
   ${CMAKE_CURRENT_LIST_DIR}/whole_seconds.cpp
 )
@@ -23,6 +26,8 @@ hourward_add_gtest(NAME core_tests
     ${CMAKE_CURRENT_LIST_DIR}/tests/link_safety_test.cpp
     ${CMAKE_CURRENT_LIST_DIR}/tests/meeting_selection_test.cpp
     ${CMAKE_CURRENT_LIST_DIR}/tests/meeting_test.cpp
+    ${CMAKE_CURRENT_LIST_DIR}/tests/schedule_merge_test.cpp
+    ${CMAKE_CURRENT_LIST_DIR}/tests/server_health_rule_test.cpp
     ${CMAKE_CURRENT_LIST_DIR}/tests/update_policy_test.cpp
   LIBRARIES HourwardCore
   MAIN plain)

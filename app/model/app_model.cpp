@@ -1,6 +1,7 @@
 #include "app/model/app_model.h"
 
 #include "app/model/model_texts.h"
+#include "app/model/property_update.h"
 #include "app/platform/app_folder.h"
 #include "core/meeting_selection.h"
 
@@ -150,17 +151,11 @@ AppModel* AppModel::create(QQmlEngine* qmlEngine, QJSEngine* jsEngine) {
 // ---- Setters ----
 
 void AppModel::setNotice(const QString& notice) {
-    if (m_notice == notice)
-        return;
-    m_notice = notice;
-    Q_EMIT noticeChanged();
+    updateProperty(this, m_notice, notice, &AppModel::noticeChanged);
 }
 
 void AppModel::setPausedUntil(std::optional<double> until) {
-    if (m_pausedUntil == until)
-        return;
-    m_pausedUntil = until;
-    Q_EMIT pausedUntilChanged();
+    updateProperty(this, m_pausedUntil, until, &AppModel::pausedUntilChanged);
 }
 
 // Lists are replaced whole and always announced: comparing them would cost more than the redraw.
@@ -208,72 +203,9 @@ void AppModel::setLastSuccessfulRead(double when) {
     Q_EMIT lastSuccessfulReadChanged();
 }
 
-void AppModel::setFreshCalendarEventCount(int count) {
-    if (m_freshCalendarEventCount == count)
-        return;
-    m_freshCalendarEventCount = count;
-    Q_EMIT freshCalendarEventCountChanged();
-}
-
-void AppModel::setIsRefreshing(bool refreshing) {
-    if (m_isRefreshing == refreshing)
-        return;
-    m_isRefreshing = refreshing;
-    Q_EMIT isRefreshingChanged();
-}
-
-void AppModel::setScheduleSynced(bool synced) {
-    if (m_scheduleSynced == synced)
-        return;
-    m_scheduleSynced = synced;
-    Q_EMIT scheduleSyncedChanged();
-}
-
-void AppModel::setCalendars(QList<CalendarOption> calendars) {
-    if (m_calendars == calendars)
-        return;
-    m_calendars = std::move(calendars);
-    Q_EMIT calendarsChanged();
-}
-
-void AppModel::setStatus(const QString& status) {
-    if (m_status == status)
-        return;
-    m_status = status;
-    Q_EMIT statusChanged();
-}
-
-void AppModel::setCalendarAccess(bool access) {
-    if (m_calendarAccess == access)
-        return;
-    m_calendarAccess = access;
-    Q_EMIT calendarAccessChanged();
-}
-
-void AppModel::setFantasticalStatus(const QString& status) {
-    if (m_fantasticalStatus == status)
-        return;
-    m_fantasticalStatus = status;
-    Q_EMIT fantasticalStatusChanged();
-}
-
-void AppModel::setFantasticalConnected(bool connected) {
-    if (m_fantasticalConnected == connected)
-        return;
-    m_fantasticalConnected = connected;
-    Q_EMIT fantasticalConnectedChanged();
-}
-
 void AppModel::setLastRefresh(double when) {
     m_lastRefresh = when;
     Q_EMIT lastRefreshChanged();
-}
-
-void AppModel::setCloudStatus(const QString& status) {
-    if (m_cloudStatus == status)
-        return;
-    m_cloudStatus = status;
-    Q_EMIT cloudStatusChanged();
 }
 
 // ---- Computed ----

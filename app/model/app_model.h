@@ -4,6 +4,7 @@
 #include "app/model/acknowledgment_ledger.h"
 #include "app/model/app_services.h"
 #include "app/model/meeting_list_model.h"
+#include "app/model/phone_escalation.h"
 #include "core/alert_record.h"
 #include "core/calendar_option.h"
 #include "core/meeting.h"
@@ -127,16 +128,14 @@ public:
     [[nodiscard]] int scheduleRevision() const { return m_scheduleRevision; }
     [[nodiscard]] Overlay& overlay() { return m_overlay; }
     [[nodiscard]] const Overlay& overlay() const { return m_overlay; }
-    [[nodiscard]] CalendarReader* reader() const { return m_services.calendar.get(); }
-    [[nodiscard]] const Settings& settings() const { return *m_services.settings; }
     [[nodiscard]] double refreshAt() const { return m_refreshAt; }
-    [[nodiscard]] double receiptAt() const { return m_receiptAt; }
-    [[nodiscard]] const QSet<QString>& busyPush() const { return m_busyPush; }
+    [[nodiscard]] double receiptAt() const { return m_phone.receiptAt(); }
+    [[nodiscard]] const QSet<QString>& busyPush() const { return m_phone.busy(); }
     [[nodiscard]] const QSet<QString>& pendingAcks() const { return m_pendingAcks; }
     [[nodiscard]] int serverFailures() const { return m_serverFailures; }
     [[nodiscard]] const QList<Meeting>& serverMeetings() const { return m_serverMeetings; }
     [[nodiscard]] const QList<Meeting>& localMeetings() const { return m_localMeetings; }
-    [[nodiscard]] const QHash<QString, double>& retryAfter() const { return m_retryAfter; }
+    [[nodiscard]] const QHash<QString, double>& retryAfter() const { return m_phone.retryAfter(); }
     [[nodiscard]] const QString& ledgerPath() const { return m_services.ledgerPath; }
     [[nodiscard]] bool preview() const { return m_preview; }
     [[nodiscard]] bool alertVisible() const { return m_overlay.visible(); }
@@ -248,6 +247,9 @@ Q_SIGNALS:
     void upcomingHoursChanged();
 
 private:
+    // The phone side of the alert cycle works on the records and the network link.
+    friend class PhoneEscalation;
+
     // Construction
     void loadSavedState();
     void startAlertCycle();
@@ -255,7 +257,8 @@ private:
     void connectListModels();
     void showPreviewMeeting();
 
-    // Setters that notify views
+    // Setters that notify views of every assignment (the values that notify only on a change go
+    // through updateProperty)
     void setMeetings(QList<Meeting> meetings);
     void setCalendarEvents(QList<Meeting> events);
     void setSelectionOverrides(QHash<QString, bool> overrides);
@@ -263,22 +266,15 @@ private:
     void setRecords(Records records);
     void setRecord(const QString& id, const AlertRecord& record);
     void setLastSuccessfulRead(double when);
-    void setFreshCalendarEventCount(int count);
-    void setIsRefreshing(bool refreshing);
-    void setScheduleSynced(bool synced);
-    void setCalendars(QList<CalendarOption> calendars);
-    void setStatus(const QString& status);
-    void setCalendarAccess(bool access);
-    void setFantasticalStatus(const QString& status);
-    void setFantasticalConnected(bool connected);
     void setLastRefresh(double when);
-    void setCloudStatus(const QString& status);
 
     // Refresh cycle
     QCoro::Task<> runRefresh();
     [[nodiscard]] QList<Meeting> selected() const;
     void useFallbackSchedule(const QList<Meeting>& selected);
-    void evaluateHealth(const ServerHealth& health);
+    // Shows what the server's report on itself means and hands the phone back to this computer
+    // when the server cannot deliver.
+    void applyHealth(const ServerHealth& health);
     void finishSources(double now);
     void storePendingAcks();
     // Tells views when the server setting was set or cleared since they last heard.
@@ -288,9 +284,6 @@ private:
     [[nodiscard]] AlertRecord recordOf(const QString& id) const;
     [[nodiscard]] bool localPhoneBackup() const;
     [[nodiscard]] bool hasPushoverToken() const;
-    void startPhoneSends(double now);
-    QCoro::Task<> sendPhone(Meeting meeting);
-    QCoro::Task<> checkReceipt(QString id, QString receipt);
     void forceRefreshAtNextTick();
 
     // Schedule choices
@@ -345,13 +338,11 @@ private:
     Overlay m_overlay;
     QTimer m_timer;
     double m_refreshAt = distantPast;
-    double m_receiptAt = distantPast;
-    QSet<QString> m_busyPush;
     QSet<QString> m_pendingAcks;
     int m_serverFailures = 0;
     QList<Meeting> m_serverMeetings;
     QList<Meeting> m_localMeetings;
-    QHash<QString, double> m_retryAfter;
+    PhoneEscalation m_phone{*this};
     // `serverConfigured` as views last heard it.
     bool m_serverConfiguredHeard = false;
     // `scheduledMeetings` as last computed; every pass of the alert cycle reads it, while its

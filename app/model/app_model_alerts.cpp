@@ -3,39 +3,19 @@
 
 #include "app/model/app_model.h"
 #include "app/model/model_texts.h"
-#include "app/net/network.h"
-#include "app/net/pushover_message.h"
 #include "core/alert_policy.h"
 
 #include <QJsonDocument>
 #include <QJsonObject>
 
-#include <limits>
-
 namespace {
 
 const QString kPushoverToken = QStringLiteral("pushover-token");
 
-// The notice names the meeting on one line, short enough to be read at a glance.
-constexpr qsizetype kNoticeNameCharacters = 60;
-
-// A phone alert Pushover refused is refused again however often it is sent.
-constexpr double kNeverAgain = std::numeric_limits<double>::infinity();
-
 constexpr double kRefreshAge = 30;
 constexpr double kScreenLead = 60;
-constexpr double kRetryDelay = 30;
-constexpr double kReceiptInterval = 15;
 constexpr int kBackupThreshold = 2;
 constexpr qsizetype kPushoverTokenLength = 30;
-
-QString phoneRefusedNotice(const Meeting& meeting) {
-    QString name = PushoverMessage::meetingName(meeting).simplified();
-    if (PushoverMessage::characterCount(name) > kNoticeNameCharacters)
-        name =
-            PushoverMessage::firstCharacters(name, kNoticeNameCharacters - 1) + QStringLiteral("…");
-    return ModelTexts::phoneRefused(name);
-}
 
 } // namespace
 
@@ -65,7 +45,7 @@ QCoro::Task<> AppModel::tick() {
             setPausedUntil(std::nullopt);
     }
 
-    startPhoneSends(current);
+    m_phone.startSends(current);
 
     if (!paused && !m_overlay.eventID()) {
         const QList<Meeting> scheduled = scheduledMeetings();
@@ -77,113 +57,7 @@ QCoro::Task<> AppModel::tick() {
         }
     }
 
-    if (localPhoneBackup() && current - m_receiptAt > kReceiptInterval) {
-        m_receiptAt = current;
-        QList<std::pair<QString, QString>> outstanding;
-        for (auto it = m_records.cbegin(); it != m_records.cend(); ++it) {
-            if (!it->acknowledged && it->receipt)
-                outstanding.append({it.key(), *it->receipt});
-        }
-        for (const auto& [id, receipt] : outstanding)
-            checkReceipt(id, receipt);
-    }
-}
-
-void AppModel::startPhoneSends(double now) {
-    const QList<Meeting> scheduled = scheduledMeetings();
-    // Asked at most once per pass, and only for a meeting that is due: the keyring is slow.
-    std::optional<bool> backup;
-    std::optional<bool> token;
-    for (const Meeting& meeting : scheduled) {
-        if (!meeting.eligible(now))
-            continue;
-        if (!backup)
-            backup = localPhoneBackup();
-        if (!*backup)
-            return;
-        if (!AlertPolicy::shouldPush(meeting, now, recordOf(meeting.id)))
-            continue;
-        if (!token)
-            token = hasPushoverToken();
-        if (!*token)
-            return;
-        if (m_busyPush.contains(meeting.id))
-            continue;
-        if (!(m_retryAfter.value(meeting.id, distantPast) < now))
-            continue;
-        m_busyPush.insert(meeting.id);
-        sendPhone(meeting);
-    }
-}
-
-QCoro::Task<> AppModel::sendPhone(Meeting meeting) {
-    QPointer<AppModel> self(this);
-    const QString id = meeting.id;
-    const auto giveUp = [&] {
-        m_busyPush.remove(id);
-    };
-    const auto failed = [&] {
-        m_retryAfter.insert(id, now() + kRetryDelay);
-        setNotice(ModelTexts::phoneFailed);
-        giveUp();
-    };
-
-    if (m_retryAfter.contains(id)) {
-        // An earlier attempt may have reached the phone after all: withdraw it before sending
-        // again, so the phone never rings twice for one meeting.
-        const Result<Done, NetworkFailure> withdrawn = co_await m_services.network->cancelTag(id);
-        if (!self)
-            co_return;
-        if (!withdrawn) {
-            failed();
-            co_return;
-        }
-    }
-    if (!isScheduled(meeting)) {
-        giveUp();
-        co_return;
-    }
-
-    const Result<std::optional<QString>, NetworkFailure> pushed =
-        co_await m_services.network->push(meeting);
-    if (!self)
-        co_return;
-    if (!pushed) {
-        if (!Network::refusedByPushover(pushed.error())) {
-            failed();
-            co_return;
-        }
-        m_retryAfter.insert(id, kNeverAgain);
-        setNotice(phoneRefusedNotice(meeting));
-        giveUp();
-        co_return;
-    }
-
-    // Read afresh: the meeting may have been acknowledged while the push was in flight.
-    AlertRecord record = recordOf(id);
-    const bool wasAcknowledged = record.acknowledged;
-    record.phoneSent = true;
-    record.receipt = pushed.value();
-    setRecord(id, record);
-    save();
-    if (!wasAcknowledged && isScheduled(meeting)) {
-        giveUp();
-        co_return;
-    }
-
-    // Acknowledged or unscheduled meanwhile: take the alert off the phone again.
-    if (pushed.value()) {
-        const Result<Done, NetworkFailure> cancelled =
-            co_await m_services.network->cancel(*pushed.value());
-        if (!self)
-            co_return;
-        Q_UNUSED(cancelled)
-    }
-    const Result<Done, NetworkFailure> untagged = co_await m_services.network->cancelTag(id);
-    if (!self)
-        co_return;
-    Q_UNUSED(untagged)
-    giveUp();
+    m_phone.pollReceipts(current);
 }
 
 void AppModel::show(const Meeting& meeting) {
@@ -275,22 +149,4 @@ void AppModel::previewAlert() {
             self->m_overlay.close();
     };
     m_overlay.show(sample, close, close);
-}
-
-QCoro::Task<> AppModel::checkReceipt(QString id, QString receipt) {
-    QPointer<AppModel> self(this);
-    const Result<ReceiptResponse, NetworkFailure> reply =
-        co_await m_services.network->receipt(receipt);
-    if (!self || !reply)
-        co_return;
-    if (reply.value().acknowledged == 1) {
-        co_await acknowledge(id);
-    } else if (reply.value().expired == 1) {
-        if (m_records.contains(id)) {
-            AlertRecord record = m_records.value(id);
-            record.receipt.reset();
-            setRecord(id, record);
-        }
-        save();
-    }
 }

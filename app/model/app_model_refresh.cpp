@@ -3,8 +3,11 @@
 
 #include "app/model/app_model.h"
 #include "app/model/model_texts.h"
+#include "app/model/property_update.h"
 #include "app/sources/fantastical_access.h"
 #include "core/meeting_selection.h"
+#include "core/schedule_merge.h"
+#include "core/server_health_rule.h"
 
 #include <QJsonDocument>
 #include <QJsonObject>
@@ -18,31 +21,6 @@ namespace {
 constexpr double kStaleCacheAge = 3600;
 // `serverFailures` is forced to this when the server reports it cannot deliver.
 constexpr int kBackupFailures = 3;
-
-// The server list first (the first occurrence of an id wins), then every local meeting replacing
-// a server meeting with the same id.
-QList<Meeting> merged(const QList<Meeting>& server, const QList<Meeting>& local) {
-    QList<Meeting> result;
-    QHash<QString, qsizetype> position;
-    result.reserve(server.size() + local.size());
-    position.reserve(server.size() + local.size());
-    for (const Meeting& meeting : server) {
-        if (position.contains(meeting.id))
-            continue;
-        position.insert(meeting.id, result.size());
-        result.append(meeting);
-    }
-    for (const Meeting& meeting : local) {
-        const auto found = position.constFind(meeting.id);
-        if (found != position.cend()) {
-            result[*found] = meeting;
-        } else {
-            position.insert(meeting.id, result.size());
-            result.append(meeting);
-        }
-    }
-    return result;
-}
 
 QString readFailureMessage(const FantasticalReadFailure& failure) {
     if (const auto* error = std::get_if<FantasticalReadError>(&failure))
@@ -66,13 +44,13 @@ QCoro::Task<> AppModel::refresh() {
         co_return;
     noteServerConfigured();
     const int revision = m_scheduleRevision;
-    setIsRefreshing(true);
+    updateProperty(this, m_isRefreshing, true, &AppModel::isRefreshingChanged);
     QPointer<AppModel> self(this);
     co_await runRefresh();
     if (!self)
         co_return;
     // Whatever happened in the run: an edit made meanwhile makes the next tick refresh at once.
-    setIsRefreshing(false);
+    updateProperty(this, m_isRefreshing, false, &AppModel::isRefreshingChanged);
     const double end = now();
     m_refreshAt = revision == m_scheduleRevision ? end : distantPast;
     setLastRefresh(end);
@@ -88,9 +66,9 @@ QCoro::Task<> AppModel::runRefresh() {
     CalendarRead store = co_await calendar.read(now());
     if (!self)
         co_return;
-    setCalendarAccess(store.access);
+    updateProperty(this, m_calendarAccess, store.access, &AppModel::calendarAccessChanged);
     if (m_calendarAccess)
-        setCalendars(store.calendars);
+        updateProperty(this, m_calendars, store.calendars, &AppModel::calendarsChanged);
     const QList<Meeting> calendarStoreEvents = std::move(store.events);
 
     FantasticalReader::ReadResult read =
@@ -103,31 +81,41 @@ QCoro::Task<> AppModel::runRefresh() {
         // Fantastical is the primary source: the calendar store's events are not used at all.
         const FantasticalSnapshot& snapshot = read.value();
         const double readAt = now();
-        setCalendars(snapshot.calendars);
+        updateProperty(this, m_calendars, snapshot.calendars, &AppModel::calendarsChanged);
         m_localMeetings = snapshot.events;
-        setFreshCalendarEventCount(int(snapshot.events.size()));
+        updateProperty(this, m_freshCalendarEventCount, int(snapshot.events.size()),
+                       &AppModel::freshCalendarEventCountChanged);
         setLastSuccessfulRead(readAt);
-        setFantasticalConnected(true);
+        updateProperty(this, m_fantasticalConnected, true, &AppModel::fantasticalConnectedChanged);
         if (readAt - snapshot.cacheModifiedAt > kStaleCacheAge)
-            setFantasticalStatus(ModelTexts::fantasticalStale);
+            updateProperty(this, m_fantasticalStatus, ModelTexts::fantasticalStale,
+                           &AppModel::fantasticalStatusChanged);
         else if (snapshot.skipped > 0)
-            setFantasticalStatus(ModelTexts::fantasticalSkipped(snapshot.skipped));
+            updateProperty(this, m_fantasticalStatus,
+                           ModelTexts::fantasticalSkipped(snapshot.skipped),
+                           &AppModel::fantasticalStatusChanged);
         else
-            setFantasticalStatus(ModelTexts::fantasticalConnected);
+            updateProperty(this, m_fantasticalStatus, ModelTexts::fantasticalConnected,
+                           &AppModel::fantasticalStatusChanged);
         local = snapshot.events;
     } else {
-        setFantasticalConnected(false);
+        updateProperty(this, m_fantasticalConnected, false, &AppModel::fantasticalConnectedChanged);
         if (m_calendarAccess) {
             // The last Fantastical meetings keep the schedule alive beside the calendar store.
-            setFreshCalendarEventCount(int(calendarStoreEvents.size()));
+            updateProperty(this, m_freshCalendarEventCount, int(calendarStoreEvents.size()),
+                           &AppModel::freshCalendarEventCountChanged);
             local = MeetingSelection::deduplicated(calendarStoreEvents + m_localMeetings);
             setLastSuccessfulRead(now());
-            setFantasticalStatus(FantasticalAccess::isSetUp(*m_services.settings)
-                                     ? ModelTexts::calendarsFantasticalBlocked
-                                     : ModelTexts::calendarsFantasticalNotSetUp);
+            updateProperty(this, m_fantasticalStatus,
+                           FantasticalAccess::isSetUp(*m_services.settings)
+                               ? ModelTexts::calendarsFantasticalBlocked
+                               : ModelTexts::calendarsFantasticalNotSetUp,
+                           &AppModel::fantasticalStatusChanged);
         } else {
-            setFreshCalendarEventCount(0);
-            setFantasticalStatus(readFailureMessage(read.error()));
+            updateProperty(this, m_freshCalendarEventCount, 0,
+                           &AppModel::freshCalendarEventCountChanged);
+            updateProperty(this, m_fantasticalStatus, readFailureMessage(read.error()),
+                           &AppModel::fantasticalStatusChanged);
             local = m_localMeetings;
         }
     }
@@ -135,11 +123,11 @@ QCoro::Task<> AppModel::runRefresh() {
     setCalendarEvents(MeetingSelection::candidates(local, m_serverMeetings, m_manualMeetings,
                                                    m_fantasticalConnected, now()));
     QList<Meeting> chosen = selected();
-    setScheduleSynced(false);
+    updateProperty(this, m_scheduleSynced, false, &AppModel::scheduleSyncedChanged);
 
     if (!serverConfigured()) {
         setMeetings(chosen);
-        setCloudStatus(ModelTexts::localOnly);
+        updateProperty(this, m_cloudStatus, ModelTexts::localOnly, &AppModel::cloudStatusChanged);
         finishSources(now());
         co_return;
     }
@@ -175,20 +163,13 @@ QCoro::Task<> AppModel::runRefresh() {
             co_return;
         }
         // The server holds what was selected when the run began; an edit since then is not there.
-        setScheduleSynced(revision == m_scheduleRevision);
+        updateProperty(this, m_scheduleSynced, revision == m_scheduleRevision,
+                       &AppModel::scheduleSyncedChanged);
     }
 
     m_serverFailures = 0;
     m_serverMeetings = state.events;
-
-    // Meetings read on a Mac are this computer's own to report; the server's copy of them is old.
-    QList<Meeting> keep;
-    for (const Meeting& meeting : state.events) {
-        if (meeting.source != QLatin1String("mac") &&
-            MeetingSelection::includes(meeting, m_selectionOverrides))
-            keep.append(meeting);
-    }
-    setMeetings(MeetingSelection::deduplicated(merged(keep, chosen)));
+    setMeetings(ScheduleMerge::withServer(state.events, chosen, m_selectionOverrides));
 
     const QList<QString> pending(m_pendingAcks.begin(), m_pendingAcks.end());
     for (const QString& id : pending) {
@@ -215,53 +196,38 @@ QCoro::Task<> AppModel::runRefresh() {
         }
         setRecords(std::move(records));
     }
-    evaluateHealth(state.health);
+    applyHealth(state.health);
     save();
     finishSources(now());
 }
 
 void AppModel::useFallbackSchedule(const QList<Meeting>& chosen) {
     ++m_serverFailures;
-    setCloudStatus(ModelTexts::serverUnreachable);
-    // The server's last copy keeps phone-side meetings on the schedule; its copies of meetings
-    // read on a Mac stand in only while Fantastical cannot be read here.
-    QList<Meeting> fallback;
-    for (const Meeting& meeting : m_serverMeetings) {
-        if (meeting.source == QLatin1String("mac") && m_fantasticalConnected)
-            continue;
-        if (MeetingSelection::includes(meeting, m_selectionOverrides))
-            fallback.append(meeting);
-    }
-    QList<Meeting> schedule = merged(fallback, chosen);
-    std::stable_sort(schedule.begin(), schedule.end(),
-                     [](const Meeting& a, const Meeting& b) { return a.start < b.start; });
-    setMeetings(std::move(schedule));
+    updateProperty(this, m_cloudStatus, ModelTexts::serverUnreachable,
+                   &AppModel::cloudStatusChanged);
+    setMeetings(ScheduleMerge::fallback(m_serverMeetings, chosen, m_selectionOverrides,
+                                        m_fantasticalConnected));
 }
 
-void AppModel::evaluateHealth(const ServerHealth& health) {
-    const bool sourcesOK =
-        std::all_of(health.sources.cbegin(), health.sources.cend(),
-                    [](const QString& status) { return status == QLatin1String("ok"); });
-    QString text = sourcesOK ? ModelTexts::connected : ModelTexts::syncNeedsAttention;
-    if (health.directSources == 0)
-        text = health.snapshotAge ? ModelTexts::connectedWhileAsleep : ModelTexts::noCalendarsYet;
-    // A server that cannot deliver to the phone hands the phone alerts back to this computer.
-    const auto cannotDeliver = [&](const QString& reason) {
-        setScheduleSynced(false);
-        text = reason;
+void AppModel::applyHealth(const ServerHealth& health) {
+    const ServerHealthRule::Verdict verdict =
+        ServerHealthRule::judge({.configured = health.configured,
+                                 .sources = health.sources,
+                                 .hasSnapshot = health.snapshotAge.has_value(),
+                                 .delivery = health.delivery,
+                                 .scheduler = health.scheduler,
+                                 .directSources = health.directSources});
+    if (verdict.phoneBackup) {
+        updateProperty(this, m_scheduleSynced, false, &AppModel::scheduleSyncedChanged);
         m_serverFailures = kBackupFailures;
-    };
-    if (!health.scheduler)
-        cannotDeliver(ModelTexts::schedulerStopped);
-    if (!health.configured)
-        cannotDeliver(ModelTexts::pushoverTokenNeeded);
-    if (health.delivery != QLatin1String("ok"))
-        cannotDeliver(ModelTexts::deliveryNeedsAttention);
-    setCloudStatus(text);
+    }
+    updateProperty(this, m_cloudStatus, ModelTexts::serverHealth(verdict.status),
+                   &AppModel::cloudStatusChanged);
 }
 
 void AppModel::finishSources(double now) {
-    setStatus(ModelTexts::meetingsScheduled(scheduledMeetings().size()));
+    updateProperty(this, m_status, ModelTexts::meetingsScheduled(scheduledMeetings().size()),
+                   &AppModel::statusChanged);
 
     const std::optional<QString>& shown = m_overlay.eventID();
     if (!shown)
@@ -294,7 +260,7 @@ QCoro::Task<> AppModel::connectCalendar() {
         co_return;
     }
     const bool granted = asked.value();
-    setCalendarAccess(granted);
+    updateProperty(this, m_calendarAccess, granted, &AppModel::calendarAccessChanged);
     if (!granted)
         setNotice(ModelTexts::accessOff);
     co_await refresh();

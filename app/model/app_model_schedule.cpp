@@ -2,6 +2,7 @@
 
 #include "app/model/app_model.h"
 #include "app/model/model_texts.h"
+#include "app/model/property_update.h"
 #include "core/meeting_selection.h"
 
 #include <QCoroTimer>
@@ -66,7 +67,7 @@ QCoro::Task<> AppModel::addMeeting(QString title, double start, qint64 duration,
                           false,
                           false};
 
-    setScheduleSynced(false);
+    updateProperty(this, m_scheduleSynced, false, &AppModel::scheduleSyncedChanged);
     ++m_scheduleRevision;
     setManualMeetings(m_manualMeetings + QList<Meeting>{meeting});
     persistMeetingChoices();
@@ -82,7 +83,7 @@ QCoro::Task<> AppModel::addMeeting(QString title, double start, qint64 duration,
 
 QCoro::Task<> AppModel::setScheduled(Meeting meeting, bool enabled) {
     QPointer<AppModel> self(this);
-    setScheduleSynced(false);
+    updateProperty(this, m_scheduleSynced, false, &AppModel::scheduleSyncedChanged);
     ++m_scheduleRevision;
 
     QHash<QString, bool> overrides = m_selectionOverrides;

@@ -12,7 +12,8 @@ AppServices AppServices::system(std::unique_ptr<AlertPanels> panels,
     services.secrets = SecretStore::keyring();
     services.calendar = DesktopCalendarReader::make(*services.settings, *services.clock);
     services.fantastical = FantasticalSource::helper(*services.settings);
-    services.network = NetworkLink::internet(*services.clock);
+    services.network =
+        NetworkLink::internet(*services.clock, *services.settings, *services.secrets);
     services.panels = std::move(panels);
     services.sound = std::move(sound);
     services.activity = std::make_unique<SystemActivity>();

@@ -26,6 +26,9 @@ qt_add_qml_module(hourward_model
     ${CMAKE_CURRENT_LIST_DIR}/model_texts.h
     ${CMAKE_CURRENT_LIST_DIR}/network_link.h
     ${CMAKE_CURRENT_LIST_DIR}/network_link.cpp
+    ${CMAKE_CURRENT_LIST_DIR}/phone_escalation.h
+    ${CMAKE_CURRENT_LIST_DIR}/phone_escalation.cpp
+    ${CMAKE_CURRENT_LIST_DIR}/property_update.h
     ${CMAKE_CURRENT_LIST_DIR}/secret_store.h
     ${CMAKE_CURRENT_LIST_DIR}/secret_store.cpp)
 target_include_directories(hourward_model PUBLIC ${PROJECT_SOURCE_DIR})

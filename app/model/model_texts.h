@@ -1,5 +1,7 @@
 #pragma once
 
+#include "core/server_health_rule.h"
+
 #include <QString>
 
 // Every sentence the application model shows: its status lines and its notices. One table, so a
@@ -51,6 +53,27 @@ inline const QString pushoverTokenNeeded =
     QStringLiteral("Pushover application token needed on server");
 inline const QString deliveryNeedsAttention =
     QStringLiteral("Phone delivery needs attention. Local phone backup enabled.");
+// The line for what the server's report on itself means.
+inline const QString& serverHealth(ServerHealthRule::Status status) {
+    using ServerHealthRule::Status;
+    switch (status) {
+    case Status::connected:
+        return connected;
+    case Status::syncNeedsAttention:
+        return syncNeedsAttention;
+    case Status::noCalendarsYet:
+        return noCalendarsYet;
+    case Status::connectedWhileAsleep:
+        return connectedWhileAsleep;
+    case Status::schedulerStopped:
+        return schedulerStopped;
+    case Status::pushoverTokenNeeded:
+        return pushoverTokenNeeded;
+    case Status::deliveryNeedsAttention:
+        break;
+    }
+    return deliveryNeedsAttention;
+}
 
 // ---- notice ----
 inline const QString saveFailed =

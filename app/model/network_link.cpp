@@ -5,37 +5,64 @@
 namespace {
 
 // Not coroutines themselves: each hands back the client's own task, so nothing here outlives the
-// call.
+// call. The settings and credentials are read afresh for every request, so a change takes effect
+// with the next one.
 class InternetLink final : public NetworkLink {
 public:
-    explicit InternetLink(const Clock& clock) : m_clock(clock) {}
+    InternetLink(const Clock& clock, const Settings& settings, const SecretStore& secrets,
+                 std::chrono::milliseconds timeout, QStringList pinLocations)
+        : m_clock(clock), m_settings(settings), m_secrets(secrets), m_timeout(timeout),
+          m_pinLocations(std::move(pinLocations)) {}
 
     QCoro::Task<Result<ServerState, NetworkFailure>> serverState() override {
-        return Network::server<ServerState>(QStringLiteral("state"));
+        return Network::server<ServerState>(access(), QStringLiteral("state"));
     }
     QCoro::Task<Result<OKResponse, NetworkFailure>> serverPost(QString path,
                                                                QByteArray body) override {
-        return Network::server<OKResponse>(std::move(path), std::move(body));
+        return Network::server<OKResponse>(access(), std::move(path), std::move(body));
     }
     QCoro::Task<Result<std::optional<QString>, NetworkFailure>> push(Meeting meeting) override {
-        return Network::push(std::move(meeting), false, m_clock);
+        return Network::push(access(), std::move(meeting), false, m_clock);
     }
     QCoro::Task<Result<ReceiptResponse, NetworkFailure>> receipt(QString receipt) override {
-        return Network::receipt(std::move(receipt));
+        return Network::receipt(access(), std::move(receipt));
     }
     QCoro::Task<Result<Done, NetworkFailure>> cancel(QString receipt) override {
-        return Network::cancel(std::move(receipt));
+        return Network::cancel(access(), std::move(receipt));
     }
     QCoro::Task<Result<Done, NetworkFailure>> cancelTag(QString tag) override {
-        return Network::cancelTag(std::move(tag));
+        return Network::cancelTag(access(), std::move(tag));
     }
 
 private:
+    [[nodiscard]] NetworkAccess access() const {
+        return networkAccess(m_settings, m_secrets, m_timeout, m_pinLocations);
+    }
+
     const Clock& m_clock;
+    const Settings& m_settings;
+    const SecretStore& m_secrets;
+    const std::chrono::milliseconds m_timeout;
+    const QStringList m_pinLocations;
 };
 
 } // namespace
 
-std::unique_ptr<NetworkLink> NetworkLink::internet(const Clock& clock) {
-    return std::make_unique<InternetLink>(clock);
+std::unique_ptr<NetworkLink> NetworkLink::internet(const Clock& clock, const Settings& settings,
+                                                   const SecretStore& secrets,
+                                                   std::chrono::milliseconds timeout,
+                                                   QStringList pinLocations) {
+    return std::make_unique<InternetLink>(clock, settings, secrets, timeout,
+                                          std::move(pinLocations));
+}
+
+NetworkAccess networkAccess(const Settings& settings, const SecretStore& secrets,
+                            std::chrono::milliseconds timeout, QStringList pinLocations) {
+    return NetworkAccess{.serverURL = settings.serverURL(),
+                         .serverToken = secrets.get(QStringLiteral("server-token")),
+                         .pushoverAPIHost = settings.pushoverAPIHost(),
+                         .pushoverUser = secrets.get(QStringLiteral("pushover-user")),
+                         .pushoverToken = secrets.get(QStringLiteral("pushover-token")),
+                         .timeout = timeout,
+                         .pinLocations = std::move(pinLocations)};
 }

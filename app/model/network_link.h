@@ -1,8 +1,12 @@
 #pragma once
 
+#include "app/model/secret_store.h"
+#include "app/net/network_access.h"
 #include "app/net/network_failure.h"
 #include "app/net/pushover_replies.h"
 #include "app/net/server_replies.h"
+#include "app/net/server_trust.h"
+#include "app/platform/settings.h"
 #include "core/clock.h"
 #include "core/meeting.h"
 #include "core/result.h"
@@ -10,7 +14,9 @@
 #include <QByteArray>
 #include <QCoroTask>
 #include <QString>
+#include <QStringList>
 
+#include <chrono>
 #include <memory>
 #include <optional>
 
@@ -33,6 +39,17 @@ public:
     [[nodiscard]] virtual QCoro::Task<Result<Done, NetworkFailure>> cancel(QString receipt) = 0;
     [[nodiscard]] virtual QCoro::Task<Result<Done, NetworkFailure>> cancelTag(QString tag) = 0;
 
-    // The real server and Pushover; `clock` must outlive the link.
-    [[nodiscard]] static std::unique_ptr<NetworkLink> internet(const Clock& clock);
+    // The real server and Pushover, reached with the address and credentials that `settings` and
+    // `secrets` hold when each request is made; requests time out after `timeout` and the loopback
+    // pin is looked for at `pinLocations`. `clock`, `settings` and `secrets` must outlive the link.
+    [[nodiscard]] static std::unique_ptr<NetworkLink>
+    internet(const Clock& clock, const Settings& settings, const SecretStore& secrets,
+             std::chrono::milliseconds timeout = Network::requestTimeout,
+             QStringList pinLocations = ServerTrust::pinLocations());
 };
+
+// What a request made now is sent with: the address settings as `settings` holds them and the
+// credentials as `secrets` answers for them.
+[[nodiscard]] NetworkAccess networkAccess(const Settings& settings, const SecretStore& secrets,
+                                          std::chrono::milliseconds timeout,
+                                          QStringList pinLocations);

@@ -1,7 +1,6 @@
 #include "app/net/http_client.h"
 
 #include "app/net/network.h"
-#include "app/net/network_seams.h"
 #include "app/net/server_trust.h"
 
 #include <QNetworkAccessManager>
@@ -71,7 +70,7 @@ QCoro::Task<Result<QByteArray, NetworkFailure>> HttpClient::send(Request request
         request.body ? session->post(outgoing, *request.body) : session->get(outgoing));
     reply->setReadBufferSize(readBufferBytes);
     if (ServerTrust::isPinned(request.url))
-        ServerTrust::guard(reply.get());
+        ServerTrust::guard(reply.get(), request.pinLocations);
 
     QByteArray body;
     bool refused = false;
@@ -120,7 +119,7 @@ QCoro::Task<Result<QByteArray, NetworkFailure>> HttpClient::send(Request request
         timedOut = true;
         transfer->abort();
     });
-    deadline.start(NetworkSeams::timeout());
+    deadline.start(request.timeout);
 
     co_await transfer;
     deadline.stop();

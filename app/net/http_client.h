@@ -9,6 +9,7 @@
 
 #include <QCoroTask>
 
+#include <chrono>
 #include <optional>
 
 // The one way the network clients talk HTTP(S).
@@ -23,6 +24,9 @@ struct Request {
     QByteArray authorization;
     // Credentials in this request, kept out of every failure text.
     QStringList secrets;
+    std::chrono::milliseconds timeout;
+    // Where the loopback pin is looked for (ServerTrust).
+    QStringList pinLocations;
 };
 
 // Sends one request on a session of its own (nothing cached, no cookies, no stored credentials,

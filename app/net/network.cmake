@@ -1,16 +1,14 @@
 # Network: the clients of the user's server and of Pushover, and the loopback certificate pin.
 add_library(hourward_net STATIC
   ${CMAKE_CURRENT_LIST_DIR}/network.h
+  ${CMAKE_CURRENT_LIST_DIR}/network_access.h
   ${CMAKE_CURRENT_LIST_DIR}/network_error.h
   ${CMAKE_CURRENT_LIST_DIR}/network_failure.h
   ${CMAKE_CURRENT_LIST_DIR}/network_failure.cpp
   ${CMAKE_CURRENT_LIST_DIR}/network_json.h
   ${CMAKE_CURRENT_LIST_DIR}/network_json.cpp
   ${CMAKE_CURRENT_LIST_DIR}/network_pushover.cpp
-  ${CMAKE_CURRENT_LIST_DIR}/network_seams.h
   ${CMAKE_CURRENT_LIST_DIR}/network_server.cpp
-  ${CMAKE_CURRENT_LIST_DIR}/network_testing.h
-  ${CMAKE_CURRENT_LIST_DIR}/network_testing.cpp
   ${CMAKE_CURRENT_LIST_DIR}/http_client.h
   ${CMAKE_CURRENT_LIST_DIR}/http_client.cpp
   ${CMAKE_CURRENT_LIST_DIR}/pushover_message.h
@@ -24,7 +22,7 @@ add_library(hourward_net STATIC
 target_include_directories(hourward_net PUBLIC ${PROJECT_SOURCE_DIR})
 target_link_libraries(hourward_net
   PUBLIC Qt6::Core Qt6::Network QCoro6::Core QCoro6::Network HourwardCore
-  PRIVATE hourward_platform hourward_secrets)
+  PRIVATE hourward_platform)
 
 if(HOURWARD_BUILD_TESTS)
   # A real HTTPS server on 127.0.0.1 with certificates made at test time, for every test that

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "app/net/network_access.h"
 #include "app/net/network_error.h"
 #include "app/net/network_failure.h"
 #include "app/net/pushover_replies.h"
@@ -21,11 +22,11 @@
 // The clients of the user's own server and of Pushover. Every operation is one request, awaited
 // on the main thread, on a fresh session (no cache, no cookies or credentials kept between
 // requests), over HTTPS only, timing out after 15 seconds, with reply bodies refused above
-// 8,000,000 bytes. Settings and credentials are read afresh on every call. Requests to
-// "127.0.0.1" are pinned to the server's certificate (ServerTrust). Nothing is retried here.
+// 8,000,000 bytes. The addresses, credentials, timeout and pin locations come with every call
+// (NetworkAccess). Requests to "127.0.0.1" are pinned to the server's certificate (ServerTrust).
+// Nothing is retried here.
 namespace Network {
 
-inline constexpr std::chrono::seconds requestTimeout{15};
 inline constexpr qint64 maxReplyBytes = 8'000'000;
 
 // ---- The user's server ----
@@ -33,19 +34,20 @@ inline constexpr qint64 maxReplyBytes = 8'000'000;
 // The address of one endpoint: the "serverURL" setting with `path` appended as one more path
 // component. `configuration` unless the setting is an https URL with a host and without user,
 // password, query or fragment.
-[[nodiscard]] Result<QUrl, NetworkError> serverURL(const QString& path);
+[[nodiscard]] Result<QUrl, NetworkError> serverURL(const NetworkAccess& access,
+                                                   const QString& path);
 
 // One request to the server: POST with `body` when given (compact JSON), GET otherwise; both
 // carry "Content-Type: application/json" and the bearer token "server-token" (at least 32
 // characters, else `configuration` before anything is sent). Gives the body of a 2xx reply.
 [[nodiscard]] QCoro::Task<Result<QByteArray, NetworkFailure>>
-serverBytes(QString path, std::optional<QByteArray> body = std::nullopt);
+serverBytes(NetworkAccess access, QString path, std::optional<QByteArray> body = std::nullopt);
 
 // serverBytes decoded as `Reply` (ServerState for "state", OKResponse for the POSTs).
 template <typename Reply>
 [[nodiscard]] QCoro::Task<Result<Reply, NetworkFailure>>
-server(QString path, std::optional<QByteArray> body = std::nullopt) {
-    auto reply = co_await serverBytes(std::move(path), std::move(body));
+server(NetworkAccess access, QString path, std::optional<QByteArray> body = std::nullopt) {
+    auto reply = co_await serverBytes(std::move(access), std::move(path), std::move(body));
     if (!reply)
         co_return reply.error();
     co_return Reply::decode(reply.value());
@@ -59,7 +61,7 @@ server(QString path, std::optional<QByteArray> body = std::nullopt) {
 // the receipt of an emergency message (absent for others); `invalidResponse` unless the service
 // answers status 1. `clock` is read once, before the call first suspends.
 [[nodiscard]] QCoro::Task<Result<std::optional<QString>, NetworkFailure>>
-push(Meeting meeting, bool test, const Clock& clock);
+push(NetworkAccess access, Meeting meeting, bool test, const Clock& clock);
 
 // Whether Pushover refused the message itself: a 4xx reply other than 429 ("too many requests").
 // The same message would be refused again, so it is no fault to retry; a 429, a 5xx reply or a
@@ -68,15 +70,18 @@ push(Meeting meeting, bool test, const Clock& clock);
 
 // Polls a receipt (30 letters or digits, else `invalidResponse` before anything is sent);
 // `invalidResponse` unless the service answers status 1.
-[[nodiscard]] QCoro::Task<Result<ReceiptResponse, NetworkFailure>> receipt(QString receipt);
+[[nodiscard]] QCoro::Task<Result<ReceiptResponse, NetworkFailure>> receipt(NetworkAccess access,
+                                                                           QString receipt);
 
 // Stops the repetition of one emergency message. A malformed receipt id is silently done
 // without a request.
-[[nodiscard]] QCoro::Task<Result<Done, NetworkFailure>> cancel(QString receipt);
+[[nodiscard]] QCoro::Task<Result<Done, NetworkFailure>> cancel(NetworkAccess access,
+                                                               QString receipt);
 
 // Stops the repetition of every emergency message tagged with a meeting id (64 lowercase hex
 // digits, else `invalidResponse` before anything is sent).
-[[nodiscard]] QCoro::Task<Result<Done, NetworkFailure>> cancelTag(QString tag);
+[[nodiscard]] QCoro::Task<Result<Done, NetworkFailure>> cancelTag(NetworkAccess access,
+                                                                  QString tag);
 
 // A form body: the pairs in ascending key order, each name and value percent-encoded as URL
 // query items are (unreserved characters and !*'();:@$,/? stay; "&", "=", spaces, non-ASCII and

@@ -1,8 +1,6 @@
 #include "app/net/http_client.h"
 #include "app/net/network.h"
-#include "app/net/network_seams.h"
 #include "app/net/pushover_message.h"
-#include "app/platform/settings.h"
 
 #include <QRegularExpression>
 
@@ -11,15 +9,11 @@ namespace {
 constexpr qsizetype credentialCharacters = 30;
 const QByteArray formContentType = QByteArrayLiteral("application/x-www-form-urlencoded");
 
-QString pushoverToken() {
-    return NetworkSeams::secret(QStringLiteral("pushover-token"));
-}
-
-// An endpoint on the Pushover API host (a setting only so tests can reach a local server).
-Result<QUrl, NetworkError> pushoverURL(const QString& path) {
+// An endpoint on the Pushover API host.
+Result<QUrl, NetworkError> pushoverURL(const NetworkAccess& access, const QString& path) {
     QUrl url;
     url.setScheme(QStringLiteral("https"));
-    url.setAuthority(Settings().pushoverAPIHost(), QUrl::StrictMode);
+    url.setAuthority(access.pushoverAPIHost, QUrl::StrictMode);
     url.setPath(path, QUrl::StrictMode);
     if (!url.isValid() || url.host().isEmpty() || !url.userInfo().isEmpty())
         return NetworkError::configuration;
@@ -37,42 +31,48 @@ bool isMeetingTag(const QString& tag) {
 }
 
 // A form POST to the Pushover API host.
-Result<HttpClient::Request, NetworkError>
-formRequest(const QString& path, const QMap<QString, QString>& fields, QStringList secrets) {
-    auto url = pushoverURL(path);
+Result<HttpClient::Request, NetworkError> formRequest(const NetworkAccess& access,
+                                                      const QString& path,
+                                                      const QMap<QString, QString>& fields,
+                                                      QStringList secrets) {
+    auto url = pushoverURL(access, path);
     if (!url)
         return url.error();
     return HttpClient::Request{.url = url.value(),
                                .body = Network::form(fields),
                                .contentType = formContentType,
                                .authorization = {},
-                               .secrets = std::move(secrets)};
+                               .secrets = std::move(secrets),
+                               .timeout = access.timeout,
+                               .pinLocations = access.pinLocations};
 }
 
 // The form {token} that both cancellations send.
-Result<HttpClient::Request, NetworkError> cancelRequest(const QString& path) {
-    const QString token = pushoverToken();
-    return formRequest(path, {{QStringLiteral("token"), token}}, {token});
+Result<HttpClient::Request, NetworkError> cancelRequest(const NetworkAccess& access,
+                                                        const QString& path) {
+    const QString& token = access.pushoverToken;
+    return formRequest(access, path, {{QStringLiteral("token"), token}}, {token});
 }
 
-Result<HttpClient::Request, NetworkError> pushRequest(const Meeting& meeting, bool test,
-                                                      double now) {
-    const QString user = NetworkSeams::secret(QStringLiteral("pushover-user"));
-    const QString token = pushoverToken();
+Result<HttpClient::Request, NetworkError>
+pushRequest(const NetworkAccess& access, const Meeting& meeting, bool test, double now) {
+    const QString& user = access.pushoverUser;
+    const QString& token = access.pushoverToken;
     if (PushoverMessage::characterCount(user) != credentialCharacters ||
         PushoverMessage::characterCount(token) != credentialCharacters)
         return NetworkError::configuration;
     QMap<QString, QString> fields = PushoverMessage::fields(meeting, test, now);
     fields.insert(QStringLiteral("token"), token);
     fields.insert(QStringLiteral("user"), user);
-    return formRequest(QStringLiteral("/1/messages.json"), fields, {token, user});
+    return formRequest(access, QStringLiteral("/1/messages.json"), fields, {token, user});
 }
 
-Result<HttpClient::Request, NetworkError> receiptRequest(const QString& receipt) {
-    auto url = pushoverURL(QStringLiteral("/1/receipts/%1.json").arg(receipt));
+Result<HttpClient::Request, NetworkError> receiptRequest(const NetworkAccess& access,
+                                                         const QString& receipt) {
+    auto url = pushoverURL(access, QStringLiteral("/1/receipts/%1.json").arg(receipt));
     if (!url)
         return url.error();
-    const QString token = pushoverToken();
+    const QString& token = access.pushoverToken;
     QUrl address = url.value();
     address.setQuery(QString::fromLatin1(Network::form({{QStringLiteral("token"), token}})),
                      QUrl::StrictMode);
@@ -80,7 +80,9 @@ Result<HttpClient::Request, NetworkError> receiptRequest(const QString& receipt)
                                .body = std::nullopt,
                                .contentType = QByteArrayLiteral("application/json"),
                                .authorization = {},
-                               .secrets = {token}};
+                               .secrets = {token},
+                               .timeout = access.timeout,
+                               .pinLocations = access.pinLocations};
 }
 
 QCoro::Task<Result<QByteArray, NetworkFailure>>
@@ -123,8 +125,8 @@ QUrl Network::pushoverAppRegistrationURL() {
 }
 
 QCoro::Task<Result<std::optional<QString>, NetworkFailure>>
-Network::push(Meeting meeting, bool test, const Clock& clock) {
-    auto request = pushRequest(meeting, test, clock.now());
+Network::push(NetworkAccess access, Meeting meeting, bool test, const Clock& clock) {
+    auto request = pushRequest(access, meeting, test, clock.now());
     const auto response = accepted<PushResponse>(co_await sendPrepared(std::move(request)));
     if (!response)
         co_return response.error();
@@ -137,28 +139,30 @@ bool Network::refusedByPushover(const NetworkFailure& failure) {
     return status && *status >= 400 && *status <= 499 && *status != tooManyRequests;
 }
 
-QCoro::Task<Result<ReceiptResponse, NetworkFailure>> Network::receipt(QString receipt) {
+QCoro::Task<Result<ReceiptResponse, NetworkFailure>> Network::receipt(NetworkAccess access,
+                                                                      QString receipt) {
     if (!isReceiptID(receipt))
         co_return NetworkFailure(NetworkError::invalidResponse);
-    auto request = receiptRequest(receipt);
+    auto request = receiptRequest(access, receipt);
     co_return accepted<ReceiptResponse>(co_await sendPrepared(std::move(request)));
 }
 
-QCoro::Task<Result<Done, NetworkFailure>> Network::cancel(QString receipt) {
+QCoro::Task<Result<Done, NetworkFailure>> Network::cancel(NetworkAccess access, QString receipt) {
     // Nothing to cancel without a well-formed receipt; the caller has nothing to retry either.
     if (!isReceiptID(receipt))
         co_return Done{};
-    auto request = cancelRequest(QStringLiteral("/1/receipts/%1/cancel.json").arg(receipt));
+    auto request = cancelRequest(access, QStringLiteral("/1/receipts/%1/cancel.json").arg(receipt));
     const auto reply = co_await sendPrepared(std::move(request));
     if (!reply)
         co_return reply.error();
     co_return Done{};
 }
 
-QCoro::Task<Result<Done, NetworkFailure>> Network::cancelTag(QString tag) {
+QCoro::Task<Result<Done, NetworkFailure>> Network::cancelTag(NetworkAccess access, QString tag) {
     if (!isMeetingTag(tag))
         co_return NetworkFailure(NetworkError::invalidResponse);
-    auto request = cancelRequest(QStringLiteral("/1/receipts/cancel_by_tag/%1.json").arg(tag));
+    auto request =
+        cancelRequest(access, QStringLiteral("/1/receipts/cancel_by_tag/%1.json").arg(tag));
     const auto reply = co_await sendPrepared(std::move(request));
     if (!reply)
         co_return reply.error();

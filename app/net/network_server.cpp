@@ -1,8 +1,6 @@
 #include "app/net/http_client.h"
 #include "app/net/network.h"
-#include "app/net/network_seams.h"
 #include "app/net/pushover_message.h"
-#include "app/platform/settings.h"
 
 namespace {
 
@@ -10,25 +8,27 @@ namespace {
 constexpr qsizetype minServerTokenCharacters = 32;
 
 // Everything of a server request that is decided before it goes out.
-Result<HttpClient::Request, NetworkError> serverRequest(const QString& path,
-                                                        std::optional<QByteArray> body) {
-    const QString token = NetworkSeams::secret(QStringLiteral("server-token"));
+Result<HttpClient::Request, NetworkError>
+serverRequest(const NetworkAccess& access, const QString& path, std::optional<QByteArray> body) {
+    const QString& token = access.serverToken;
     if (PushoverMessage::characterCount(token) < minServerTokenCharacters)
         return NetworkError::configuration;
-    auto url = Network::serverURL(path);
+    auto url = Network::serverURL(access, path);
     if (!url)
         return url.error();
     return HttpClient::Request{.url = url.value(),
                                .body = std::move(body),
                                .contentType = QByteArrayLiteral("application/json"),
                                .authorization = "Bearer " + token.toUtf8(),
-                               .secrets = QStringList{token}};
+                               .secrets = QStringList{token},
+                               .timeout = access.timeout,
+                               .pinLocations = access.pinLocations};
 }
 
 } // namespace
 
-Result<QUrl, NetworkError> Network::serverURL(const QString& path) {
-    const QString text = Settings().serverURL();
+Result<QUrl, NetworkError> Network::serverURL(const NetworkAccess& access, const QString& path) {
+    const QString& text = access.serverURL;
     QUrl url(text, QUrl::StrictMode);
     // Plain HTTP is refused even for this computer: the token must never travel in the clear.
     if (text.isEmpty() || !url.isValid() || url.scheme() != QLatin1String("https") ||
@@ -46,8 +46,8 @@ Result<QUrl, NetworkError> Network::serverURL(const QString& path) {
 }
 
 QCoro::Task<Result<QByteArray, NetworkFailure>>
-Network::serverBytes(QString path, std::optional<QByteArray> body) {
-    auto request = serverRequest(path, std::move(body));
+Network::serverBytes(NetworkAccess access, QString path, std::optional<QByteArray> body) {
+    auto request = serverRequest(access, path, std::move(body));
     if (!request)
         co_return NetworkFailure(request.error());
     co_return co_await HttpClient::send(std::move(request).value());

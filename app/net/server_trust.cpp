@@ -1,6 +1,5 @@
 #include "app/net/server_trust.h"
 
-#include "app/net/network_seams.h"
 #include "app/platform/resource_folder.h"
 
 #include <QFile>
@@ -14,8 +13,8 @@ namespace {
 // A certificate is a few kilobytes; anything far larger is not one and is not read whole.
 constexpr qint64 maxPinBytes = 1024 * 1024;
 
-bool presentsPin(const QNetworkReply* reply) {
-    return ServerTrust::trusts(reply->sslConfiguration().peerCertificateChain());
+bool presentsPin(const QNetworkReply* reply, const QStringList& locations) {
+    return ServerTrust::trusts(reply->sslConfiguration().peerCertificateChain(), locations);
 }
 
 } // namespace
@@ -25,8 +24,6 @@ bool ServerTrust::isPinned(const QUrl& url) {
 }
 
 QStringList ServerTrust::pinLocations() {
-    if (auto locations = NetworkSeams::pinLocations())
-        return *locations;
     QStringList locations{ResourceFolder::path() + u'/' + pinFileName};
     const QString config = QStandardPaths::writableLocation(QStandardPaths::GenericConfigLocation);
     if (!config.isEmpty())
@@ -34,8 +31,8 @@ QStringList ServerTrust::pinLocations() {
     return locations;
 }
 
-std::optional<QByteArray> ServerTrust::pinnedCertificate() {
-    for (const QString& location : pinLocations()) {
+std::optional<QByteArray> ServerTrust::pinnedCertificate(const QStringList& locations) {
+    for (const QString& location : locations) {
         QFile file(location);
         if (!file.open(QIODevice::ReadOnly) || file.size() > maxPinBytes)
             continue;
@@ -44,28 +41,28 @@ std::optional<QByteArray> ServerTrust::pinnedCertificate() {
     return std::nullopt;
 }
 
-bool ServerTrust::trusts(const QList<QSslCertificate>& chain) {
+bool ServerTrust::trusts(const QList<QSslCertificate>& chain, const QStringList& locations) {
     if (chain.isEmpty())
         return false;
-    const auto pin = pinnedCertificate();
+    const auto pin = pinnedCertificate(locations);
     if (!pin || pin->isEmpty())
         return false;
     return chain.first().toDer() == *pin;
 }
 
-void ServerTrust::guard(QNetworkReply* reply) {
+void ServerTrust::guard(QNetworkReply* reply, const QStringList& locations) {
     // A self-signed pin fails ordinary validation (issuer, name, perhaps expiry): for the pinned
     // leaf those complaints are exactly what is expected and are set aside; for any other leaf
     // they stand and the handshake fails.
     QObject::connect(reply, &QNetworkReply::sslErrors, reply,
-                     [reply](const QList<QSslError>& errors) {
-                         if (presentsPin(reply))
+                     [reply, locations](const QList<QSslError>& errors) {
+                         if (presentsPin(reply, locations))
                              reply->ignoreSslErrors(errors);
                      });
     // Ordinary validation may also pass for a certificate that is not the pin; every encrypted
     // connection is checked again before the request goes out on it.
-    QObject::connect(reply, &QNetworkReply::encrypted, reply, [reply] {
-        if (!presentsPin(reply))
+    QObject::connect(reply, &QNetworkReply::encrypted, reply, [reply, locations] {
+        if (!presentsPin(reply, locations))
             reply->abort();
     });
 }

@@ -1,5 +1,6 @@
 #include "app/net/network.h"
 #include "app/net/secrets.h"
+#include "app/net/server_trust.h"
 #include "app/platform/settings.h"
 #include "app/shell/cli_texts.h"
 #include "app/shell/hourward_cli_modes.h"
@@ -16,6 +17,18 @@ QString failureLine(const FantasticalReadFailure& failure) {
     if (const auto* error = std::get_if<FantasticalReadError>(&failure))
         return message(*error);
     return CliTexts::connectionFailed;
+}
+
+// The user's server as the settings and the keyring name it now (a one-shot command may wait
+// for the keyring).
+NetworkAccess serverAccess(const Settings& settings) {
+    return NetworkAccess{.serverURL = settings.serverURL(),
+                         .serverToken = Secrets::get(QStringLiteral("server-token")),
+                         .pushoverAPIHost = {},
+                         .pushoverUser = {},
+                         .pushoverToken = {},
+                         .timeout = Network::requestTimeout,
+                         .pinLocations = ServerTrust::pinLocations()};
 }
 
 } // namespace
@@ -36,8 +49,8 @@ QCoro::Task<int> verifyConnections(bool syncNow, QTextStream& output) {
             snapshot.events,
             ScheduleUpload::manualMeetings(Secrets::get(QStringLiteral("manual-meetings"))),
             ScheduleUpload::overrides(settings.meetingChoices()));
-        const auto uploaded = co_await Network::server<OKResponse>(QStringLiteral("snapshot"),
-                                                                   ScheduleUpload::body(schedule));
+        const auto uploaded = co_await Network::server<OKResponse>(
+            serverAccess(settings), QStringLiteral("snapshot"), ScheduleUpload::body(schedule));
         if (!uploaded.ok()) {
             printLine(output, CliTexts::connectionFailed);
             co_return 6;
@@ -45,7 +58,8 @@ QCoro::Task<int> verifyConnections(bool syncNow, QTextStream& output) {
         printLine(output, CliTexts::scheduleSynced(schedule.size()));
     }
 
-    const auto state = co_await Network::server<ServerState>(QStringLiteral("state"));
+    const auto state =
+        co_await Network::server<ServerState>(serverAccess(settings), QStringLiteral("state"));
     if (!state.ok()) {
         printLine(output, CliTexts::connectionFailed);
         co_return 6;

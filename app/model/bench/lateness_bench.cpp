@@ -116,7 +116,8 @@ int main(int argc, char** argv) {
     services.calendar = std::make_unique<CalendarFileReader>(*services.settings, *services.clock);
     auto fantastical = std::make_unique<FakeFantastical>();
     services.fantastical = std::move(fantastical);
-    services.network = NetworkLink::internet(*services.clock);
+    services.network =
+        NetworkLink::internet(*services.clock, *services.settings, *services.secrets);
     services.panels = std::make_unique<FakePanels>(std::make_shared<PanelLog>());
     services.sound = std::make_unique<FakeSound>(std::make_shared<int>(0));
     services.activity = std::make_unique<SystemActivity>(QDBusConnection(QStringLiteral("none")));

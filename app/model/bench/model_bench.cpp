@@ -3,7 +3,6 @@
 // alert cycle.
 
 #include "app/model/app_model.h"
-#include "app/net/network_testing.h"
 #include "https_test_server.h"
 #include "model_fakes.h"
 #include "test_certificates.h"
@@ -106,15 +105,12 @@ private:
     QString m_url;
 };
 
-// The network seams pointing at the loopback server: its certificate pinned, the server token
-// given without a keyring.
+// The loopback server with its certificate pinned.
 struct Loopback {
     explicit Loopback(const QString& folder)
         : certificate(TestCertificates::selfSigned({QStringLiteral("hourward.test")})),
-          pin(folder + QStringLiteral("/hourward-server.cer")), secrets([](const QString& account) {
-              return account == QLatin1String("server-token") ? kServerToken : QString();
-          }),
-          pins(writePin(pin, certificate)), server(certificate) {}
+          pin(folder + QStringLiteral("/hourward-server.cer")), pins(writePin(pin, certificate)),
+          server(certificate) {}
 
     static QStringList writePin(const QString& path, const TestCertificate& certificate) {
         QFile file(path);
@@ -125,8 +121,7 @@ struct Loopback {
 
     TestCertificate certificate;
     QString pin;
-    Network::Testing::ScopedSecrets secrets;
-    Network::Testing::ScopedPinLocations pins;
+    QStringList pins;
     ServerThread server;
 };
 
@@ -151,9 +146,15 @@ struct Bench {
             loopback.emplace(folder.path());
             services.settings->setServerURL(loopback->server.url());
             services.settings->setUploadMacSnapshot(true);
-            services.network = NetworkLink::internet(*services.clock);
         }
-        services.secrets = std::make_unique<FakeSecrets>(std::make_shared<SecretValues>());
+        auto secrets = std::make_shared<SecretValues>();
+        if (withServer)
+            secrets->values.insert(QStringLiteral("server-token"), kServerToken);
+        services.secrets = std::make_unique<FakeSecrets>(secrets);
+        if (withServer)
+            services.network =
+                NetworkLink::internet(*services.clock, *services.settings, *services.secrets,
+                                      Network::requestTimeout, loopback->pins);
         services.calendar = std::make_unique<FakeCalendar>();
         auto fantastical = std::make_unique<FakeFantastical>();
         fantastical->snapshot = FantasticalSnapshot{upcoming(), {}, 0, kNow, kNow};

@@ -216,15 +216,10 @@ void ModelTest::SetUp() {
     ASSERT_TRUE(QDir(m_folder.path()).mkpath(QStringLiteral("data")));
     m_settings = std::make_unique<Settings>();
 
-    m_scopedSecrets.emplace(
-        [values = m_secrets](const QString& account) { return values->values.value(account); });
-    const QString pin = m_folder.filePath(QStringLiteral("hourward-server.cer"));
-    QFile pinFile(pin);
+    QFile pinFile(pinPath());
     ASSERT_TRUE(pinFile.open(QIODevice::WriteOnly));
     pinFile.write(serverCertificate().der());
     pinFile.close();
-    m_scopedPin.emplace(QStringList{pin});
-    m_scopedTimeout.emplace(std::chrono::seconds(5));
     prepareServices();
 }
 
@@ -238,7 +233,6 @@ void ModelTest::prepareServices() {
     auto login = std::make_unique<FakeLoginItem>();
     m_login = login.get();
 
-    services.network = NetworkLink::internet(*clock);
     services.clock = std::move(clock);
     services.settings = std::make_unique<Settings>();
     services.secrets = std::make_unique<FakeSecrets>(m_secrets);
@@ -259,9 +253,10 @@ void ModelTest::TearDown() {
     stop();
     m_server.reset();
     m_pushover.reset();
-    m_scopedTimeout.reset();
-    m_scopedPin.reset();
-    m_scopedSecrets.reset();
+}
+
+QString ModelTest::pinPath() const {
+    return m_folder.filePath(QStringLiteral("hourward-server.cer"));
 }
 
 void ModelTest::restart() {
@@ -273,6 +268,9 @@ void ModelTest::restart() {
 }
 
 void ModelTest::build(bool preview) {
+    // Made last, over the settings and secrets the test may have replaced.
+    services.network = NetworkLink::internet(*services.clock, *services.settings, *services.secrets,
+                                             std::chrono::seconds(5), QStringList{pinPath()});
     m_model = std::make_unique<AppModel>(std::move(services), preview);
 }
 

@@ -1,7 +1,6 @@
 #pragma once
 
 #include "app/model/app_model.h"
-#include "app/net/network_testing.h"
 #include "https_test_server.h"
 #include "model_fakes.h"
 #include "test_certificates.h"
@@ -19,7 +18,6 @@
 #include <chrono>
 #include <functional>
 #include <memory>
-#include <optional>
 #include <ostream>
 
 // Readable failure messages.
@@ -104,7 +102,9 @@ Meeting plainMeeting(const QString& uid, double start,
 FantasticalSnapshot snapshotOf(const QList<Meeting>& events, double cacheModifiedAt = T0);
 
 // Each test gets its own settings, data folder, keyring, pinned certificate and clock. The model
-// is built by `start()`, whose services the test may adjust first through `services`.
+// is built by `start()`, whose services the test may adjust first through `services`; its network
+// link reaches the loopback servers with the settings and secrets the model is given, and gives up
+// on a request after 5 seconds so a fault shows before the test's own limit.
 class ModelTest : public ::testing::Test {
 protected:
     void SetUp() override;
@@ -156,9 +156,7 @@ protected:
 
 private:
     void prepareServices();
+    [[nodiscard]] QString pinPath() const;
 
     std::unique_ptr<Settings> m_settings;
-    std::optional<Network::Testing::ScopedSecrets> m_scopedSecrets;
-    std::optional<Network::Testing::ScopedPinLocations> m_scopedPin;
-    std::optional<Network::Testing::ScopedTimeout> m_scopedTimeout;
 };

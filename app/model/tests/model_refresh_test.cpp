@@ -234,6 +234,8 @@ TEST_F(ModelRefresh, ThreeFailedRefreshesCountUpAndOneSuccessResets) {
     EXPECT_EQ(model().serverFailures(), 0);
 }
 
+// Every row of the rule is in the core's table (ServerHealthRule) and every line in the text
+// table's test; these rows show the model applying both, the phone backup included.
 TEST_F(ModelRefresh, HealthReports) {
     struct Case {
         const char* name;
@@ -241,34 +243,14 @@ TEST_F(ModelRefresh, HealthReports) {
         QString status;
         bool backup;
     };
-    const auto sources = [](QJsonObject& h, const char* status) {
-        h[QStringLiteral("sources")] =
-            QJsonObject{{QStringLiteral("google"), QString::fromUtf8(status)}};
-    };
     const Case cases[] = {
         {"healthy", [](QJsonObject&) {}, QStringLiteral("Connected"), false},
-        {"no sources", [](QJsonObject& h) { h[QStringLiteral("sources")] = QJsonObject(); },
-         QStringLiteral("Connected"), false},
-        {"a source failing", [&](QJsonObject& h) { sources(h, "error"); },
-         QStringLiteral("Calendar sync needs attention"), false},
         {"no direct sources, no snapshot",
-         [&](QJsonObject& h) {
-             sources(h, "error");
+         [](QJsonObject& h) {
              h[QStringLiteral("directSources")] = 0;
              h.remove(QStringLiteral("snapshotAge"));
          },
          QStringLiteral("No calendars have reached the scheduler yet"), false},
-        {"no direct sources, a snapshot",
-         [](QJsonObject& h) { h[QStringLiteral("directSources")] = 0; },
-         ModelTexts::connectedWhileAsleep, false},
-        {"scheduler stopped", [](QJsonObject& h) { h[QStringLiteral("scheduler")] = false; },
-         QStringLiteral("Scheduler is not running. Local phone backup enabled."), true},
-        {"no Pushover token",
-         [](QJsonObject& h) {
-             h[QStringLiteral("scheduler")] = false;
-             h[QStringLiteral("configured")] = false;
-         },
-         QStringLiteral("Pushover application token needed on server"), true},
         {"delivery failing",
          [](QJsonObject& h) {
              h[QStringLiteral("configured")] = false;

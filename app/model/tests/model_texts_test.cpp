@@ -6,6 +6,7 @@
 #include <gtest/gtest.h>
 
 #include <string>
+#include <utility>
 
 namespace {
 
@@ -41,6 +42,24 @@ TEST(ModelTexts, SpeakOfThisComputerTheCalendarsTheKeyringAndAutostart) {
     };
     for (const Pinned& row : rows)
         EXPECT_EQ(row.text.toStdString(), std::string(row.expected));
+}
+
+TEST(ModelTexts, EachServerHealthVerdictHasItsLine) {
+    using ServerHealthRule::Status;
+    const std::pair<Status, const char*> rows[] = {
+        {Status::connected, "Connected"},
+        {Status::syncNeedsAttention, "Calendar sync needs attention"},
+        {Status::noCalendarsYet, "No calendars have reached the scheduler yet"},
+        {Status::connectedWhileAsleep,
+         "Connected. Phone alerts continue from the synced Fantastical schedule while this "
+         "computer sleeps."},
+        {Status::schedulerStopped, "Scheduler is not running. Local phone backup enabled."},
+        {Status::pushoverTokenNeeded, "Pushover application token needed on server"},
+        {Status::deliveryNeedsAttention,
+         "Phone delivery needs attention. Local phone backup enabled."},
+    };
+    for (const auto& [status, expected] : rows)
+        EXPECT_EQ(ModelTexts::serverHealth(status).toStdString(), std::string(expected));
 }
 
 } // namespace

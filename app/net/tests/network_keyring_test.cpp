@@ -1,6 +1,7 @@
 // The clients with nothing replaced: credentials from a real keyring, settings and the pinned
-// certificate from the user's configuration folder. Runs only under scripts/with-keyring, which
-// gives it a private keyring and configuration folder.
+// certificate from the user's configuration folder, all read when each request is made, as the
+// application's callers do. Runs only under scripts/with-keyring, which gives it a private keyring
+// and configuration folder.
 
 #include "app/net/network.h"
 #include "app/net/secrets.h"
@@ -21,6 +22,17 @@ namespace {
 
 bool insidePrivateSession() {
     return qEnvironmentVariable("XDG_CONFIG_HOME").contains(QStringLiteral("hourward-keyring."));
+}
+
+NetworkAccess storedAccess() {
+    const Settings settings;
+    return NetworkAccess{.serverURL = settings.serverURL(),
+                         .serverToken = Secrets::get(QStringLiteral("server-token")),
+                         .pushoverAPIHost = settings.pushoverAPIHost(),
+                         .pushoverUser = Secrets::get(QStringLiteral("pushover-user")),
+                         .pushoverToken = Secrets::get(QStringLiteral("pushover-token")),
+                         .timeout = Network::requestTimeout,
+                         .pinLocations = ServerTrust::pinLocations()};
 }
 
 } // namespace
@@ -57,13 +69,15 @@ TEST(NetworkKeyring, RequestsUseStoredCredentialsAndTheUsersPin) {
     ASSERT_TRUE(Secrets::set(QStringLiteral("pushover-user"), user));
     ASSERT_TRUE(Secrets::set(QStringLiteral("pushover-token"), appToken));
 
-    const auto first = awaitWithin(Network::server<OKResponse>(QStringLiteral("ack"), "{}"));
+    const auto first =
+        awaitWithin(Network::server<OKResponse>(storedAccess(), QStringLiteral("ack"), "{}"));
     ASSERT_TRUE(first);
     ASSERT_TRUE(*first) << first->error().text().toStdString();
 
     // The token is read again for every request.
     ASSERT_TRUE(Secrets::set(QStringLiteral("server-token"), secondToken));
-    const auto second = awaitWithin(Network::server<OKResponse>(QStringLiteral("ack"), "{}"));
+    const auto second =
+        awaitWithin(Network::server<OKResponse>(storedAccess(), QStringLiteral("ack"), "{}"));
     ASSERT_TRUE(second);
     ASSERT_TRUE(*second);
 
@@ -73,7 +87,7 @@ TEST(NetworkKeyring, RequestsUseStoredCredentialsAndTheUsersPin) {
     meeting.start = 1'800'000'060;
     meeting.end = 1'800'003'600;
     const ManualClock clock(1'800'000'000);
-    const auto pushed = awaitWithin(Network::push(meeting, false, clock));
+    const auto pushed = awaitWithin(Network::push(storedAccess(), meeting, false, clock));
     ASSERT_TRUE(pushed);
     ASSERT_TRUE(*pushed) << pushed->error().text().toStdString();
     EXPECT_EQ(pushed->value(), QStringLiteral("R"));
@@ -87,7 +101,8 @@ TEST(NetworkKeyring, RequestsUseStoredCredentialsAndTheUsersPin) {
 
     // Without the pin the same server is refused.
     ASSERT_TRUE(QFile::remove(pin.fileName()));
-    const auto unpinned = awaitWithin(Network::server<OKResponse>(QStringLiteral("ack"), "{}"));
+    const auto unpinned =
+        awaitWithin(Network::server<OKResponse>(storedAccess(), QStringLiteral("ack"), "{}"));
     ASSERT_TRUE(unpinned);
     ASSERT_FALSE(*unpinned);
     EXPECT_EQ(unpinned->error().kind(), NetworkFailure::Kind::transport);

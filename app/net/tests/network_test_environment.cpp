@@ -35,19 +35,22 @@ void NetworkTest::SetUp() {
     (void)TestPKI::get();
     QSettings::setPath(QSettings::NativeFormat, QSettings::UserScope,
                        m_folder.filePath(QStringLiteral("settings")));
-    m_scopedSecrets.emplace([this](const QString& account) { return m_secrets.value(account); });
-    m_scopedPin.emplace(QStringList{m_folder.filePath(QStringLiteral("hourward-server.cer"))});
-    m_scopedTimeout.emplace(std::chrono::seconds(10));
     pin(TestPKI::get().pinned.der());
     m_secrets.insert(QStringLiteral("server-token"), serverToken);
     m_secrets.insert(QStringLiteral("pushover-user"), pushoverUser);
     m_secrets.insert(QStringLiteral("pushover-token"), pushoverToken);
 }
 
-void NetworkTest::TearDown() {
-    m_scopedTimeout.reset();
-    m_scopedPin.reset();
-    m_scopedSecrets.reset();
+NetworkAccess NetworkTest::access() const {
+    const Settings settings;
+    return NetworkAccess{
+        .serverURL = settings.serverURL(),
+        .serverToken = m_secrets.value(QStringLiteral("server-token")),
+        .pushoverAPIHost = settings.pushoverAPIHost(),
+        .pushoverUser = m_secrets.value(QStringLiteral("pushover-user")),
+        .pushoverToken = m_secrets.value(QStringLiteral("pushover-token")),
+        .timeout = m_timeout,
+        .pinLocations = {m_folder.filePath(QStringLiteral("hourward-server.cer"))}};
 }
 
 void NetworkTest::setServerURL(const QString& url) {

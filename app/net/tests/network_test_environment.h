@@ -1,6 +1,6 @@
 #pragma once
 
-#include "app/net/network_testing.h"
+#include "app/net/network_access.h"
 #include "await_within.h"
 #include "https_test_server.h"
 #include "test_certificates.h"
@@ -11,6 +11,7 @@
 
 #include <gtest/gtest.h>
 
+#include <chrono>
 #include <memory>
 #include <optional>
 
@@ -37,17 +38,19 @@ inline const QString pushoverUser = QStringLiteral("uQiRzpo4DXghDmr9QzzfQu27cmVR
 inline const QString pushoverToken = QStringLiteral("azGDORePK8gMaC0QOYAMyEEuzJnyUi");  // 30
 
 // Each test gets its own settings file, pin location and credentials (held in memory), and
-// requests time out after 10 seconds so a fault shows before the test's own limit.
+// requests time out after 10 seconds (`m_timeout`) so a fault shows before the test's own limit.
 class NetworkTest : public ::testing::Test {
 protected:
     void SetUp() override;
-    void TearDown() override;
 
     void setServerURL(const QString& url);
     void setPushoverHost(const QString& host);
     void setSecret(const QString& account, const QString& value);
     // The pinned certificate file holds `der`; without a value there is no file.
     void pin(const std::optional<QByteArray>& der);
+    // What a request made now carries: the settings file, the credentials, the timeout and the
+    // pin location of this test.
+    [[nodiscard]] NetworkAccess access() const;
 
     // A server presenting `leaf` followed by `intermediates`, answering {"ok":true}.
     [[nodiscard]] static std::unique_ptr<HttpsTestServer>
@@ -55,9 +58,5 @@ protected:
 
     QTemporaryDir m_folder;
     QMap<QString, QString> m_secrets;
-
-private:
-    std::optional<Network::Testing::ScopedSecrets> m_scopedSecrets;
-    std::optional<Network::Testing::ScopedPinLocations> m_scopedPin;
-    std::optional<Network::Testing::ScopedTimeout> m_scopedTimeout;
+    std::chrono::milliseconds m_timeout{std::chrono::seconds(10)};
 };

@@ -255,7 +255,7 @@ TEST_F(PushoverClientTest, EveryMeetingACalendarCanHoldIsAcceptedByTheService) {
         const ManualClock clock(start - 90);
         const qsizetype before = server->requests().size();
 
-        const auto result = awaitWithin(Network::push(meeting, false, clock));
+        const auto result = awaitWithin(Network::push(access(), meeting, false, clock));
         ASSERT_TRUE(result);
         EXPECT_TRUE(*result) << result->error().text().toStdString();
         ASSERT_EQ(server->requests().size(), before + 1);
@@ -276,7 +276,7 @@ TEST_F(PushoverClientTest, MeetingAlertGoesOutAsTheExactForm) {
     meeting.joinURL = QStringLiteral("https://meet.google.com/abc-defg-hij");
     const ManualClock clock(now);
 
-    const auto result = awaitWithin(Network::push(meeting, false, clock));
+    const auto result = awaitWithin(Network::push(access(), meeting, false, clock));
     ASSERT_TRUE(result);
     ASSERT_TRUE(*result) << result->error().text().toStdString();
     EXPECT_EQ(result->value(), QStringLiteral("R1"));
@@ -314,7 +314,7 @@ TEST_F(PushoverClientTest, CredentialsMustBeThirtyCharactersOrNothingIsSent) {
     for (const auto& c : cases) {
         setSecret(QStringLiteral("pushover-user"), c.user);
         setSecret(QStringLiteral("pushover-token"), c.token);
-        const auto result = awaitWithin(Network::push(meetingAt(now + 60), true, clock));
+        const auto result = awaitWithin(Network::push(access(), meetingAt(now + 60), true, clock));
         ASSERT_TRUE(result);
         ASSERT_FALSE(*result);
         EXPECT_EQ(result->error(), NetworkError::configuration);
@@ -344,7 +344,7 @@ TEST_F(PushoverClientTest, PushRepliesDecideTheOutcome) {
     };
     for (const auto& c : cases) {
         server->respondWith(c.response);
-        const auto result = awaitWithin(Network::push(meetingAt(now + 60), true, clock));
+        const auto result = awaitWithin(Network::push(access(), meetingAt(now + 60), true, clock));
         ASSERT_TRUE(result);
         if (c.receipt) {
             ASSERT_TRUE(*result);
@@ -367,7 +367,7 @@ TEST_F(PushoverClientTest, ReceiptIsPolledWithTheTokenInTheQuery) {
     server->respondWith(
         TestResponse::json(QByteArray(R"({"status":1,"acknowledged":1,"expired":0})")));
 
-    const auto result = awaitWithin(Network::receipt(receiptID));
+    const auto result = awaitWithin(Network::receipt(access(), receiptID));
     ASSERT_TRUE(result);
     ASSERT_TRUE(*result) << result->error().text().toStdString();
     EXPECT_EQ(result->value(), (ReceiptResponse{1, 1, 0}));
@@ -381,7 +381,7 @@ TEST_F(PushoverClientTest, ReceiptIsPolledWithTheTokenInTheQuery) {
 
     server->respondWith(
         TestResponse::json(QByteArray(R"({"status":0,"acknowledged":0,"expired":0})")));
-    const auto refused = awaitWithin(Network::receipt(receiptID));
+    const auto refused = awaitWithin(Network::receipt(access(), receiptID));
     ASSERT_TRUE(refused);
     ASSERT_FALSE(*refused);
     EXPECT_EQ(refused->error(), NetworkError::invalidResponse);
@@ -393,10 +393,10 @@ TEST_F(PushoverClientTest, CancellationsPostTheTokenToTheirPaths) {
     // The reply body is not read.
     server->respondWith(TestResponse{200, "not json", {}, {}});
 
-    const auto byReceipt = awaitWithin(Network::cancel(receiptID));
+    const auto byReceipt = awaitWithin(Network::cancel(access(), receiptID));
     ASSERT_TRUE(byReceipt);
     EXPECT_TRUE(*byReceipt);
-    const auto byTag = awaitWithin(Network::cancelTag(meetingID));
+    const auto byTag = awaitWithin(Network::cancelTag(access(), meetingID));
     ASSERT_TRUE(byTag);
     EXPECT_TRUE(*byTag);
 
@@ -411,7 +411,7 @@ TEST_F(PushoverClientTest, CancellationsPostTheTokenToTheirPaths) {
     }
 
     server->respondWith(TestResponse{404, "{}", {}, {}});
-    const auto missing = awaitWithin(Network::cancelTag(meetingID));
+    const auto missing = awaitWithin(Network::cancelTag(access(), meetingID));
     ASSERT_TRUE(missing);
     ASSERT_FALSE(*missing);
     EXPECT_EQ(missing->error(), NetworkError::rejected);
@@ -422,18 +422,18 @@ TEST_F(PushoverClientTest, MalformedIdentifiersAreCheckedBeforeSending) {
     setPushoverHost(server->authority());
     for (const QString& id : {QString(), receiptID.left(29), receiptID + "a",
                               receiptID.left(29) + "-", receiptID.left(29) + "/"}) {
-        const auto polled = awaitWithin(Network::receipt(id));
+        const auto polled = awaitWithin(Network::receipt(access(), id));
         ASSERT_TRUE(polled);
         ASSERT_FALSE(*polled);
         EXPECT_EQ(polled->error(), NetworkError::invalidResponse);
         // Nothing to cancel is not a failure.
-        const auto cancelled = awaitWithin(Network::cancel(id));
+        const auto cancelled = awaitWithin(Network::cancel(access(), id));
         ASSERT_TRUE(cancelled);
         EXPECT_TRUE(*cancelled);
     }
     for (const QString& tag : {meetingID.toUpper(), meetingID.left(63), meetingID + "0", QString(),
                                meetingID.left(63) + "g"}) {
-        const auto cancelled = awaitWithin(Network::cancelTag(tag));
+        const auto cancelled = awaitWithin(Network::cancelTag(access(), tag));
         ASSERT_TRUE(cancelled);
         ASSERT_FALSE(*cancelled);
         EXPECT_EQ(cancelled->error(), NetworkError::invalidResponse);
@@ -444,7 +444,7 @@ TEST_F(PushoverClientTest, MalformedIdentifiersAreCheckedBeforeSending) {
 TEST_F(PushoverClientTest, UnusableHostSettingIsAConfigurationError) {
     for (const QString host : {"user@api.example", "api.example/evil?x=", "api example"}) {
         setPushoverHost(host);
-        const auto result = awaitWithin(Network::cancelTag(meetingID));
+        const auto result = awaitWithin(Network::cancelTag(access(), meetingID));
         ASSERT_TRUE(result);
         ASSERT_FALSE(*result) << host.toStdString();
         EXPECT_EQ(result->error(), NetworkError::configuration) << host.toStdString();
@@ -452,10 +452,10 @@ TEST_F(PushoverClientTest, UnusableHostSettingIsAConfigurationError) {
 }
 
 TEST_F(PushoverClientTest, FailureTextsNeverQuoteTheToken) {
-    Network::Testing::ScopedTimeout quick(300ms);
+    m_timeout = 300ms;
     auto server = startServer(TestPKI::get().stranger);
     setPushoverHost(server->authority());
-    const auto refused = awaitWithin(Network::receipt(receiptID));
+    const auto refused = awaitWithin(Network::receipt(access(), receiptID));
     ASSERT_TRUE(refused);
     ASSERT_FALSE(*refused);
     EXPECT_EQ(refused->error().kind(), NetworkFailure::Kind::transport);
@@ -464,7 +464,7 @@ TEST_F(PushoverClientTest, FailureTextsNeverQuoteTheToken) {
     auto silent = startServer(TestPKI::get().pinned);
     silent->respondWith(TestResponse{200, {}, {}, TestResponse::Framing::never});
     setPushoverHost(silent->authority());
-    const auto timedOut = awaitWithin(Network::receipt(receiptID));
+    const auto timedOut = awaitWithin(Network::receipt(access(), receiptID));
     ASSERT_TRUE(timedOut);
     ASSERT_FALSE(*timedOut);
     EXPECT_EQ(timedOut->error().transportError(), QNetworkReply::TimeoutError);

@@ -58,7 +58,7 @@ TEST_F(ServerClientTest, EndpointAddressesAppendOnePathComponent) {
     };
     for (const auto& c : cases) {
         setServerURL(c.base);
-        const auto url = Network::serverURL(QStringLiteral("state"));
+        const auto url = Network::serverURL(access(), QStringLiteral("state"));
         ASSERT_TRUE(url) << c.base.toStdString();
         EXPECT_EQ(url.value().toString(), c.expected) << c.base.toStdString();
     }
@@ -70,7 +70,7 @@ TEST_F(ServerClientTest, UnusableBaseAddressesAreConfigurationErrors) {
           "https://user@example.org", "https://user:secret@example.org", "https://example.org/?x=1",
           "https://example.org/#top", "https://exa mple.org", "example.org"}) {
         setServerURL(base);
-        const auto url = Network::serverURL(QStringLiteral("state"));
+        const auto url = Network::serverURL(access(), QStringLiteral("state"));
         ASSERT_FALSE(url) << base.toStdString();
         EXPECT_EQ(url.error(), NetworkError::configuration);
     }
@@ -92,8 +92,8 @@ TEST_F(ServerClientTest, ConfigurationErrorsSendNothing) {
     for (const auto& c : cases) {
         setServerURL(c.base);
         setSecret(QStringLiteral("server-token"), c.token);
-        const auto result = awaitWithin(
-            Network::server<OKResponse>(QStringLiteral("ack"), QByteArray(R"({"id":"x"})")));
+        const auto result = awaitWithin(Network::server<OKResponse>(access(), QStringLiteral("ack"),
+                                                                    QByteArray(R"({"id":"x"})")));
         ASSERT_TRUE(result);
         ASSERT_FALSE(*result);
         EXPECT_EQ(result->error(), NetworkError::configuration) << c.base.toStdString();
@@ -108,7 +108,8 @@ TEST_F(ServerClientTest, StateIsFetchedWithTokenAndJsonContentType) {
     const QString token(32, u'k');
     setSecret(QStringLiteral("server-token"), token);
 
-    const auto result = awaitWithin(Network::server<ServerState>(QStringLiteral("state")));
+    const auto result =
+        awaitWithin(Network::server<ServerState>(access(), QStringLiteral("state")));
     ASSERT_TRUE(result);
     ASSERT_TRUE(*result) << result->error().text().toStdString();
     EXPECT_EQ(result->value(), sampleState());
@@ -129,7 +130,8 @@ TEST_F(ServerClientTest, PostsCarryTheBodyAndAnyDecodableOKCounts) {
     setServerURL(server->url().toString());
     const QByteArray body = R"({"events":[]})";
 
-    const auto result = awaitWithin(Network::server<OKResponse>(QStringLiteral("snapshot"), body));
+    const auto result =
+        awaitWithin(Network::server<OKResponse>(access(), QStringLiteral("snapshot"), body));
     ASSERT_TRUE(result);
     ASSERT_TRUE(*result) << result->error().text().toStdString();
     EXPECT_FALSE(result->value().ok);
@@ -161,7 +163,8 @@ TEST_F(ServerClientTest, StatusDecidesBeforeTheBody) {
     };
     for (const auto& c : cases) {
         server->respondWith(c.response);
-        const auto result = awaitWithin(Network::server<OKResponse>(QStringLiteral("test"), "{}"));
+        const auto result =
+            awaitWithin(Network::server<OKResponse>(access(), QStringLiteral("test"), "{}"));
         ASSERT_TRUE(result);
         if (!c.failure) {
             EXPECT_TRUE(*result) << c.response.status;
@@ -180,7 +183,8 @@ TEST_F(ServerClientTest, PasswordChallengeIsRejectedWithoutRetry) {
     server->respondWith(TestResponse{401, "{}", {{"WWW-Authenticate", R"(Basic realm="x")"}}, {}});
     setServerURL(server->url().toString());
 
-    const auto result = awaitWithin(Network::server<ServerState>(QStringLiteral("state")));
+    const auto result =
+        awaitWithin(Network::server<ServerState>(access(), QStringLiteral("state")));
     ASSERT_TRUE(result);
     ASSERT_FALSE(*result);
     EXPECT_EQ(result->error(), NetworkError::rejected);
@@ -195,7 +199,7 @@ TEST_F(ServerClientTest, BodiesUpToTheLimitAreReadAndLargerOnesRefused) {
         for (const qsizetype size : {Network::maxReplyBytes, Network::maxReplyBytes + 1}) {
             server->respondWith(TestResponse{200, okReplyOfSize(size), {}, framing});
             const auto result =
-                awaitWithin(Network::server<OKResponse>(QStringLiteral("test"), "{}"));
+                awaitWithin(Network::server<OKResponse>(access(), QStringLiteral("test"), "{}"));
             ASSERT_TRUE(result);
             if (size <= Network::maxReplyBytes) {
                 ASSERT_TRUE(*result)
@@ -211,24 +215,26 @@ TEST_F(ServerClientTest, BodiesUpToTheLimitAreReadAndLargerOnesRefused) {
 
 TEST_F(ServerClientTest, EndlessBodyIsCutOffAtTheLimit) {
     // Long enough that only the size limit can end the transfer within the test's limit.
-    Network::Testing::ScopedTimeout patient(10min);
+    m_timeout = 10min;
     auto server = startServer(TestPKI::get().pinned);
     server->respondWith(TestResponse{200, {}, {}, TestResponse::Framing::endless});
     setServerURL(server->url().toString());
 
-    const auto result = awaitWithin(Network::server<ServerState>(QStringLiteral("state")), 60s);
+    const auto result =
+        awaitWithin(Network::server<ServerState>(access(), QStringLiteral("state")), 60s);
     ASSERT_TRUE(result);
     ASSERT_FALSE(*result);
     EXPECT_EQ(result->error(), NetworkError::rejected);
 }
 
 TEST_F(ServerClientTest, SilentServerTimesOut) {
-    Network::Testing::ScopedTimeout quick(300ms);
+    m_timeout = 300ms;
     auto server = startServer(TestPKI::get().pinned);
     server->respondWith(TestResponse{200, {}, {}, TestResponse::Framing::never});
     setServerURL(server->url().toString());
 
-    const auto result = awaitWithin(Network::server<ServerState>(QStringLiteral("state")));
+    const auto result =
+        awaitWithin(Network::server<ServerState>(access(), QStringLiteral("state")));
     ASSERT_TRUE(result);
     ASSERT_FALSE(*result);
     EXPECT_EQ(result->error().kind(), NetworkFailure::Kind::transport);
@@ -245,7 +251,8 @@ TEST_F(ServerClientTest, TransportFailuresPassThroughWithoutTheToken) {
     }
     setServerURL(QStringLiteral("https://127.0.0.1:%1/").arg(closedPort));
 
-    const auto result = awaitWithin(Network::server<ServerState>(QStringLiteral("state")));
+    const auto result =
+        awaitWithin(Network::server<ServerState>(access(), QStringLiteral("state")));
     ASSERT_TRUE(result);
     ASSERT_FALSE(*result);
     EXPECT_EQ(result->error().kind(), NetworkFailure::Kind::transport);
@@ -262,10 +269,11 @@ TEST_F(ServerClientTest, OverlappingCallsAreIndependent) {
         return TestResponse::json(QByteArray(R"({"ok":true})"));
     });
     setServerURL(server->url().toString());
-    Network::Testing::ScopedTimeout quick(2s);
+    m_timeout = 2s;
 
-    auto slow = Network::server<OKResponse>(QStringLiteral("slow"), "{}");
-    const auto fast = awaitWithin(Network::server<OKResponse>(QStringLiteral("ack"), "{}"));
+    auto slow = Network::server<OKResponse>(access(), QStringLiteral("slow"), "{}");
+    const auto fast =
+        awaitWithin(Network::server<OKResponse>(access(), QStringLiteral("ack"), "{}"));
     ASSERT_TRUE(fast);
     EXPECT_TRUE(*fast);
     const auto timedOut = awaitWithin(std::move(slow));
@@ -281,7 +289,7 @@ TEST_F(ServerClientTest, RedirectsToAnotherOriginAreNotFollowed) {
         TestResponse{302, {}, {{"Location", elsewhere->url().toEncoded() + "state"}}, {}});
     setServerURL(server->url().toString());
 
-    const auto result = awaitWithin(Network::server<OKResponse>(QStringLiteral("state")));
+    const auto result = awaitWithin(Network::server<OKResponse>(access(), QStringLiteral("state")));
     ASSERT_TRUE(result);
     ASSERT_FALSE(*result);
     EXPECT_EQ(server->requests().size(), 1);

@@ -6,20 +6,22 @@
 
 namespace {
 
-// One state request to `base`; gives the failure kind, or nothing on success.
-std::optional<NetworkFailure> stateFailure(const QUrl& base) {
-    Settings().setServerURL(base.toString());
-    const auto result = awaitWithin(Network::server<OKResponse>(QStringLiteral("state")));
-    if (!result)
-        return NetworkError::invalidResponse; // awaitWithin already failed the test
-    if (*result)
-        return std::nullopt;
-    return result->error();
-}
+class ServerTrustTest : public NetworkTest {
+protected:
+    // One state request to `base`; gives the failure kind, or nothing on success.
+    std::optional<NetworkFailure> stateFailure(const QUrl& base) {
+        Settings().setServerURL(base.toString());
+        const auto result =
+            awaitWithin(Network::server<OKResponse>(access(), QStringLiteral("state")));
+        if (!result)
+            return NetworkError::invalidResponse; // awaitWithin already failed the test
+        if (*result)
+            return std::nullopt;
+        return result->error();
+    }
+};
 
 } // namespace
-
-using ServerTrustTest = NetworkTest;
 
 TEST_F(ServerTrustTest, OnlyTheExactLoopbackAddressIsPinned) {
     EXPECT_TRUE(ServerTrust::isPinned(QUrl("https://127.0.0.1:8443/x")));
@@ -111,14 +113,14 @@ TEST_F(ServerTrustTest, PinIsReadAfreshForEveryConnection) {
 TEST_F(ServerTrustTest, PushoverRequestsToTheLoopbackAddressArePinnedToo) {
     auto server = startServer(TestPKI::get().trusted);
     setPushoverHost(server->authority());
-    const auto result = awaitWithin(Network::cancelTag(QString(64, u'f')));
+    const auto result = awaitWithin(Network::cancelTag(access(), QString(64, u'f')));
     ASSERT_TRUE(result);
     ASSERT_FALSE(*result);
     EXPECT_EQ(result->error().kind(), NetworkFailure::Kind::transport);
     EXPECT_EQ(server->requests().size(), 0);
 
     setPushoverHost(server->authority(QStringLiteral("localhost")));
-    const auto byName = awaitWithin(Network::cancelTag(QString(64, u'f')));
+    const auto byName = awaitWithin(Network::cancelTag(access(), QString(64, u'f')));
     ASSERT_TRUE(byName);
     EXPECT_TRUE(*byName);
 }

@@ -1,5 +1,6 @@
 #include "app/ui/settings/settings_controller.h"
 
+#include "app/model/network_link.h"
 #include "app/net/network.h"
 #include "app/sources/fantastical_access.h"
 #include "app/ui/meeting_format.h"
@@ -41,30 +42,32 @@ SettingsServices madeServices() {
 
 // The tasks hold the model alone, never the controller, which goes with its screen.
 
-QCoro::Task<> sendTestMessage(QPointer<AppModel> model, bool viaServer, double now) {
+QCoro::Task<> sendTestMessage(QPointer<AppModel> model, NetworkAccess access, bool viaServer,
+                              double now) {
     bool accepted = false;
     if (viaServer) {
-        accepted =
-            bool(co_await Network::server<OKResponse>(QStringLiteral("test"), QByteArray("{}")));
+        accepted = bool(
+            co_await Network::server<OKResponse>(access, QStringLiteral("test"), QByteArray("{}")));
     } else {
         const Meeting meeting{
             QStringLiteral("test"), QStringLiteral("Test"), now,   now + 60, QStringLiteral("Test"),
             std::nullopt,           QStringLiteral("mac"),  false, false};
         const ManualClock clock(now);
-        accepted = bool(co_await Network::push(meeting, true, clock));
+        accepted = bool(co_await Network::push(access, meeting, true, clock));
     }
     if (model)
         model->setNotice(accepted ? kTestAccepted : kTestFailed);
 }
 
-QCoro::Task<> handCredentialsToServer(QPointer<AppModel> model, QString user, QString token) {
+QCoro::Task<> handCredentialsToServer(QPointer<AppModel> model, NetworkAccess access, QString user,
+                                      QString token) {
     // Counted as typed: a key with a stray space is not a key the server could use.
     if (user.size() == kPushoverKeyLength && token.size() == kPushoverKeyLength) {
         const QByteArray body = QJsonDocument(QJsonObject{{QStringLiteral("user"), user},
                                                           {QStringLiteral("token"), token}})
                                     .toJson(QJsonDocument::Compact);
         const bool configured =
-            bool(co_await Network::server<OKResponse>(QStringLiteral("pushover"), body));
+            bool(co_await Network::server<OKResponse>(access, QStringLiteral("pushover"), body));
         if (!configured && model)
             model->setNotice(kConnectFailed);
     }
@@ -72,9 +75,9 @@ QCoro::Task<> handCredentialsToServer(QPointer<AppModel> model, QString user, QS
         co_await model->refresh();
 }
 
-QCoro::Task<> clearSharedSchedule(QPointer<AppModel> model) {
-    const bool removed = bool(co_await Network::server<OKResponse>(QStringLiteral("snapshot"),
-                                                                   QByteArray(R"({"events":[]})")));
+QCoro::Task<> clearSharedSchedule(QPointer<AppModel> model, NetworkAccess access) {
+    const bool removed = bool(co_await Network::server<OKResponse>(
+        access, QStringLiteral("snapshot"), QByteArray(R"({"events":[]})")));
     if (!model)
         co_return;
     if (!removed) {
@@ -313,13 +316,18 @@ void SettingsController::openRegistrationPage() {
 }
 
 QCoro::Task<> SettingsController::testSend() {
-    return sendTestMessage(m_model, serverConfigured(), m_services.clock->now());
+    return sendTestMessage(m_model, networkAccess(), serverConfigured(), m_services.clock->now());
 }
 
 QCoro::Task<> SettingsController::connectStep() {
-    return handCredentialsToServer(m_model, m_userKey, m_appToken);
+    return handCredentialsToServer(m_model, networkAccess(), m_userKey, m_appToken);
 }
 
 QCoro::Task<> SettingsController::removeSharedSchedule() {
-    return clearSharedSchedule(m_model);
+    return clearSharedSchedule(m_model, networkAccess());
+}
+
+NetworkAccess SettingsController::networkAccess() const {
+    return ::networkAccess(*m_services.settings, *m_services.networkSecrets,
+                           m_services.networkTimeout, m_services.pinLocations);
 }

@@ -115,6 +115,8 @@ Q_SIGNALS:
 private:
     void setNotice(const QString& notice);
     [[nodiscard]] QVariantList accountGroupsForView() const;
+    // What the screen's requests carry: the settings and credentials as they stand now.
+    [[nodiscard]] NetworkAccess networkAccess() const;
 
     SettingsServices m_services;
     QPointer<AppModel> m_model;

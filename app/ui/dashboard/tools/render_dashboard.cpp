@@ -60,11 +60,11 @@ struct Scene {
 
 std::unique_ptr<AppModel> makeModel(const QString& folder, bool connected) {
     AppServices services;
-    auto clock = std::make_unique<ManualClock>(now);
-    services.network = NetworkLink::internet(*clock);
-    services.clock = std::move(clock);
+    services.clock = std::make_unique<ManualClock>(now);
     services.settings = std::make_unique<Settings>(folder + "/settings.conf");
     services.secrets = std::make_unique<FakeSecrets>(std::make_shared<SecretValues>());
+    services.network =
+        NetworkLink::internet(*services.clock, *services.settings, *services.secrets);
     auto calendar = std::make_unique<FakeCalendar>();
     calendar->grantOnRequest = false;
     services.calendar = std::move(calendar);

@@ -87,22 +87,22 @@ void SettingsScreenTest::SetUp() {
     for (const char* account : {"pushover-user", "pushover-token", "server-token"})
         ASSERT_TRUE(Secrets::set(QString::fromLatin1(account), QString()));
 
-    const QString pin = m_folder.filePath(QStringLiteral("hourward-server.cer"));
-    QFile pinFile(pin);
+    QFile pinFile(pinPath());
     ASSERT_TRUE(pinFile.open(QIODevice::WriteOnly));
     pinFile.write(loopbackCertificate().der());
     pinFile.close();
-    m_pin.emplace(QStringList{pin});
-    m_timeout.emplace(std::chrono::seconds(5));
     SettingsController::setServicesFactory([this] {
         SettingsServices services;
         services.settings = std::make_unique<Settings>();
         services.secrets = std::make_unique<NotingKeyring>(m_writes, QString());
+        services.networkSecrets = SettingsServices::keyringSecrets();
         services.folderChooser = std::make_unique<AnsweringChooser>(m_chosenFolder);
         services.clock = std::make_unique<ManualClock>(T0);
         services.openURL = [this](const QUrl& url) {
             m_opened.append(url);
         };
+        services.networkTimeout = kRequestTimeout;
+        services.pinLocations = {pinPath()};
         return services;
     });
 }
@@ -116,17 +116,20 @@ void SettingsScreenTest::TearDown() {
     SettingsController::setServicesFactory({});
     m_server.reset();
     m_pushover.reset();
-    m_timeout.reset();
-    m_pin.reset();
+}
+
+QString SettingsScreenTest::pinPath() const {
+    return m_folder.filePath(QStringLiteral("hourward-server.cer"));
 }
 
 void SettingsScreenTest::startModel() {
     AppServices services;
-    auto clock = std::make_unique<ManualClock>(T0);
-    services.network = NetworkLink::internet(*clock);
-    services.clock = std::move(clock);
+    services.clock = std::make_unique<ManualClock>(T0);
     services.settings = std::make_unique<Settings>();
-    services.secrets = std::make_unique<FakeSecrets>(m_modelSecrets);
+    // The private keyring that the screen writes, read afresh so the model sees every write.
+    services.secrets = SettingsServices::keyringSecrets();
+    services.network = NetworkLink::internet(*services.clock, *services.settings, *services.secrets,
+                                             kRequestTimeout, {pinPath()});
     auto calendar = std::make_unique<FakeCalendar>();
     m_calendar = calendar.get();
     services.calendar = std::move(calendar);
@@ -152,11 +155,14 @@ std::unique_ptr<SettingsController> SettingsScreenTest::controller(const QString
     SettingsServices services;
     services.settings = std::make_unique<Settings>();
     services.secrets = std::make_unique<NotingKeyring>(m_writes, refused);
+    services.networkSecrets = SettingsServices::keyringSecrets();
     services.folderChooser = std::make_unique<AnsweringChooser>(m_chosenFolder);
     services.clock = std::make_unique<ManualClock>(T0);
     services.openURL = [this](const QUrl& url) {
         m_opened.append(url);
     };
+    services.networkTimeout = kRequestTimeout;
+    services.pinLocations = {pinPath()};
     auto made = std::make_unique<SettingsController>(std::move(services));
     made->setModel(m_model.get());
     return made;

@@ -1,7 +1,6 @@
 #pragma once
 
 #include "app/model/app_model.h"
-#include "app/net/network_testing.h"
 #include "app/ui/settings/settings_controller.h"
 #include "https_test_server.h"
 #include "model_fakes.h"
@@ -101,7 +100,6 @@ protected:
     std::unique_ptr<Settings> m_settings;
     FakeCalendar* m_calendar = nullptr;
     FakeFantastical* m_fantastical = nullptr;
-    std::shared_ptr<SecretValues> m_modelSecrets = std::make_shared<SecretValues>();
     std::shared_ptr<QStringList> m_writes = std::make_shared<QStringList>();
     std::optional<QString> m_chosenFolder;
     // What the calendar store offers when the model starts.
@@ -113,6 +111,8 @@ protected:
     std::unique_ptr<AppModel> m_model;
 
 private:
-    std::optional<Network::Testing::ScopedPinLocations> m_pin;
-    std::optional<Network::Testing::ScopedTimeout> m_timeout;
+    // The pinned certificate of the loopback servers; requests give up after 5 seconds so a fault
+    // shows before a test's own limit.
+    [[nodiscard]] QString pinPath() const;
+    static constexpr std::chrono::seconds kRequestTimeout{5};
 };

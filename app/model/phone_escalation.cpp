@@ -1,0 +1,165 @@
+#include "app/model/phone_escalation.h"
+
+#include "app/model/app_model.h"
+#include "app/model/model_texts.h"
+#include "app/net/network.h"
+#include "app/net/pushover_message.h"
+#include "core/alert_policy.h"
+
+#include <QPointer>
+
+#include <limits>
+#include <utility>
+
+namespace {
+
+// The notice names the meeting on one line, short enough to be read at a glance.
+constexpr qsizetype kNoticeNameCharacters = 60;
+
+// A phone alert Pushover refused is refused again however often it is sent.
+constexpr double kNeverAgain = std::numeric_limits<double>::infinity();
+
+constexpr double kRetryDelay = 30;
+constexpr double kReceiptInterval = 15;
+
+QString phoneRefusedNotice(const Meeting& meeting) {
+    QString name = PushoverMessage::meetingName(meeting).simplified();
+    if (PushoverMessage::characterCount(name) > kNoticeNameCharacters)
+        name =
+            PushoverMessage::firstCharacters(name, kNoticeNameCharacters - 1) + QStringLiteral("…");
+    return ModelTexts::phoneRefused(name);
+}
+
+} // namespace
+
+PhoneEscalation::PhoneEscalation(AppModel& model)
+    : m_model(model), m_receiptAt(AppModel::distantPast) {}
+
+void PhoneEscalation::startSends(double now) {
+    const QList<Meeting> scheduled = m_model.scheduledMeetings();
+    // Asked at most once per pass, and only for a meeting that is due: the keyring is slow.
+    std::optional<bool> backup;
+    std::optional<bool> token;
+    for (const Meeting& meeting : scheduled) {
+        if (!meeting.eligible(now))
+            continue;
+        if (!backup)
+            backup = m_model.localPhoneBackup();
+        if (!*backup)
+            return;
+        if (!AlertPolicy::shouldPush(meeting, now, m_model.recordOf(meeting.id)))
+            continue;
+        if (!token)
+            token = m_model.hasPushoverToken();
+        if (!*token)
+            return;
+        if (m_busy.contains(meeting.id))
+            continue;
+        if (!(m_retryAfter.value(meeting.id, AppModel::distantPast) < now))
+            continue;
+        m_busy.insert(meeting.id);
+        send(meeting);
+    }
+}
+
+void PhoneEscalation::pollReceipts(double now) {
+    if (!m_model.localPhoneBackup() || !(now - m_receiptAt > kReceiptInterval))
+        return;
+    m_receiptAt = now;
+    QList<std::pair<QString, QString>> outstanding;
+    const AppModel::Records& records = m_model.records();
+    for (auto it = records.cbegin(); it != records.cend(); ++it) {
+        if (!it->acknowledged && it->receipt)
+            outstanding.append({it.key(), *it->receipt});
+    }
+    for (const auto& [id, receipt] : outstanding)
+        checkReceipt(id, receipt);
+}
+
+QCoro::Task<> PhoneEscalation::send(Meeting meeting) {
+    // The model owns this object: while the model lives, so does everything used below.
+    QPointer<AppModel> self(&m_model);
+    NetworkLink& network = *m_model.m_services.network;
+    const QString id = meeting.id;
+    const auto giveUp = [&] {
+        m_busy.remove(id);
+    };
+    const auto failed = [&] {
+        m_retryAfter.insert(id, m_model.now() + kRetryDelay);
+        m_model.setNotice(ModelTexts::phoneFailed);
+        giveUp();
+    };
+
+    if (m_retryAfter.contains(id)) {
+        // An earlier attempt may have reached the phone after all: withdraw it before sending
+        // again, so the phone never rings twice for one meeting.
+        const Result<Done, NetworkFailure> withdrawn = co_await network.cancelTag(id);
+        if (!self)
+            co_return;
+        if (!withdrawn) {
+            failed();
+            co_return;
+        }
+    }
+    if (!m_model.isScheduled(meeting)) {
+        giveUp();
+        co_return;
+    }
+
+    const Result<std::optional<QString>, NetworkFailure> pushed = co_await network.push(meeting);
+    if (!self)
+        co_return;
+    if (!pushed) {
+        if (!Network::refusedByPushover(pushed.error())) {
+            failed();
+            co_return;
+        }
+        m_retryAfter.insert(id, kNeverAgain);
+        m_model.setNotice(phoneRefusedNotice(meeting));
+        giveUp();
+        co_return;
+    }
+
+    // Read afresh: the meeting may have been acknowledged while the push was in flight.
+    AlertRecord record = m_model.recordOf(id);
+    const bool wasAcknowledged = record.acknowledged;
+    record.phoneSent = true;
+    record.receipt = pushed.value();
+    m_model.setRecord(id, record);
+    m_model.save();
+    if (!wasAcknowledged && m_model.isScheduled(meeting)) {
+        giveUp();
+        co_return;
+    }
+
+    // Acknowledged or unscheduled meanwhile: take the alert off the phone again.
+    if (pushed.value()) {
+        const Result<Done, NetworkFailure> cancelled = co_await network.cancel(*pushed.value());
+        if (!self)
+            co_return;
+        Q_UNUSED(cancelled)
+    }
+    const Result<Done, NetworkFailure> untagged = co_await network.cancelTag(id);
+    if (!self)
+        co_return;
+    Q_UNUSED(untagged)
+    giveUp();
+}
+
+QCoro::Task<> PhoneEscalation::checkReceipt(QString id, QString receipt) {
+    QPointer<AppModel> self(&m_model);
+    const Result<ReceiptResponse, NetworkFailure> reply =
+        co_await m_model.m_services.network->receipt(receipt);
+    if (!self || !reply)
+        co_return;
+    if (reply.value().acknowledged == 1) {
+        co_await m_model.acknowledge(id);
+    } else if (reply.value().expired == 1) {
+        if (m_model.m_records.contains(id)) {
+            AlertRecord record = m_model.m_records.value(id);
+            record.receipt.reset();
+            m_model.setRecord(id, record);
+        }
+        m_model.save();
+    }
+}
