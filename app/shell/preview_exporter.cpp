@@ -100,6 +100,7 @@ public:
             SettingsServices services;
             services.settings = std::make_unique<Settings>(file);
             services.secrets = SecretStore::inMemory();
+            services.networkSecrets = SecretStore::inMemory();
             services.folderChooser = std::make_unique<FolderChooserDialog>();
             services.clock = std::make_unique<SystemClock>();
             services.openURL = [](const QUrl&) {
