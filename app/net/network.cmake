@@ -28,7 +28,6 @@ if(HOURWARD_BUILD_TESTS)
   # A real HTTPS server on 127.0.0.1 with certificates made at test time, for every test that
   # talks to a server or to Pushover.
   add_library(hourward_test_https STATIC
-    ${CMAKE_CURRENT_LIST_DIR}/tests/support/await_within.h
     ${CMAKE_CURRENT_LIST_DIR}/tests/support/https_test_server.h
     ${CMAKE_CURRENT_LIST_DIR}/tests/support/https_test_server.cpp
     ${CMAKE_CURRENT_LIST_DIR}/tests/support/pushover_rules.h
@@ -37,7 +36,7 @@ if(HOURWARD_BUILD_TESTS)
     ${CMAKE_CURRENT_LIST_DIR}/tests/support/test_certificates.cpp)
   target_include_directories(hourward_test_https PUBLIC ${CMAKE_CURRENT_LIST_DIR}/tests/support)
   target_link_libraries(hourward_test_https
-    PUBLIC Qt6::Core Qt6::Network QCoro6::Core GTest::gtest)
+    PUBLIC Qt6::Core Qt6::Network QCoro6::Core GTest::gtest hourward_test_waits)
   set_target_properties(hourward_test_https PROPERTIES AUTOMOC ON)
 endif()
 

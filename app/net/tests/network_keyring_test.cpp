@@ -7,7 +7,7 @@
 #include "app/net/secrets.h"
 #include "app/net/server_trust.h"
 #include "app/platform/settings.h"
-#include "await_within.h"
+#include "app/testing/bounded_wait.h"
 #include "https_test_server.h"
 #include "test_certificates.h"
 

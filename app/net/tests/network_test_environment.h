@@ -1,7 +1,7 @@
 #pragma once
 
 #include "app/net/network_access.h"
-#include "await_within.h"
+#include "app/testing/bounded_wait.h"
 #include "https_test_server.h"
 #include "test_certificates.h"
 
