@@ -14,6 +14,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <memory>
 
 // These checks need a real X server with two screens: scripts/with-xvfb provides one.
@@ -241,54 +242,65 @@ TEST_F(ScreenPanelsTest, InputInTheFirstMomentsIsIgnoredOnEveryScreen) {
     QPointingDevice* touchscreen = QTest::createTouchDevice();
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
-        auto owned = std::make_unique<ScreenPanels>(
-            m_clock, [](const QUrl&) { return false; }, [] { return true; }, c.source);
-        ScreenPanels* panels = owned.get();
-        Overlay overlay(std::move(owned), std::make_unique<CountingSound>(m_plays),
-                        [] { return false; });
-        int acknowledged = 0;
-        ASSERT_TRUE(overlay.show(
-            meeting(m_clock.now() + 60), [&] { ++acknowledged; }, [] {}));
-        std::vector<QWindow*> shown;
-        for (QWindow* window : panels->panels())
-            shown.push_back(window);
-        for (QWindow* window : panels->fallbackPanels())
-            shown.push_back(window);
-        ASSERT_EQ(shown.size(), 2u);
-        for (QWindow* window : shown)
-            ASSERT_TRUE(InputGuard::of(*window));
-        QWindow* keyboard = nullptr;
-        for (QWindow* window : shown) {
-            ASSERT_TRUE(runUntil([&] { return window->isExposed(); }));
-            if (!(window->flags() & Qt::WindowDoesNotAcceptFocus))
-                keyboard = window;
-        }
-        ASSERT_TRUE(keyboard);
-        ASSERT_TRUE(runUntil([&] { return QGuiApplication::focusWindow() == keyboard; }));
+        // A loaded machine may take longer than the quiet time to show the panels and focus one;
+        // such an attempt proves nothing and the alert is shown afresh, a few times at most.
+        bool judged = false;
+        for (int attempt = 0; attempt < 5 && !judged; ++attempt) {
+            auto owned = std::make_unique<ScreenPanels>(
+                m_clock, [](const QUrl&) { return false; }, [] { return true; }, c.source);
+            ScreenPanels* panels = owned.get();
+            Overlay overlay(std::move(owned), std::make_unique<CountingSound>(m_plays),
+                            [] { return false; });
+            int acknowledged = 0;
+            ASSERT_TRUE(overlay.show(
+                meeting(m_clock.now() + 60), [&] { ++acknowledged; }, [] {}));
+            std::vector<QWindow*> shown;
+            for (QWindow* window : panels->panels())
+                shown.push_back(window);
+            for (QWindow* window : panels->fallbackPanels())
+                shown.push_back(window);
+            ASSERT_EQ(shown.size(), 2u);
+            for (QWindow* window : shown)
+                ASSERT_TRUE(InputGuard::of(*window));
+            QWindow* keyboard = nullptr;
+            for (QWindow* window : shown) {
+                ASSERT_TRUE(runUntil([&] { return window->isExposed(); }));
+                if (!(window->flags() & Qt::WindowDoesNotAcceptFocus))
+                    keyboard = window;
+            }
+            ASSERT_TRUE(keyboard);
+            ASSERT_TRUE(runUntil([&] { return QGuiApplication::focusWindow() == keyboard; }));
 
-        for (QWindow* window : shown) {
-            const QPoint ready = readyPoint(window);
-            ASSERT_FALSE(ready.isNull());
-            QTest::mouseClick(window, Qt::LeftButton, {}, ready);
-            QTest::touchEvent(window, touchscreen).press(0, ready, window);
-            QTest::touchEvent(window, touchscreen).release(0, ready, window);
-        }
-        QTest::keyClick(keyboard, Qt::Key_Return);
-        for (QWindow* window : shown)
-            ASSERT_TRUE(InputGuard::of(*window)->holding()) << "the inputs came too late to test";
-        EXPECT_EQ(acknowledged, 0);
-
-        for (QWindow* window : shown)
-            ASSERT_TRUE(runUntil([&] { return !InputGuard::of(*window)->holding(); }));
-        QTest::mouseClick(shown.back(), Qt::LeftButton, {}, readyPoint(shown.back()));
-        EXPECT_EQ(acknowledged, 1);
-        // Return past the guard: checked on the plain panel, which handles keys itself; the
-        // takeover view's own key handling depends on its focus inside the panel.
-        if (qobject_cast<FallbackAlertPanel*>(keyboard)) {
+            for (QWindow* window : shown) {
+                const QPoint ready = readyPoint(window);
+                ASSERT_FALSE(ready.isNull());
+                QTest::mouseClick(window, Qt::LeftButton, {}, ready);
+                QTest::touchEvent(window, touchscreen).press(0, ready, window);
+                QTest::touchEvent(window, touchscreen).release(0, ready, window);
+            }
             QTest::keyClick(keyboard, Qt::Key_Return);
-            EXPECT_EQ(acknowledged, 2);
+            judged = std::all_of(shown.cbegin(), shown.cend(), [](QWindow* window) {
+                return InputGuard::of(*window)->holding();
+            });
+            if (!judged) {
+                overlay.close();
+                continue;
+            }
+            EXPECT_EQ(acknowledged, 0);
+
+            for (QWindow* window : shown)
+                ASSERT_TRUE(runUntil([&] { return !InputGuard::of(*window)->holding(); }));
+            QTest::mouseClick(shown.back(), Qt::LeftButton, {}, readyPoint(shown.back()));
+            EXPECT_EQ(acknowledged, 1);
+            // Return past the guard: checked on the plain panel, which handles keys itself; the
+            // takeover view's own key handling depends on its focus inside the panel.
+            if (qobject_cast<FallbackAlertPanel*>(keyboard)) {
+                QTest::keyClick(keyboard, Qt::Key_Return);
+                EXPECT_EQ(acknowledged, 2);
+            }
+            overlay.close();
         }
-        overlay.close();
+        EXPECT_TRUE(judged) << "every attempt's inputs came after the quiet time";
     }
 }
 
