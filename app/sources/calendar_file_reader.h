@@ -64,7 +64,8 @@ private:
     CalendarDiscovery::Scan scan() const;
     void watch(const CalendarDiscovery::Scan& scan) const;
     void changed();
-    QCoro::Task<> rescanAndReport();
+    // Scans the store and points the watcher at it; with `report`, tells of a change then.
+    QCoro::Task<> rescan(bool report);
     // Writes the event as a new file; see createEvent.
     Result<QString, CalendarWriteError> write(const NewCalendarEvent& event);
 
