@@ -88,7 +88,7 @@ CalendarFileReader::CalendarFileReader(const Settings& settings, const Clock& cl
         m_watched.clear();
         m_settle.start();
     });
-    rescan(false);
+    watch(CalendarDiscovery::scan(roots()));
 }
 
 QStringList CalendarFileReader::roots() const {
@@ -149,12 +149,12 @@ void CalendarFileReader::watch(const CalendarDiscovery::Scan& scan) const {
 }
 
 void CalendarFileReader::changed() {
-    rescan(true);
+    rescanAndReport();
 }
 
-QCoro::Task<> CalendarFileReader::rescan(bool report) {
-    // Scanned on a worker, the first time too: a store of thousands of files takes longer than a
-    // pass of the alert cycle, or the start of the application, may wait.
+QCoro::Task<> CalendarFileReader::rescanAndReport() {
+    // Scanned on a worker: a store of thousands of files takes longer than a pass of the alert
+    // cycle may wait.
     QPointer<CalendarFileReader> self(this);
     // Named rather than temporary: GCC 12 mishandles temporaries inside a co_await expression.
     QFuture<CalendarDiscovery::Scan> scanning =
@@ -163,8 +163,7 @@ QCoro::Task<> CalendarFileReader::rescan(bool report) {
     if (!self)
         co_return;
     watch(found);
-    if (report)
-        Q_EMIT storeChanged();
+    Q_EMIT storeChanged();
 }
 
 bool CalendarFileReader::hasFullAccess() const {

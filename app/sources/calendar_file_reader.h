@@ -64,8 +64,7 @@ private:
     CalendarDiscovery::Scan scan() const;
     void watch(const CalendarDiscovery::Scan& scan) const;
     void changed();
-    // Scans the store and points the watcher at it; with `report`, tells of a change then.
-    QCoro::Task<> rescan(bool report);
+    QCoro::Task<> rescanAndReport();
     // Writes the event as a new file; see createEvent.
     Result<QString, CalendarWriteError> write(const NewCalendarEvent& event);
 
