@@ -1,8 +1,15 @@
 #include "app/shell/dashboard_window.h"
 
+#include <QLoggingCategory>
 #include <QQmlComponent>
 #include <QQmlEngine>
 #include <QUrl>
+
+namespace {
+
+Q_LOGGING_CATEGORY(lcWindow, "hourward.window")
+
+} // namespace
 
 DashboardWindow::DashboardWindow(QObject* updates, QObject* parent)
     : QObject(parent), m_updates(updates) {}
@@ -19,7 +26,8 @@ void DashboardWindow::build() {
     m_window = qobject_cast<QQuickWindow*>(component.createWithInitialProperties(
         {{QStringLiteral("updates"), QVariant::fromValue(m_updates)}}));
     if (!m_window) {
-        qWarning("The Hourward window could not be built: %s", qPrintable(component.errorString()));
+        qCWarning(lcWindow, "The Hourward window could not be built: %s",
+                  qPrintable(component.errorString()));
         return;
     }
     m_window->setObjectName(QStringLiteral("dashboard"));

@@ -1,12 +1,14 @@
 #include "app/shell/termination_signals.h"
 
-#include <QtGlobal>
+#include <QLoggingCategory>
 
 #include <csignal>
 #include <sys/socket.h>
 #include <unistd.h>
 
 namespace {
+
+Q_LOGGING_CATEGORY(lcShell, "hourward.shell")
 
 // [0] is written by the handler, [1] read by the event loop. One pair per process.
 int g_pair[2] = {-1, -1};
@@ -21,7 +23,8 @@ extern "C" void onTerminationSignal(int) {
 
 TerminationSignals::TerminationSignals(QObject* parent) : QObject(parent) {
     if (::socketpair(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC | SOCK_NONBLOCK, 0, g_pair) != 0) {
-        qWarning("Hourward cannot watch for termination signals; it stops without saving first.");
+        qCWarning(lcShell,
+                  "Hourward cannot watch for termination signals; it stops without saving first.");
         return;
     }
     m_notifier = new QSocketNotifier(g_pair[1], QSocketNotifier::Read, this);

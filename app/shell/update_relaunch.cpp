@@ -2,13 +2,19 @@
 
 #include <QByteArrayList>
 #include <QFile>
-#include <QtGlobal>
+#include <QLoggingCategory>
 
 #include <cerrno>
 #include <cstdio>
 #include <cstring>
 #include <unistd.h>
 #include <vector>
+
+namespace {
+
+Q_LOGGING_CATEGORY(lcUpdates, "hourward.updates")
+
+} // namespace
 
 namespace UpdateRelaunch {
 
@@ -25,7 +31,8 @@ void execute(const QString& program, const QStringList& arguments) {
 
     std::fflush(nullptr);
     ::execv(path.constData(), argv.data());
-    qWarning("Hourward could not restart into the updated program: %s", std::strerror(errno));
+    qCWarning(lcUpdates, "Hourward could not restart into the updated program: %s",
+              std::strerror(errno));
 }
 
 } // namespace UpdateRelaunch
