@@ -7,7 +7,6 @@
 #include "app/sources/calendar_user_addresses.h"
 #include "core/clock.h"
 
-#include <QCollator>
 #include <QCoroFuture>
 #include <QDir>
 #include <QFileInfo>
@@ -45,13 +44,7 @@ QList<CalendarOption> optionsOf(const CalendarDiscovery::Scan& scan) {
     QList<CalendarOption> options;
     for (const CalendarCollection& calendar : scan.calendars)
         options.append({calendar.id, calendar.name, calendar.account});
-    QCollator collator;
-    collator.setCaseSensitivity(Qt::CaseInsensitive);
-    std::stable_sort(options.begin(), options.end(),
-                     [&](const CalendarOption& a, const CalendarOption& b) {
-                         return collator.compare(a.name, b.name) < 0;
-                     });
-    return options;
+    return sortedByName(std::move(options));
 }
 
 // Hourward's own calendar for new events when no calendar of the user's takes them.

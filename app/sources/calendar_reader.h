@@ -38,6 +38,10 @@ struct CalendarRead {
     QList<Meeting> events;
 };
 
+// `options` sorted as every calendar list is: by name, case-insensitive and in the user's locale,
+// equal names keeping their order.
+[[nodiscard]] QList<CalendarOption> sortedByName(QList<CalendarOption> options);
+
 // Access to the user's calendars for the application model and the command line: the calendar
 // list, the timed events of the coming 14 days as meetings (source "mac"), adding an event, and a
 // signal whenever the calendars change. Abstract so that the model's tests can substitute it.

@@ -5,24 +5,7 @@
 #include "app/sources/calendar_meeting_rules.h"
 #include "app/sources/eds_calendar_reader.h"
 
-#include <QCollator>
 #include <QPointer>
-
-#include <algorithm>
-
-namespace {
-
-QList<CalendarOption> byName(QList<CalendarOption> options) {
-    QCollator collator;
-    collator.setCaseSensitivity(Qt::CaseInsensitive);
-    std::stable_sort(options.begin(), options.end(),
-                     [&](const CalendarOption& a, const CalendarOption& b) {
-                         return collator.compare(a.name, b.name) < 0;
-                     });
-    return options;
-}
-
-} // namespace
 
 DesktopCalendarReader::DesktopCalendarReader(std::unique_ptr<EdsCalendarReader> server,
                                              std::unique_ptr<CalendarFileReader> files,
@@ -59,7 +42,7 @@ Result<bool, CalendarAccessError> DesktopCalendarReader::requestAccess() {
 }
 
 QList<CalendarOption> DesktopCalendarReader::calendars() const {
-    return byName(m_server->calendars() + m_files->calendars());
+    return sortedByName(m_server->calendars() + m_files->calendars());
 }
 
 QList<Meeting> DesktopCalendarReader::events(double now) const {
@@ -75,7 +58,7 @@ QCoro::Task<CalendarRead> DesktopCalendarReader::read(double now) {
     CalendarRead files = co_await m_files->read(now);
     CalendarRead both;
     both.access = server.access || files.access;
-    both.calendars = byName(server.calendars + files.calendars);
+    both.calendars = sortedByName(server.calendars + files.calendars);
     both.events = CalendarMeetingRules::uniqueByStart(server.events + files.events);
     co_return both;
 }

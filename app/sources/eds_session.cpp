@@ -4,14 +4,12 @@
 #include "app/sources/calendar_meeting_rules.h"
 #include "app/sources/eds_component.h"
 
-#include <QCollator>
 #include <QPromise>
 #include <QTimeZone>
 #include <QUuid>
 
 #include <libecal/libecal.h>
 
-#include <algorithm>
 #include <map>
 #include <thread>
 
@@ -267,12 +265,7 @@ struct EdsSession::State {
             if (!present.contains(uid))
                 dropCalendar(uid);
         }
-        QCollator collator;
-        collator.setCaseSensitivity(Qt::CaseInsensitive);
-        std::stable_sort(seen.calendars.begin(), seen.calendars.end(),
-                         [&](const CalendarOption& a, const CalendarOption& b) {
-                             return collator.compare(a.name, b.name) < 0;
-                         });
+        seen.calendars = sortedByName(std::move(seen.calendars));
         seen.events = CalendarMeetingRules::uniqueByStart(std::move(found));
         return seen;
     }
