@@ -8,6 +8,12 @@
 #include <QSet>
 #include <QStandardPaths>
 
+#include <dirent.h>
+#include <strings.h>
+
+#include <algorithm>
+#include <cstring>
+
 namespace {
 
 const QString kSingleFileName = QStringLiteral("calendar.ics");
@@ -45,8 +51,44 @@ QString evolutionName(const QString& folderName) {
     return {};
 }
 
+// Calls `take` with the name of each iCalendar file in the folder, in no order, until it returns
+// false. Only the directory's entries are read, no file is looked at: a synced calendar holds
+// thousands of files and is listed at every refresh. Hidden files (a sync tool's temporaries) are
+// left out; an entry that turns out not to be a regular file is dropped when it is read.
+template <typename Take>
+void forEachIcsName(const QString& folder, Take take) {
+    DIR* const entries = ::opendir(QFile::encodeName(folder).constData());
+    if (!entries)
+        return;
+    while (const dirent* entry = ::readdir(entries)) {
+        const std::size_t length = std::strlen(entry->d_name);
+        if (entry->d_name[0] == '.' || entry->d_type == DT_DIR || length < 5 ||
+            ::strcasecmp(entry->d_name + length - 4, ".ics") != 0)
+            continue;
+        if (!take(QFile::decodeName(entry->d_name)))
+            break;
+    }
+    ::closedir(entries);
+}
+
+// The names of the folder's iCalendar files, sorted.
 QStringList icsFiles(const QDir& folder) {
-    return folder.entryList({QStringLiteral("*.ics")}, QDir::Files | QDir::Readable, QDir::Name);
+    QStringList names;
+    forEachIcsName(folder.path(), [&](const QString& name) {
+        names.append(name);
+        return true;
+    });
+    std::sort(names.begin(), names.end());
+    return names;
+}
+
+bool holdsIcsFiles(const QDir& folder) {
+    bool found = false;
+    forEachIcsName(folder.path(), [&](const QString&) {
+        found = true;
+        return false;
+    });
+    return found;
 }
 
 QStringList subfolders(const QDir& folder) {
@@ -68,7 +110,7 @@ public:
             return;
         const QDir folder(path);
         result.folders.append(info.canonicalFilePath());
-        if (!icsFiles(folder).isEmpty()) {
+        if (holdsIcsFiles(folder)) {
             vdir(folder, account);
             return;
         }
@@ -88,7 +130,7 @@ public:
 private:
     static bool isCalendarFolder(const QDir& folder) {
         return folder.exists(kSingleFileName) || folder.exists(QStringLiteral("displayname")) ||
-               folder.exists(QStringLiteral("color")) || !icsFiles(folder).isEmpty();
+               folder.exists(QStringLiteral("color")) || holdsIcsFiles(folder);
     }
 
     void calendarFolder(const QDir& folder, const QString& account) {

@@ -110,9 +110,15 @@ CalendarDiscovery::Scan CalendarFileReader::scan() const {
 }
 
 void CalendarFileReader::watch(const CalendarDiscovery::Scan& scan) const {
+    // Folders, and of files only the single-file calendars: a folder's watch sees its files
+    // added, removed and replaced (sync tools write by rename), and a watch per file of a synced
+    // calendar of thousands would cost more at every refresh than the refresh itself. A file
+    // rewritten in place inside a folder calendar shows at the next refresh.
     QStringList wanted = scan.folders;
-    for (const CalendarCollection& calendar : scan.calendars)
-        wanted.append(calendar.files);
+    for (const CalendarCollection& calendar : scan.calendars) {
+        if (calendar.singleFile)
+            wanted.append(calendar.files);
+    }
     // The roots themselves, so a calendar appearing in an empty root is noticed.
     for (const QString& root : roots()) {
         const QFileInfo info(CalendarDiscovery::expandedRoot(root));

@@ -15,9 +15,9 @@ class Settings;
 // The local calendar store: iCalendar files under the roots of the "calendarRoots" setting (or the
 // standard places) and Hourward's own calendar folder, scanned at every call; a file unchanged
 // since the last read is not read again (see CalendarFileCache). Full access means at least one
-// root can be read. `read` does the scanning and parsing on a worker thread. Changes to the folders
-// or files are reported through `storeChanged`, once per burst (a sync tool rewrites many files at
-// once).
+// root can be read. `read` does the scanning and parsing on a worker thread. Files added, removed
+// or replaced in its folders, and any change to a single-file calendar, are reported through
+// `storeChanged`, once per burst (a sync tool rewrites many files at once).
 class CalendarFileReader final : public CalendarReader {
     Q_OBJECT
 public:

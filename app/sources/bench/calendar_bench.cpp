@@ -1,5 +1,6 @@
 // Figures for reading the local calendar store: a synced calendar of many one-event files with
-// some long-running series, as every refresh reads it, and the expansion of old series alone.
+// some long-running series, as every refresh after the first reads it, and the expansion of old
+// series alone.
 #include "app/platform/settings.h"
 #include "app/sources/calendar_file_reader.h"
 #include "app/sources/calendar_ics_reader.h"
@@ -54,12 +55,13 @@ void BM_EventsOfASyncedCalendar(benchmark::State& state) {
     settings.setCalendarRoots({home.path() + QStringLiteral("/cal")});
     ManualClock clock(kNow);
     CalendarFileReader reader(settings, clock);
-    qsizetype meetings = 0;
+    // The first read parses every file; the figure is for the refreshes after it.
+    qsizetype meetings = reader.events(kNow).size();
     for (auto _ : state)
         meetings = reader.events(kNow).size();
     state.counters["meetings"] = double(meetings);
 }
-BENCHMARK(BM_EventsOfASyncedCalendar)->Arg(100)->Arg(1000)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_EventsOfASyncedCalendar)->Arg(100)->Arg(1000)->Arg(10000)->Unit(benchmark::kMillisecond);
 
 // A daily series skips ahead to the window; one repeating every two hours steps from its start.
 void BM_ExpandOldSeries(benchmark::State& state) {
