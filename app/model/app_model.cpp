@@ -89,16 +89,36 @@ void AppModel::loadSavedState() {
         if (std::optional<QHash<QString, bool>> decoded = decodeChoices(*choices))
             m_selectionOverrides = std::move(*decoded);
     }
+}
 
-    const QString stored = m_services.secrets->get(QStringLiteral("manual-meetings"));
-    if (std::optional<QList<Meeting>> manual = decodeMeetingList(stored.toUtf8())) {
-        m_manualMeetings = std::move(*manual);
-    } else if (std::optional<QByteArray> legacy = m_services.settings->manualMeetings()) {
+QCoro::Task<> AppModel::loadManualMeetings() {
+    // The keyring may take its time (a prompt, a stuck service); the alert cycle runs meanwhile.
+    QPointer<AppModel> self(this);
+    const QString stored = co_await m_services.secrets->read(QStringLiteral("manual-meetings"));
+    if (!self)
+        co_return;
+    std::optional<QList<Meeting>> manual = decodeMeetingList(stored.toUtf8());
+    if (!manual) {
         // Older versions kept the list in the settings; it is removed once the secret store
         // holds it.
-        if (std::optional<QList<Meeting>> manual = decodeMeetingList(*legacy))
-            m_manualMeetings = std::move(*manual);
+        if (std::optional<QByteArray> legacy = m_services.settings->manualMeetings())
+            manual = decodeMeetingList(*legacy);
     }
+    QList<Meeting> loaded = manual.value_or(QList<Meeting>{});
+    // Meetings added while the keyring was being read come after the stored ones.
+    const QList<Meeting> addedMeanwhile = m_manualMeetings;
+    for (const Meeting& meeting : addedMeanwhile) {
+        if (std::none_of(loaded.cbegin(), loaded.cend(),
+                         [&](const Meeting& kept) { return kept.id == meeting.id; }))
+            loaded.append(meeting);
+    }
+    m_manualMeetingsLoaded = true;
+    if (loaded == m_manualMeetings)
+        co_return;
+    setManualMeetings(std::move(loaded));
+    if (!addedMeanwhile.isEmpty())
+        persistMeetingChoices();
+    forceRefreshAtNextTick();
 }
 
 void AppModel::startAlertCycle() {
@@ -108,6 +128,7 @@ void AppModel::startAlertCycle() {
         connect(m_services.calendar.get(), &CalendarReader::storeChanged, this,
                 &AppModel::forceRefreshAtNextTick);
     }
+    loadManualMeetings();
     // Queued, so the first run starts once the model is fully built and its observers attached.
     QMetaObject::invokeMethod(this, &AppModel::requestRefresh, Qt::QueuedConnection);
     m_timer.setInterval(m_services.tickInterval);

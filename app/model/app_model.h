@@ -252,6 +252,8 @@ private:
 
     // Construction
     void loadSavedState();
+    // Reads the manual meetings from the keyring and takes them in beside any added meanwhile.
+    QCoro::Task<> loadManualMeetings();
     void startAlertCycle();
     // Keeps the list models in step with the lists they show.
     void connectListModels();
@@ -319,6 +321,9 @@ private:
     QList<Meeting> m_calendarEvents;
     QHash<QString, bool> m_selectionOverrides;
     QList<Meeting> m_manualMeetings;
+    // Until the stored list is read, `m_manualMeetings` holds only meetings added meanwhile, and
+    // the stored list is not overwritten.
+    bool m_manualMeetingsLoaded = false;
     std::optional<double> m_lastSuccessfulRead;
     int m_freshCalendarEventCount = 0;
     bool m_isRefreshing = false;

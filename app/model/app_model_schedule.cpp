@@ -167,9 +167,11 @@ void AppModel::persistMeetingChoices() {
         choices.insert(it.key(), it.value());
     m_services.settings->setMeetingChoices(QJsonDocument(choices).toJson(QJsonDocument::Compact));
 
-    const QString manual = QString::fromUtf8(
-        QJsonDocument(Meeting::toJsonArray(m_manualMeetings)).toJson(QJsonDocument::Compact));
-    saveManualMeetings(manual);
+    if (m_manualMeetingsLoaded) {
+        const QString manual = QString::fromUtf8(
+            QJsonDocument(Meeting::toJsonArray(m_manualMeetings)).toJson(QJsonDocument::Compact));
+        saveManualMeetings(manual);
+    }
     save();
 }
 

@@ -32,6 +32,10 @@ public:
         QCoro::Task<QString> asking = SecretCache::current(std::move(account));
         co_await asking;
     }
+    QCoro::Task<QString> read(QString account) override {
+        QCoro::Task<QString> asking = SecretCache::current(std::move(account));
+        co_return co_await asking;
+    }
     QCoro::Task<Result<Done, SecretError>> save(QString account, QString value) override {
         QCoro::Task<Result<Done, SecretError>> writing =
             SecretCache::write(std::move(account), std::move(value));
@@ -55,6 +59,10 @@ private:
 
 QCoro::Task<> SecretStore::fetch(QString) {
     co_return;
+}
+
+QCoro::Task<QString> SecretStore::read(QString account) {
+    co_return get(account);
 }
 
 QCoro::Task<Result<Done, SecretError>> SecretStore::save(QString account, QString value) {

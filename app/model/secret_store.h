@@ -20,6 +20,8 @@ public:
     // Asks the store for `account` afresh without holding up the caller's thread; `get` answers
     // from what it said. A store in memory has nothing to ask.
     virtual QCoro::Task<> fetch(QString account);
+    // `get` without holding up the caller's thread.
+    virtual QCoro::Task<QString> read(QString account);
     // `set` without holding up the caller's thread; saves finish in the order they were made.
     virtual QCoro::Task<Result<Done, SecretError>> save(QString account, QString value);
 

@@ -1,6 +1,7 @@
 #include "model_fakes.h"
 
 #include <QCoroSignal>
+#include <QCoroTimer>
 
 QCoro::Task<FantasticalReader::ReadResult> FakeFantastical::read(QStringList excluded) {
     ++reads;
@@ -25,6 +26,13 @@ Result<Done, SecretError> FakeSecrets::set(const QString& account, const QString
         return SecretError::writeFailed;
     m_values->values.insert(account, value);
     return Done{};
+}
+
+QCoro::Task<QString> FakeSecrets::read(QString account) {
+    const std::shared_ptr<SecretValues> values = m_values;
+    while (values->holdReads)
+        co_await QCoro::sleepFor(std::chrono::milliseconds(5));
+    co_return values->values.value(account);
 }
 
 bool FakePanels::open(const Meeting& meeting, std::function<void()> acknowledge,

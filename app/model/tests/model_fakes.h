@@ -63,6 +63,8 @@ Q_SIGNALS:
 struct SecretValues {
     QHash<QString, QString> values;
     bool refuseWrites = false;
+    // While set, asynchronous reads wait (a keyring prompting for its password).
+    bool holdReads = false;
 };
 
 class FakeSecrets final : public SecretStore {
@@ -70,6 +72,7 @@ public:
     explicit FakeSecrets(std::shared_ptr<SecretValues> values) : m_values(std::move(values)) {}
     QString get(const QString& account) const override { return m_values->values.value(account); }
     Result<Done, SecretError> set(const QString& account, const QString& value) override;
+    QCoro::Task<QString> read(QString account) override;
 
 private:
     std::shared_ptr<SecretValues> m_values;

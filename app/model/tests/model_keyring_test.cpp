@@ -25,9 +25,9 @@ protected:
     QProcess m_service;
 };
 
-// The model's start reads the manual meetings and waits out the keyring's read limit; after that,
-// a pass with a meeting due puts it on screen, and the phone path, which needs the Pushover
-// token, stays quiet.
+// The model starts without waiting for the keyring (the manual meetings are read behind it); a
+// pass with a meeting due puts it on screen, and the phone path, which needs the Pushover token,
+// stays quiet.
 TEST_F(ModelWithStuckKeyring, TheScreenAlertGoesUpAndThePhonePathStaysQuiet) {
     services.secrets = SecretStore::keyring();
     const double begins = T0 + 300;

@@ -112,6 +112,37 @@ TEST_F(ModelSchedule, AnAddedMeetingIsStoredAndScheduled) {
     EXPECT_EQ(model().manualMeetings()[1].joinURL, QStringLiteral("https://zoom.us/j/42"));
 }
 
+// The stored list arrives after the start (a keyring prompting for its password); a meeting
+// added meanwhile neither overwrites it nor is lost.
+TEST_F(ModelSchedule, MeetingsAddedBeforeTheKeyringAnswersJoinTheStoredOnes) {
+    const Meeting stored{QStringLiteral("stored"),
+                         QStringLiteral("Stored"),
+                         T0 + 7200,
+                         T0 + 9000,
+                         ModelTexts::addedCalendar,
+                         std::nullopt,
+                         QStringLiteral("manual"),
+                         false,
+                         false};
+    const QByteArray storedList =
+        QJsonDocument(Meeting::toJsonArray({stored})).toJson(QJsonDocument::Compact);
+    m_secrets->values.insert(QStringLiteral("manual-meetings"), QString::fromUtf8(storedList));
+    m_secrets->holdReads = true;
+    start();
+
+    ASSERT_TRUE(finish(model().addMeeting(QStringLiteral("Call"), T0 + 600, 30, QString())));
+    ASSERT_EQ(model().manualMeetings().size(), 1);
+    EXPECT_EQ(storedManualMeetings(*m_secrets), QList<Meeting>{stored}) << "not overwritten";
+
+    m_secrets->holdReads = false;
+    ASSERT_TRUE(eventually([&] { return model().manualMeetings().size() == 2; }));
+    EXPECT_EQ(model().manualMeetings().first(), stored);
+    EXPECT_EQ(model().manualMeetings().last().title, QStringLiteral("Call"));
+    EXPECT_EQ(storedManualMeetings(*m_secrets), model().manualMeetings());
+    ASSERT_TRUE(tickAt(T0 + 1));
+    ASSERT_TRUE(eventually([&] { return model().scheduledMeetings().size() == 2; }));
+}
+
 TEST_F(ModelSchedule, AKeyringThatRefusesIsReportedAndTheRestIsStillSaved) {
     storeLegacyManualMeetings();
     m_secrets->refuseWrites = true;
