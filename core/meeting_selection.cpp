@@ -47,6 +47,27 @@ std::optional<QString> duplicateKey(const Meeting& meeting) {
     return CanonicalText::composed(key);
 }
 
+// Whether the link text holds a join link, remembered per thread: the same links are judged at
+// every refresh and every redraw of a list, and judging one means parsing it. Long texts are
+// judged afresh, and the memory starts over once it holds more links than any calendar has.
+bool hasJoinLink(const QString& link) {
+    constexpr qsizetype kLongestRemembered = 2048;
+    constexpr qsizetype kMostRemembered = 20000;
+    if (link.size() > kLongestRemembered) {
+        return Meeting::findJoinURL(link).has_value();
+    }
+    thread_local QHash<QString, bool> verdicts;
+    if (const auto known = verdicts.constFind(link); known != verdicts.cend()) {
+        return *known;
+    }
+    if (verdicts.size() >= kMostRemembered) {
+        verdicts.clear();
+    }
+    const bool found = Meeting::findJoinURL(link).has_value();
+    verdicts.insert(link, found);
+    return found;
+}
+
 } // namespace
 
 namespace MeetingSelection {
@@ -61,7 +82,7 @@ bool includes(const Meeting& meeting, const QHash<QString, bool>& overrides) {
     if (CanonicalText::equal(meeting.source, manualSource)) {
         return true;
     }
-    return Meeting::findJoinURL(meeting.joinURL.value_or(QString())).has_value();
+    return meeting.joinURL && hasJoinLink(*meeting.joinURL);
 }
 
 QList<Meeting> candidates(const QList<Meeting>& local, const QList<Meeting>& saved,
