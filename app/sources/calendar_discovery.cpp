@@ -10,9 +10,11 @@
 
 #include <dirent.h>
 #include <strings.h>
+#include <sys/stat.h>
 
 #include <algorithm>
 #include <cstring>
+#include <ctime>
 
 namespace {
 
@@ -71,14 +73,17 @@ void forEachIcsName(const QString& folder, Take take) {
     ::closedir(entries);
 }
 
-// The names of the folder's iCalendar files, sorted.
-QStringList icsFiles(const QDir& folder) {
+// The folder's iCalendar files as full paths, sorted by name.
+QStringList icsPaths(const QString& folder) {
     QStringList names;
-    forEachIcsName(folder.path(), [&](const QString& name) {
+    forEachIcsName(folder, [&](const QString& name) {
         names.append(name);
         return true;
     });
     std::sort(names.begin(), names.end());
+    const QString prefix = folder + QLatin1Char('/');
+    for (QString& name : names)
+        name.prepend(prefix);
     return names;
 }
 
@@ -98,6 +103,8 @@ QStringList subfolders(const QDir& folder) {
 
 class Scanner {
 public:
+    explicit Scanner(CalendarDiscovery::FolderListings* listings) : m_listings(listings) {}
+
     CalendarDiscovery::Scan result;
 
     void root(const QString& path, const QString& account) {
@@ -163,12 +170,18 @@ private:
         QString name = firstLine(folder.filePath(QStringLiteral("displayname")));
         if (name.isEmpty())
             name = info.fileName();
-        QStringList files;
-        for (const QString& file : icsFiles(folder))
-            files.append(id + QLatin1Char('/') + file);
+        const QStringList files = m_listings ? m_listings->filesOf(id) : icsPaths(id);
         result.calendars.append({id, name, account, false, info.isWritable(), files});
     }
+
+    CalendarDiscovery::FolderListings* m_listings;
 };
+
+qint64 wallClockNs() {
+    timespec now{};
+    clock_gettime(CLOCK_REALTIME, &now);
+    return qint64(now.tv_sec) * 1'000'000'000 + now.tv_nsec;
+}
 
 QString accountOf(const QString& root) {
     if (root == CalendarDiscovery::evolutionRoot())
@@ -204,8 +217,37 @@ QString ownRoot() {
     return AppFolder::path() + QStringLiteral("/calendars");
 }
 
-Scan scan(const QStringList& roots) {
-    Scanner scanner;
+QStringList FolderListings::filesOf(const QString& folder) {
+    constexpr qint64 kTrustedAfterNs = 1'000'000'000;
+    struct stat info {};
+    if (::stat(QFile::encodeName(folder).constData(), &info) != 0) {
+        m_listings.remove(folder);
+        return icsPaths(folder);
+    }
+    const qint64 modifiedNs = qint64(info.st_mtim.tv_sec) * 1'000'000'000 + info.st_mtim.tv_nsec;
+    Listing& listing = m_listings[folder];
+    const bool unchanged = listing.modifiedNs == modifiedNs && listing.inode == info.st_ino &&
+                           listing.device == info.st_dev &&
+                           modifiedNs < listing.listedNs - kTrustedAfterNs;
+    if (!unchanged) {
+        listing.listedNs = wallClockNs();
+        listing.files = icsPaths(folder);
+        listing.modifiedNs = modifiedNs;
+        listing.inode = info.st_ino;
+        listing.device = info.st_dev;
+    }
+    listing.used = true;
+    return listing.files;
+}
+
+void FolderListings::forgetUnused() {
+    m_listings.removeIf([](auto entry) { return !entry.value().used; });
+    for (Listing& listing : m_listings)
+        listing.used = false;
+}
+
+Scan scan(const QStringList& roots, FolderListings* listings) {
+    Scanner scanner(listings);
     for (const QString& root : roots) {
         const QString path = expandedRoot(root);
         scanner.root(path, accountOf(path));
@@ -222,6 +264,8 @@ Scan scan(const QStringList& roots) {
     }
     scan.folders = scanner.result.folders;
     scan.folders.removeDuplicates();
+    if (listings)
+        listings->forgetUnused();
     return scan;
 }
 

@@ -2,6 +2,7 @@
 
 #include "app/sources/calendar_collection.h"
 
+#include <QHash>
 #include <QList>
 #include <QString>
 #include <QStringList>
@@ -36,8 +37,32 @@ QString ownRoot();
 // A root as configured, with a leading "~/" expanded to the home folder.
 QString expandedRoot(const QString& root);
 
+// The iCalendar files of folder calendars as last listed, so that a folder whose entries have not
+// changed is not listed again at the next scan. A listing is trusted only once the folder's
+// modification time lies a second behind it: file systems record times coarsely, and an entry made
+// in the same tick as the listing would leave the time as it was. One user at a time.
+class FolderListings {
+public:
+    // The folder's iCalendar files as full paths, sorted by name.
+    QStringList filesOf(const QString& folder);
+    // Forgets the folders not asked about since the last call.
+    void forgetUnused();
+
+private:
+    struct Listing {
+        qint64 modifiedNs = 0;
+        quint64 inode = 0;
+        quint64 device = 0;
+        qint64 listedNs = 0;
+        QStringList files;
+        bool used = false;
+    };
+    QHash<QString, Listing> m_listings;
+};
+
 // `roots` with a leading "~/" expanded, then the application's own root (account "Hourward").
-// Missing or unreadable roots contribute nothing.
-Scan scan(const QStringList& roots);
+// Missing or unreadable roots contribute nothing. With `listings`, unchanged folders are not
+// listed again.
+Scan scan(const QStringList& roots, FolderListings* listings = nullptr);
 
 } // namespace CalendarDiscovery

@@ -63,6 +63,7 @@ std::optional<QString> makeOwnCalendar() {
 
 struct CalendarFileReader::Store {
     QMutex lock;
+    CalendarDiscovery::FolderListings listings;
     CalendarFileCache cache;
 };
 
@@ -191,7 +192,8 @@ CalendarFileReader::Look CalendarFileReader::look(Store& store, const Question& 
     seen.answer.access = anyReadable(question.roots);
     if (!seen.answer.access)
         return seen;
-    seen.scan = CalendarDiscovery::scan(question.roots);
+    const QMutexLocker locked(&store.lock);
+    seen.scan = CalendarDiscovery::scan(question.roots, &store.listings);
     seen.answer.calendars = optionsOf(seen.scan);
     const QSet<QString> excluded(question.excluded.cbegin(), question.excluded.cend());
     QList<CalendarCollection> included;
@@ -199,7 +201,6 @@ CalendarFileReader::Look CalendarFileReader::look(Store& store, const Question& 
         if (!excluded.contains(calendar.id))
             included.append(calendar);
     }
-    const QMutexLocker locked(&store.lock);
     seen.answer.events = store.cache.meetings(included, question.now - kLookBack,
                                               question.now + kLookAhead, question.addresses);
     return seen;
