@@ -16,6 +16,7 @@
 #include <QDateTime>
 #include <QDir>
 #include <QElapsedTimer>
+#include <QEventLoop>
 #include <QFile>
 #include <QProcess>
 #include <QSettings>
@@ -33,9 +34,9 @@ namespace {
 constexpr int kFiles = 10000;
 constexpr int kStallProbeMs = 5;
 
-double processCpuMs() {
+double cpuMs(clockid_t which) {
     timespec spent{};
-    clock_gettime(CLOCK_PROCESS_CPUTIME_ID, &spent);
+    clock_gettime(which, &spent);
     return double(spent.tv_sec) * 1e3 + double(spent.tv_nsec) / 1e6;
 }
 
@@ -163,18 +164,22 @@ int main(int argc, char** argv) {
     tick.stop();
     probe.stop();
 
-    // A refresh of the unchanged store, by itself: the CPU of every thread of the process.
+    // A refresh of the unchanged store, by itself: the CPU of every thread of the process, and
+    // of the main thread alone.
     std::vector<double> refreshCpu;
+    std::vector<double> mainThreadCpu;
     for (int i = 0; i < 3; ++i) {
-        const double before = processCpuMs();
-        bool done = false;
-        [](AppModel& m, bool& finished) -> QCoro::Task<> {
-            co_await m.refresh();
-            finished = true;
-        }(model, done);
-        while (!done)
-            QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents, 50);
-        refreshCpu.push_back(processCpuMs() - before);
+        const double before = cpuMs(CLOCK_PROCESS_CPUTIME_ID);
+        const double mainBefore = cpuMs(CLOCK_THREAD_CPUTIME_ID);
+        // An event loop that sleeps while the worker reads: polling for the end would spend the
+        // main thread's time that is being measured.
+        QEventLoop waiting;
+        QObject::connect(&model, &AppModel::refreshFinished, &waiting, &QEventLoop::quit);
+        model.refresh();
+        if (model.isRefreshing())
+            waiting.exec();
+        refreshCpu.push_back(cpuMs(CLOCK_PROCESS_CPUTIME_ID) - before);
+        mainThreadCpu.push_back(cpuMs(CLOCK_THREAD_CPUTIME_ID) - mainBefore);
     }
 
     std::printf("run: %d s, %zu passes, %d refreshes, %lld meetings scheduled\n", seconds,
@@ -185,6 +190,8 @@ int main(int argc, char** argv) {
     std::printf("longest main-thread stall: %.1f ms\n", longestStall);
     std::printf("refresh of the unchanged store, process CPU: %.1f / %.1f / %.1f ms\n",
                 refreshCpu[0], refreshCpu[1], refreshCpu[2]);
+    std::printf("  of which the main thread: %.1f / %.1f / %.1f ms\n", mainThreadCpu[0],
+                mainThreadCpu[1], mainThreadCpu[2]);
     silentKeyring.kill();
     silentKeyring.waitForFinished(5000);
     return 0;
