@@ -57,8 +57,8 @@ TEST_P(LzfseVectorTest, DecodesOrIsRefusedAsListed) {
     EXPECT_EQ(sha256_hex(output), v.sha256);
 }
 
-std::string test_name(const ::testing::TestParamInfo<LzfseVector>& info) {
-    std::string name = info.param.name;
+std::string test_name(const ::testing::TestParamInfo<LzfseVector>& paramInfo) {
+    std::string name = paramInfo.param.name;
     std::replace_if(
         name.begin(), name.end(), [](unsigned char c) { return !std::isalnum(c); }, '_');
     return name;

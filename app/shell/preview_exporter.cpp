@@ -97,15 +97,15 @@ public:
                                     weeklyPlanning(m_clock.now()));
         AppModel::setInstance(m_model.get());
         SettingsController::setServicesFactory([file = settingsFile()] {
-            SettingsServices services;
-            services.settings = std::make_unique<Settings>(file);
-            services.secrets = SecretStore::inMemory();
-            services.networkSecrets = SecretStore::inMemory();
-            services.folderChooser = std::make_unique<FolderChooserDialog>();
-            services.clock = std::make_unique<SystemClock>();
-            services.openURL = [](const QUrl&) {
+            SettingsServices screen;
+            screen.settings = std::make_unique<Settings>(file);
+            screen.secrets = SecretStore::inMemory();
+            screen.networkSecrets = SecretStore::inMemory();
+            screen.folderChooser = std::make_unique<FolderChooserDialog>();
+            screen.clock = std::make_unique<SystemClock>();
+            screen.openURL = [](const QUrl&) {
             };
-            return services;
+            return screen;
         });
     }
     ~PreviewWorld() {

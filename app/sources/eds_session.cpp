@@ -321,8 +321,8 @@ struct EdsSession::Thread {
     ~Thread() {
         g_main_context_invoke(
             context,
-            +[](gpointer loop) -> gboolean {
-                g_main_loop_quit(static_cast<GMainLoop*>(loop));
+            +[](gpointer running) -> gboolean {
+                g_main_loop_quit(static_cast<GMainLoop*>(running));
                 return G_SOURCE_REMOVE;
             },
             loop);
@@ -353,9 +353,9 @@ struct EdsSession::Thread {
         g_main_context_invoke_full(
             context, G_PRIORITY_DEFAULT,
             +[](gpointer data) -> gboolean {
-                auto* job = static_cast<Job<T>*>(data);
-                job->promise.addResult(job->work(*job->state));
-                job->done = true;
+                auto* queued = static_cast<Job<T>*>(data);
+                queued->promise.addResult(queued->work(*queued->state));
+                queued->done = true;
                 return G_SOURCE_REMOVE;
             },
             job, +[](gpointer data) { delete static_cast<Job<T>*>(data); });

@@ -49,10 +49,10 @@ std::optional<T> awaitWithin(QCoro::Task<T> task,
         QEventLoop* loop = nullptr;
     };
     auto state = std::make_shared<State>();
-    auto observe = [](QCoro::Task<T> task, std::shared_ptr<State> state) -> QCoro::Task<> {
-        state->result.emplace(co_await std::move(task));
-        if (state->loop)
-            state->loop->quit();
+    auto observe = [](QCoro::Task<T> awaited, std::shared_ptr<State> shared) -> QCoro::Task<> {
+        shared->result.emplace(co_await std::move(awaited));
+        if (shared->loop)
+            shared->loop->quit();
     };
     QCoro::Task<> observer = observe(std::move(task), state);
     if (!state->result) {

@@ -56,8 +56,8 @@ TEST(ScheduleMerge, LocalMeetingsReplaceTheServersInPlaceAndTheRestFollow) {
          {retitled(a, "First"), retitled(a, "Second")},
          {"Second"}},
     };
-    for (const Case& c : cases)
-        EXPECT_EQ(titles(ScheduleMerge::merged(c.server, c.local)), c.titles) << c.name;
+    for (const Case& row : cases)
+        EXPECT_EQ(titles(ScheduleMerge::merged(row.server, row.local)), row.titles) << row.name;
 }
 
 TEST(ScheduleMerge, WithTheServerItsCopiesOfAMacsMeetingsAndTheSwitchedOffOnesStayOut) {

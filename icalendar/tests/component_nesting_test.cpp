@@ -95,7 +95,9 @@ INSTANTIATE_TEST_SUITE_P(
                                 "END:X-PART\r\n"},
                     NestingCase{"EndBehindAPropertysBareCarriageReturn",
                                 "BEGIN:X-PART\r\nX-NOTE:a\rEND:X-PART\r\n", "END:X-PART\r\n"}),
-    [](const testing::TestParamInfo<NestingCase>& info) { return std::string(info.param.name); });
+    [](const testing::TestParamInfo<NestingCase>& paramInfo) {
+        return std::string(paramInfo.param.name);
+    });
 
 // BEGIN and END that do not pair up: ENDs before their BEGINs close nothing, so they cannot pay
 // for BEGINs that follow.

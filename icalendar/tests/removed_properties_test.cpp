@@ -62,7 +62,9 @@ INSTANTIATE_TEST_SUITE_P(
                     RemovalCase{"UnreadableChangedOccurrence", "RECURRENCE-ID:later",
                                 "RECURRENCE-ID", false},
                     RemovalCase{"UnreadableDuration", "DURATION:an hour", "DURATION", false}),
-    [](const testing::TestParamInfo<RemovalCase>& info) { return std::string(info.param.name); });
+    [](const testing::TestParamInfo<RemovalCase>& paramInfo) {
+        return std::string(paramInfo.param.name);
+    });
 
 TEST(RemovedProperties, OnlyTheComponentsOwnNotesCount) {
     const Component root = event_with("SUMMARY:Planning\r\nBEGIN:VALARM\r\nACTION:DISPLAY\r\n"

@@ -63,7 +63,9 @@ INSTANTIATE_TEST_SUITE_P(
                              "18,19,20,21,22,23,24,25,26,27,28,29,30,31",
                              365 * kDay},
                     RuleCase{"YearlyEveryDayOfMarch", "FREQ=YEARLY;BYMONTH=3", 3 * 365 * kDay}),
-    [](const testing::TestParamInfo<RuleCase>& info) { return std::string(info.param.name); });
+    [](const testing::TestParamInfo<RuleCase>& paramInfo) {
+        return std::string(paramInfo.param.name);
+    });
 
 // Rules whose filters never match give no occurrence, but the expander still walks every
 // candidate: the price ignores the filters, so such a rule is priced by its frequency alone.
@@ -131,7 +133,9 @@ INSTANTIATE_TEST_SUITE_P(
                  OBSERVANCE("STANDARD", "RRULE:FREQ=YEARLY;BYDAY=-1SU;BYMONTH=10\r\n")
                      OBSERVANCE("DAYLIGHT", "RRULE:FREQ=SECONDLY\r\n"),
                  false}),
-    [](const testing::TestParamInfo<ZoneCase>& info) { return std::string(info.param.name); });
+    [](const testing::TestParamInfo<ZoneCase>& paramInfo) {
+        return std::string(paramInfo.param.name);
+    });
 
 #undef OBSERVANCE
 

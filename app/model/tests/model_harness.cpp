@@ -308,9 +308,9 @@ FakePushover& ModelTest::pushover() {
 
 bool ModelTest::finish(QCoro::Task<> task, std::chrono::milliseconds limit) {
     auto done = std::make_shared<bool>(false);
-    auto observe = [](QCoro::Task<> task, std::shared_ptr<bool> done) -> QCoro::Task<> {
-        co_await std::move(task);
-        *done = true;
+    auto observe = [](QCoro::Task<> awaited, std::shared_ptr<bool> finished) -> QCoro::Task<> {
+        co_await std::move(awaited);
+        *finished = true;
     };
     observe(std::move(task), done);
     return eventually([done] { return *done; }, limit);

@@ -168,7 +168,9 @@ INSTANTIATE_TEST_SUITE_P(
                                     EXPECT_EQ(s.pushoverAPIHost(),
                                               QStringLiteral("api.pushover.net"));
                                 }}),
-    [](const testing::TestParamInfo<GarbledCase>& info) { return std::string(info.param.name); });
+    [](const testing::TestParamInfo<GarbledCase>& paramInfo) {
+        return std::string(paramInfo.param.name);
+    });
 
 // Text forms of the right type, as a person editing the file would write them, are accepted.
 TEST_F(SettingsTest, HandWrittenValuesOfTheRightTypeAreRead) {

@@ -126,7 +126,7 @@ INSTANTIATE_TEST_SUITE_P(
             QByteArray(),
             3,
             {kNoCalendar}}),
-    [](const testing::TestParamInfo<Row>& info) { return std::string(info.param.name); });
+    [](const testing::TestParamInfo<Row>& paramInfo) { return std::string(paramInfo.param.name); });
 
 TEST(Dispatch, NeverPrintsTheSecretItWasGiven) {
     ShellSandbox sandbox;

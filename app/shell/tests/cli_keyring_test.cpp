@@ -90,7 +90,9 @@ INSTANTIATE_TEST_SUITE_P(
                               "def\n",
                               QString()},
                     SecretRow{"EmptyInputClears", "pushover-token", "", QString()}),
-    [](const testing::TestParamInfo<SecretRow>& info) { return std::string(info.param.name); });
+    [](const testing::TestParamInfo<SecretRow>& paramInfo) {
+        return std::string(paramInfo.param.name);
+    });
 
 TEST_F(KeyringTest, SetSecretRefusesOtherNamesWithoutReadingInput) {
     ASSERT_TRUE(Secrets::set(QStringLiteral("manual-meetings"), QStringLiteral("[]")).ok());
@@ -258,7 +260,9 @@ INSTANTIATE_TEST_SUITE_P(
                               "Server: 0 events, scheduler running, Pushover missing."},
                     HealthRow{"Both", false, false,
                               "Server: 0 events, scheduler stopped, Pushover missing."}),
-    [](const testing::TestParamInfo<HealthRow>& info) { return std::string(info.param.name); });
+    [](const testing::TestParamInfo<HealthRow>& paramInfo) {
+        return std::string(paramInfo.param.name);
+    });
 
 TEST_F(ConnectionCheck, SyncUploadsTheSelectedScheduleBeforeReadingTheState) {
     writeCache();
@@ -450,6 +454,8 @@ INSTANTIATE_TEST_SUITE_P(
             [](ConnectionCheck& check, ShellSandbox&) { check.respondWithState("not json"); },
             {"/snapshot", "/state"},
             {"Alert schedule: 1 selected meetings synced."}}),
-    [](const testing::TestParamInfo<FailureRow>& info) { return std::string(info.param.name); });
+    [](const testing::TestParamInfo<FailureRow>& paramInfo) {
+        return std::string(paramInfo.param.name);
+    });
 
 } // namespace

@@ -152,7 +152,9 @@ INSTANTIATE_TEST_SUITE_P(
                     0,
                     true,
                     {kShow, kStart}}),
-    [](const testing::TestParamInfo<RedirectRow>& info) { return std::string(info.param.name); });
+    [](const testing::TestParamInfo<RedirectRow>& paramInfo) {
+        return std::string(paramInfo.param.name);
+    });
 
 TEST(Redirect, WithoutSystemctlTheApplicationStarts) {
     ShellSandbox sandbox;

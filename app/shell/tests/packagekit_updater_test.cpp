@@ -282,7 +282,7 @@ INSTANTIATE_TEST_SUITE_P(
                   {{QStringLiteral("errors"), QJsonObject{{QStringLiteral("UpdatePackages"),
                                                            QJsonArray{7, "Download failed"}}}}},
                   true}),
-    [](const ::testing::TestParamInfo<QuietCase>& info) { return info.param.name; });
+    [](const ::testing::TestParamInfo<QuietCase>& paramInfo) { return paramInfo.param.name; });
 
 TEST_F(PackageKitUpdaterTest, ARefusedCheckAsksNothingOfPackageKit) {
     build(updateScenario());

@@ -79,8 +79,8 @@ private:
 // An updater that records what it was asked and hands the test its hooks.
 class FakeUpdater final : public Updater {
 public:
-    FakeUpdater(UpdaterDelegate& delegate, std::function<void()> relaunch)
-        : delegate(delegate), relaunch(std::move(relaunch)) {}
+    FakeUpdater(UpdaterDelegate& told, std::function<void()> relaunchHook)
+        : delegate(told), relaunch(std::move(relaunchHook)) {}
 
     UpdaterDelegate& delegate;
     std::function<void()> relaunch;
@@ -307,7 +307,7 @@ INSTANTIATE_TEST_SUITE_P(
                       &AttentionArrangements::acknowledgedInFourMinutes, false},
         AttentionCase{"StartedAMinuteAgo", &AttentionArrangements::startedAMinuteAgo, true},
         AttentionCase{"SixMinutesAway", &AttentionArrangements::sixMinutesAway, false}),
-    [](const ::testing::TestParamInfo<AttentionCase>& info) { return info.param.name; });
+    [](const ::testing::TestParamInfo<AttentionCase>& paramInfo) { return paramInfo.param.name; });
 
 TEST_F(UpdateManagerTest, ARefusedUserCheckShowsWhyOnTheModel) {
     const Meeting meeting = startWithMeetingIn(3600);

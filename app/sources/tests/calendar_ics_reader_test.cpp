@@ -80,7 +80,9 @@ INSTANTIATE_TEST_SUITE_P(
         ZoneCase{"WindowsZoneName", "DTSTART;TZID=W. Europe Standard Time:20250310T140000\r\n"},
         // The tests run with TZ=America/New_York, four hours behind UTC that day.
         ZoneCase{"FloatingIsLocalTime", "DTSTART:20250310T090000\r\n"}),
-    [](const testing::TestParamInfo<ZoneCase>& info) { return std::string(info.param.name); });
+    [](const testing::TestParamInfo<ZoneCase>& paramInfo) {
+        return std::string(paramInfo.param.name);
+    });
 
 TEST(CalendarIcsReader, ACountedSeriesEndsAtItsCount) {
     const auto occurrences = read({calendar(event("UID:s\r\nDTSTART:20250309T130000Z\r\n"
@@ -183,7 +185,9 @@ INSTANTIATE_TEST_SUITE_P(
         SeriesCase{"HourlyForAFewHours",
                    "DTSTART:20250310T110000Z\r\nRRULE:FREQ=HOURLY;INTERVAL=2;COUNT=3\r\n",
                    {kNow - kHour, kNow + kHour, kNow + 3 * kHour}}),
-    [](const testing::TestParamInfo<SeriesCase>& info) { return std::string(info.param.name); });
+    [](const testing::TestParamInfo<SeriesCase>& paramInfo) {
+        return std::string(paramInfo.param.name);
+    });
 
 TEST(CalendarIcsReader, MarksAllDayCancelledAndDeclinedEvents) {
     const QByteArray events =

@@ -202,7 +202,7 @@ INSTANTIATE_TEST_SUITE_P(
         // Far beyond the limit: still drained to the end, so the child exits on its own.
         OutcomeCase{"TwentyMegabytes", "head -c 20000000 /dev/zero",
                     FantasticalReadError::invalidData}),
-    [](const testing::TestParamInfo<OutcomeCase>& info) { return info.param.name; });
+    [](const testing::TestParamInfo<OutcomeCase>& paramInfo) { return paramInfo.param.name; });
 
 // A valid snapshot padded with one long title to exactly `size` bytes.
 QByteArray snapshotOfSize(qsizetype size) {
@@ -308,7 +308,7 @@ INSTANTIATE_TEST_SUITE_P(
                     HangCase{"ReportedBeforeHanging",
                              R"(printf 'access_denied\n' >&2; echo $$ > "$DIR/pid"; exec sleep 60)",
                              FantasticalReadError::accessDenied}),
-    [](const testing::TestParamInfo<HangCase>& info) { return info.param.name; });
+    [](const testing::TestParamInfo<HangCase>& paramInfo) { return paramInfo.param.name; });
 
 // Nobody awaits the read any more: it still runs to its end, so the time limit still stops the
 // child and the event loop reaps it.

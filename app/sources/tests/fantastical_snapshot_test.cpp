@@ -150,7 +150,7 @@ INSTANTIATE_TEST_SUITE_P(
                    [](QJsonObject& o) {
                        o["cacheModifiedAt"] = true;
                    }}),
-    [](const testing::TestParamInfo<BrokenCase>& info) { return info.param.name; });
+    [](const testing::TestParamInfo<BrokenCase>& paramInfo) { return paramInfo.param.name; });
 
 TEST(FantasticalSnapshotTest, RefusesDocumentsThatAreNoObject) {
     EXPECT_EQ(FantasticalSnapshot::fromJson(""), std::nullopt);

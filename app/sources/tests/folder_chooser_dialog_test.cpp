@@ -37,8 +37,8 @@ protected:
             } else {
                 ADD_FAILURE() << "the folder dialog never showed";
                 for (QWidget* widget : QApplication::topLevelWidgets())
-                    if (auto* dialog = qobject_cast<QDialog*>(widget))
-                        dialog->reject();
+                    if (auto* open = qobject_cast<QDialog*>(widget))
+                        open->reject();
             }
         });
     }
