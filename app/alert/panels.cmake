@@ -1,5 +1,8 @@
 # The alert on the real displays: the takeover view (QML module Hourward.Alert), one always-on-top
 # panel per screen, the freedesktop event sound, and the Wayland-to-XWayland choice for main().
+if(NOT HOURWARD_BUILD_VIEWS)
+  return()
+endif()
 qt_add_library(hourward_alert STATIC)
 set(hourward_alert_qml
   qml/CountdownClock.qml
