@@ -9,7 +9,7 @@
 struct icalcomponent_impl;
 struct icalproperty_impl;
 struct icaltimetype;
-struct _icaltimezone;
+struct _icaltimezone; // NOLINT(bugprone-reserved-identifier): libical's own name
 
 namespace agendafetch {
 

@@ -208,10 +208,10 @@ private:
             excluded.add(m_zones, exclusion, icalproperty_get_exdate(exclusion), first.zone);
         }
         std::set<double> seen;
-        for (Occurrence& candidate : candidates) {
+        for (const Occurrence& candidate : candidates) {
             if (m_window.contains(candidate.start) && !excluded.covers(candidate) &&
                 !replaced.covers(candidate) && seen.insert(candidate.start).second) {
-                occurrences.push_back(std::move(candidate));
+                occurrences.push_back(candidate);
             }
         }
     }

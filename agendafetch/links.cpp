@@ -75,7 +75,7 @@ std::optional<std::string> meeting_link(std::string_view text) {
         }
         const std::string candidate(
             strip_trailing_punctuation(text.substr(position, end - position)));
-        if (const std::optional<std::string> link = safe_link(candidate)) {
+        if (std::optional<std::string> link = safe_link(candidate)) {
             if (is_meeting_host(ascii_lower(parse_url(*link)->host))) {
                 return link;
             }

@@ -161,7 +161,7 @@ std::optional<std::string> identity(std::string_view uid, double start) {
     }
     static constexpr char hex[] = "0123456789abcdef";
     std::string id;
-    id.reserve(digestLength * 2);
+    id.reserve(std::size_t{digestLength} * 2);
     for (unsigned int i = 0; i < digestLength; ++i) {
         id += hex[digest[i] >> 4U];
         id += hex[digest[i] & 0x0FU];

@@ -37,10 +37,14 @@ public:
 
     Value() = default;
     // Any of the alternatives, built in place.
+    // The constraint keeps Value's own copies and moves out of this constructor, which the
+    // forwarding-reference check cannot see.
+    // NOLINTBEGIN(bugprone-forwarding-reference-overload)
     template <typename T>
     requires(!std::same_as<std::remove_cvref_t<T>, Value> && std::constructible_from<Storage, T&&>)
         Value(T&& value)
         : m_storage(std::forward<T>(value)) {}
+    // NOLINTEND(bugprone-forwarding-reference-overload)
 
     [[nodiscard]] const Storage& storage() const { return m_storage; }
 

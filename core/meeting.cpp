@@ -184,7 +184,7 @@ std::optional<QList<Meeting>> Meeting::listFromJson(const QJsonValue& value) {
     const QJsonArray array = value.toArray();
     QList<Meeting> meetings;
     meetings.reserve(array.size());
-    for (const QJsonValue& element : array) {
+    for (const auto& element : array) {
         std::optional<Meeting> meeting = fromJson(element);
         if (!meeting) {
             return std::nullopt;

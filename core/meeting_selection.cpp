@@ -36,7 +36,7 @@ std::optional<QString> duplicateKey(const Meeting& meeting) {
     const QString title = meeting.title.trimmed().toLower();
     const QString& link = meeting.joinURL ? *meeting.joinURL : QString();
     QString key;
-    key.reserve(title.size() + link.size() + 2 * 21 + 3);
+    key.reserve(title.size() + link.size() + qsizetype{2} * 21 + 3);
     key += title;
     key += u'|';
     appendNumber(key, *start);

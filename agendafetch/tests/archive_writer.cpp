@@ -97,7 +97,7 @@ private:
         }
         if (const Value::Dictionary* members = value.dictionary()) {
             // Reserve the object's place first so a parent comes before its children.
-            const Value reference = add(Value());
+            Value reference = add(Value());
             Value::Dictionary encoded;
             for (const Member& member : *members) {
                 encoded.push_back(Member{member.key, encode(member.value)});

@@ -91,7 +91,7 @@ TEST(LzfseCorruption, FlippedMagicOrDeclaredSizeIsRefused) {
     for (const char* name : {"stored-7", "ical-2k", "ical-10k", "v1-ical-10k", "run-256k"}) {
         SCOPED_TRACE(name);
         const std::string original = read_lzfse_fixture(std::string(name) + ".lzfse");
-        for (std::size_t i = 0; i < 8 * 8; ++i) {
+        for (std::size_t i = 0; i < std::size_t{8} * 8; ++i) {
             std::string input = original;
             input[i / 8] ^= static_cast<char>(1 << (i % 8));
             std::string output;

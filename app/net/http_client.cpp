@@ -22,7 +22,7 @@ struct DeleteLater {
 
 // Keeps the transfer's unread bytes small, so a sender faster than the main thread is slowed
 // down instead of piling data up in memory.
-constexpr qint64 readBufferBytes = 64 * 1024;
+constexpr qint64 readBufferBytes = qint64{64} * 1024;
 
 bool isSuccess(int status) {
     return status >= 200 && status <= 299;

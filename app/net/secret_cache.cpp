@@ -62,7 +62,7 @@ void remember(const QString& account, const QString& value) {
 }
 
 QString ask(const QString& account) {
-    const QString value = Secrets::get(account);
+    QString value = Secrets::get(account);
     remember(account, value);
     Memory& shared = memory();
     const QMutexLocker locked(&shared.lock);

@@ -11,7 +11,7 @@
 namespace {
 
 // A source file is a handful of short lines; anything far larger is not one.
-constexpr qint64 kMaxSourceFileSize = 64 * 1024;
+constexpr qint64 kMaxSourceFileSize = qint64{64} * 1024;
 
 // The groups and keys of a source file that hold one of the user's addresses.
 bool isAddressKey(const QString& group, const QString& key) {

@@ -24,7 +24,7 @@ std::optional<QList<CalendarOption>> calendarsFromJson(const QJsonValue& value) 
     if (!value.isArray())
         return std::nullopt;
     QList<CalendarOption> calendars;
-    for (const QJsonValue& element : value.toArray()) {
+    for (const auto& element : value.toArray()) {
         std::optional<CalendarOption> calendar = CalendarOption::fromJson(element);
         if (!calendar)
             return std::nullopt;

@@ -61,7 +61,7 @@ TEST_F(ModelOnTime, AnAlertNoDisplayCanShowStaysSilentAndHoldsNothingBack) {
     EXPECT_EQ(*m_sounds, 0);
     EXPECT_FALSE(model().records().value(first.id).acknowledged);
     // The phone still rings: nobody saw the screen alert.
-    EXPECT_TRUE(eventually([&] { return phone.messages().size() >= 1; }));
+    EXPECT_TRUE(eventually([&] { return !phone.messages().empty(); }));
 
     // Once a display takes panels again, the alert goes up at the next pass.
     m_panels->refuse = false;

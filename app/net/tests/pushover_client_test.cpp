@@ -137,7 +137,6 @@ TEST(PushoverMessage, LongTitlesAreCutAtWholeCharacters) {
 
     // 799 letters, then characters of two code units each: the 800th stays whole.
     const QString face = QString::fromUtf8("😀");
-    const QString accented = QString::fromUtf8("e\u0301");
     meeting.title = QString(799, u'x') + face + face;
     EXPECT_EQ(PushoverMessage::fields(meeting, false, now).value("message"),
               QString(799, u'x') + face);

@@ -32,7 +32,7 @@ QByteArray eventNumber(int n) {
                                      "\r\nDURATION:PT1H\r\nSUMMARY:Series\r\n"
                                      "RRULE:FREQ=WEEKLY;BYDAY=MO,TH\r\n");
     const QDateTime start =
-        QDateTime::fromSecsSinceEpoch(qint64(kNow) + (n - 500) * 7200, QTimeZone::utc());
+        QDateTime::fromSecsSinceEpoch(qint64(kNow) + qint64{n - 500} * 7200, QTimeZone::utc());
     return calendarFile(
         uid, "DTSTART:" + start.toString(QStringLiteral("yyyyMMddThhmmssZ")).toLatin1() +
                  "\r\nDURATION:PT30M\r\nSUMMARY:Meeting " + QByteArray::number(n) +
@@ -61,7 +61,11 @@ void BM_EventsOfASyncedCalendar(benchmark::State& state) {
         meetings = reader.events(kNow).size();
     state.counters["meetings"] = double(meetings);
 }
-BENCHMARK(BM_EventsOfASyncedCalendar)->Arg(100)->Arg(1000)->Arg(10000)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_EventsOfASyncedCalendar)
+    ->Arg(100)
+    ->Arg(1000)
+    ->Arg(10000)
+    ->Unit(benchmark::kMillisecond);
 
 // A daily series skips ahead to the window; one repeating every two hours steps from its start.
 void BM_ExpandOldSeries(benchmark::State& state) {

@@ -15,7 +15,7 @@ int main(int argc, char** argv) {
     for (const QString& argument : arguments)
         std::printf("argument %s\n", argument.toLocal8Bit().constData());
     if (arguments.size() >= 2 && arguments.first() == QLatin1String("--relaunch")) {
-        const QString program = arguments.at(1);
+        const QString& program = arguments.at(1);
         UpdateRelaunch::execute(program, arguments.mid(2));
         std::printf("relaunch failed\n");
         return 1;
