@@ -106,14 +106,14 @@ bool parse_v1(const std::uint8_t* p, std::size_t available, Header& h) {
     h.n_lmd_payload = load_le32(p + 24);
     h.literal_bits = static_cast<std::int32_t>(load_le32(p + 28));
     for (unsigned i = 0; i < 4; ++i) {
-        h.literal_state[i] = load_le16(p + 32 + 2 * i);
+        h.literal_state[i] = load_le16(p + 32 + std::size_t{2} * i);
     }
     h.lmd_bits = static_cast<std::int32_t>(load_le32(p + 40));
     h.l_state = load_le16(p + 44);
     h.m_state = load_le16(p + 46);
     h.d_state = load_le16(p + 48);
     for (unsigned i = 0; i < kFreqCount; ++i) {
-        h.freq[i] = load_le16(p + 50 + 2 * i);
+        h.freq[i] = load_le16(p + 50 + std::size_t{2} * i);
     }
     return std::uint64_t{n_payload} == std::uint64_t{h.n_literal_payload} + h.n_lmd_payload;
 }

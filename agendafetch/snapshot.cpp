@@ -7,7 +7,7 @@ namespace agendafetch {
 namespace {
 
 // Pieces this large keep the writes few without holding much of the output twice.
-constexpr std::size_t kPieceSize = 64 * 1024;
+constexpr std::size_t kPieceSize = std::size_t{64} * 1024;
 
 std::string calendars_json(const std::vector<CalendarOption>& calendars) {
     std::string text = "[";

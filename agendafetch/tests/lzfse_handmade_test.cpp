@@ -124,7 +124,7 @@ std::string v2_block(const FseBlock& b, const std::string& after_tables = "") {
     const std::string tables = pack_freqs(b.freq) + after_tables;
     const std::uint64_t header_size = b.header_size.value_or(32 + tables.size());
     const auto bits = [](int final_bits) {
-        return std::uint64_t(final_bits + 7);
+        return std::uint64_t(final_bits) + 7;
     };
     const std::uint64_t f0 = b.n_literals | (std::uint64_t{b.literal_payload.size()} << 20) |
                              (std::uint64_t{b.n_matches} << 40) | (bits(b.literal_bits) << 60);

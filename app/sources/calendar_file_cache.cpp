@@ -17,7 +17,7 @@
 namespace {
 
 // Larger files are not calendars anyone keeps by hand; reading one whole would only cost memory.
-constexpr qint64 kMaxFileSize = 64 * 1024 * 1024;
+constexpr qint64 kMaxFileSize = qint64{64} * 1024 * 1024;
 // How far past the window a repeating file is expanded, so that it is read again once a day
 // rather than at every refresh.
 constexpr double kRepeatAhead = 86400;
@@ -92,7 +92,7 @@ QList<Meeting> CalendarFileCache::meetings(const QList<CalendarCollection>& cale
             if (meeting.start >= from && meeting.start < to)
                 found.append(meeting);
         }
-        kept.insert(calendar.id, std::move(now));
+        kept.emplace(calendar.id, std::move(now));
     }
     m_calendars = std::move(kept);
     return CalendarMeetingRules::uniqueByStart(std::move(found));
@@ -162,7 +162,7 @@ CalendarFileCache::Calendar CalendarFileCache::reread(const CalendarCollection& 
             entry = kept.value(file.path);
         }
         answer.to = std::min(answer.to, entry.to);
-        answer.entries.insert(file.path, std::move(entry));
+        answer.entries.emplace(file.path, std::move(entry));
     }
     // The answer holds until the first kept expansion runs out.
     for (const QString& path : std::as_const(calendar.files)) {

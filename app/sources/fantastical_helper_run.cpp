@@ -11,7 +11,7 @@ namespace {
 // How long a child that was asked to terminate may take before it is killed.
 constexpr std::chrono::seconds killGrace{2};
 // The report is one short word; anything far longer is no report we know, kept only in part.
-constexpr qsizetype reportLimit = 64 * 1024;
+constexpr qsizetype reportLimit = qsizetype{64} * 1024;
 
 // Appends what fits under `limit` and tells whether anything had to be dropped.
 bool appendBounded(QByteArray& buffer, const QByteArray& chunk, qsizetype limit) {
