@@ -48,6 +48,9 @@ bool write_all(int descriptor, std::string_view data) {
 
 } // namespace
 
+// Everything that reads the cache runs inside run_command, which turns any exception into a
+// failure word; what is left here can only fail to allocate, which ends the run as a crash would.
+// NOLINTNEXTLINE(bugprone-exception-escape)
 int main(int argc, char** argv) {
     // A reader that stops listening must end the run with a failure word, not a signal.
     std::signal(SIGPIPE, SIG_IGN);

@@ -11,7 +11,7 @@
 namespace {
 
 // A certificate is a few kilobytes; anything far larger is not one and is not read whole.
-constexpr qint64 maxPinBytes = 1024 * 1024;
+constexpr qint64 maxPinBytes = qint64{1024} * 1024;
 
 bool presentsPin(const QNetworkReply* reply, const QStringList& locations) {
     return ServerTrust::trusts(reply->sslConfiguration().peerCertificateChain(), locations);

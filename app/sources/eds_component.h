@@ -5,7 +5,7 @@
 #include <QList>
 #include <QStringList>
 
-typedef struct _ECalClient ECalClient;
+typedef struct _ECalClient ECalClient; // NOLINT(bugprone-reserved-identifier): libecal's name
 
 // The occurrences of a data-server calendar, as the server's own instance generation expands
 // them (recurrence rules, exceptions and time zones as the server resolves them).

@@ -7,7 +7,7 @@ namespace {
 
 // How far ahead of the peer an endless body may run: enough to keep the connection busy, little
 // enough that a test's memory stays flat.
-constexpr qint64 streamAhead = 256 * 1024;
+constexpr qint64 streamAhead = qint64{256} * 1024;
 
 QByteArray reason(int status) {
     switch (status) {
@@ -163,7 +163,8 @@ void HttpsTestServer::answer(Connection& connection, const RecordedRequest& requ
         socket->disconnectFromHost();
         break;
     case TestResponse::Framing::endless:
-        connection.streaming = response.body.isEmpty() ? QByteArray(64 * 1024, ' ') : response.body;
+        connection.streaming =
+            response.body.isEmpty() ? QByteArray(qsizetype{64} * 1024, ' ') : response.body;
         stream(connection);
         break;
     case TestResponse::Framing::never:
