@@ -224,17 +224,14 @@ QStringList FolderListings::filesOf(const QString& folder) {
         m_listings.remove(folder);
         return icsPaths(folder);
     }
-    const qint64 modifiedNs = qint64(info.st_mtim.tv_sec) * 1'000'000'000 + info.st_mtim.tv_nsec;
+    const FileStamp stamp = FileStamp::of(info);
     Listing& listing = m_listings[folder];
-    const bool unchanged = listing.modifiedNs == modifiedNs && listing.inode == info.st_ino &&
-                           listing.device == info.st_dev &&
-                           modifiedNs < listing.listedNs - kTrustedAfterNs;
+    const bool unchanged =
+        listing.folder == stamp && stamp.modifiedNs < listing.listedNs - kTrustedAfterNs;
     if (!unchanged) {
         listing.listedNs = wallClockNs();
         listing.files = icsPaths(folder);
-        listing.modifiedNs = modifiedNs;
-        listing.inode = info.st_ino;
-        listing.device = info.st_dev;
+        listing.folder = stamp;
     }
     listing.used = true;
     return listing.files;

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "app/sources/calendar_collection.h"
+#include "app/sources/file_stamp.h"
 
 #include <QHash>
 #include <QList>
@@ -50,9 +51,7 @@ public:
 
 private:
     struct Listing {
-        qint64 modifiedNs = 0;
-        quint64 inode = 0;
-        quint64 device = 0;
+        FileStamp folder;
         qint64 listedNs = 0;
         QStringList files;
         bool used = false;

@@ -36,12 +36,7 @@ QByteArray contentsOf(const QString& path, const FileStamp& stamp) {
 std::optional<FileStamp> stampOf(const struct stat& info) {
     if (!S_ISREG(info.st_mode))
         return std::nullopt;
-    FileStamp stamp;
-    stamp.size = info.st_size;
-    stamp.modifiedNs = qint64(info.st_mtim.tv_sec) * 1'000'000'000 + info.st_mtim.tv_nsec;
-    stamp.inode = info.st_ino;
-    stamp.device = info.st_dev;
-    return stamp;
+    return FileStamp::of(info);
 }
 
 // The stamps of a calendar's files, in order; none for anything but a regular file. A folder

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "app/sources/calendar_collection.h"
+#include "app/sources/file_stamp.h"
 #include "core/meeting.h"
 
 #include <QHash>
@@ -10,17 +11,6 @@
 
 #include <optional>
 #include <vector>
-
-// What a file looked like when it was read. An edit, a replacement by rename or a copy over it
-// changes at least one of these.
-struct FileStamp {
-    qint64 size = 0;
-    qint64 modifiedNs = 0;
-    quint64 inode = 0;
-    quint64 device = 0;
-
-    bool operator==(const FileStamp&) const = default;
-};
 
 // The meetings of the local store's calendars, reading and expanding only the files that changed
 // since the last call. A file's meetings are kept with the window they were expanded for: a file
