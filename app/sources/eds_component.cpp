@@ -147,9 +147,11 @@ std::optional<QList<CalendarOccurrence>> occurrences(ECalClient* client, double 
     const double start = from - kZoneMargin;
     const double end = to + kZoneMargin;
     // The events themselves first: this is the question that fails when the calendar's backend
-    // cannot answer, and what lets a costly rule be refused before anything is expanded.
-    const QByteArray query = "(occur-in-time-range? (make-time \"" + queryTime(start) +
-                             "\") (make-time \"" + queryTime(end) + "\"))";
+    // cannot answer, and what lets a costly rule be refused before anything is expanded. The
+    // server answers a range question by expanding every series in it, so a series is taken
+    // whole, unasked about the range.
+    const QByteArray query = "(or (has-recurrences?) (occur-in-time-range? (make-time \"" +
+                             queryTime(start) + "\") (make-time \"" + queryTime(end) + "\")))";
     GSList* events = nullptr;
     GError* raw = nullptr;
     if (!e_cal_client_get_object_list_sync(client, query.constData(), &events, cancel, &raw)) {
