@@ -12,6 +12,10 @@ namespace icalendar {
 // rule priced above what they can afford. A negative span counts as none.
 [[nodiscard]] double estimated_candidates(const icalrecurrencetype& rule, double span);
 
+// Candidate times a reader lets libical step through for one rule, each a microsecond or so; a
+// rule priced above this is refused before it is expanded.
+inline constexpr double affordable_candidates = 200000;
+
 // Whether libical can work out a VTIMEZONE's changes in reasonable time: each observance repeats
 // yearly at most, at one time of day, as every real zone definition does. libical expands a
 // zone's rules from their onset to the year asked for, so a zone repeating every second would

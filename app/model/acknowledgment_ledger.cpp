@@ -1,7 +1,11 @@
 #include "app/model/acknowledgment_ledger.h"
 
+#include <QDateTime>
+#include <QFile>
+#include <QFileInfo>
 #include <QJsonDocument>
 #include <QJsonObject>
+#include <QTimeZone>
 
 namespace AcknowledgmentLedger {
 
@@ -39,6 +43,18 @@ Records pruned(const Records& records, double now) {
             kept.insert(it.key(), it.value());
     }
     return kept;
+}
+
+std::optional<QString> keepAside(const QString& path, double now) {
+    const QString stamp = QDateTime::fromSecsSinceEpoch(qint64(now), QTimeZone::utc())
+                              .toString(QStringLiteral("yyyyMMdd'T'hhmmss'Z'"));
+    QString aside = path + QStringLiteral(".corrupt-") + stamp;
+    // Two bad starts in one second keep both copies.
+    for (int n = 2; QFileInfo::exists(aside); ++n)
+        aside = path + QStringLiteral(".corrupt-") + stamp + QLatin1Char('-') + QString::number(n);
+    if (!QFile::rename(path, aside))
+        return std::nullopt;
+    return QFileInfo(aside).fileName();
 }
 
 } // namespace AcknowledgmentLedger

@@ -28,4 +28,10 @@ inline constexpr double keepShownFor = 2'592'000;
 // file, and none of them can alert again.
 [[nodiscard]] Records pruned(const Records& records, double now);
 
+// Moves a ledger that could not be decoded out of the way, to "<name>.corrupt-<UTC time>" beside
+// it, so that the next save cannot overwrite it; answers the new file's name, or none when it
+// could not be moved. Its records are what stops phone alerts already sent from repeating: the
+// user may want them back.
+[[nodiscard]] std::optional<QString> keepAside(const QString& path, double now);
+
 } // namespace AcknowledgmentLedger

@@ -81,8 +81,16 @@ AppModel::~AppModel() = default;
 void AppModel::loadSavedState() {
     QFile ledger(m_services.ledgerPath);
     if (ledger.open(QIODevice::ReadOnly)) {
-        if (std::optional<Records> records = AcknowledgmentLedger::decode(ledger.readAll()))
+        const QByteArray stored = ledger.readAll();
+        ledger.close();
+        if (std::optional<Records> records = AcknowledgmentLedger::decode(stored)) {
             m_records = std::move(*records);
+        } else if (!stored.trimmed().isEmpty()) {
+            // Never overwritten by the next save without a copy.
+            if (const std::optional<QString> aside =
+                    AcknowledgmentLedger::keepAside(m_services.ledgerPath, now()))
+                setNotice(ModelTexts::ledgerKeptAside(*aside));
+        }
     }
 
     if (std::optional<QByteArray> choices = m_services.settings->meetingChoices()) {

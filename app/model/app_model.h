@@ -61,6 +61,7 @@ class AppModel : public QObject {
     Q_PROPERTY(QString status READ status NOTIFY statusChanged)
     Q_PROPERTY(bool calendarAccess READ calendarAccess NOTIFY calendarAccessChanged)
     Q_PROPERTY(QString fantasticalStatus READ fantasticalStatus NOTIFY fantasticalStatusChanged)
+    Q_PROPERTY(QString calendarHealth READ calendarHealth NOTIFY calendarHealthChanged)
     Q_PROPERTY(
         bool fantasticalConnected READ fantasticalConnected NOTIFY fantasticalConnectedChanged)
     Q_PROPERTY(QVariant lastRefresh READ lastRefreshForView NOTIFY lastRefreshChanged)
@@ -115,6 +116,9 @@ public:
     [[nodiscard]] const QString& status() const { return m_status; }
     [[nodiscard]] bool calendarAccess() const { return m_calendarAccess; }
     [[nodiscard]] const QString& fantasticalStatus() const { return m_fantasticalStatus; }
+    // Which calendars or sources the last refresh could not read or did not hear from in time;
+    // empty when all answered.
+    [[nodiscard]] const QString& calendarHealth() const { return m_calendarHealth; }
     [[nodiscard]] bool fantasticalConnected() const { return m_fantasticalConnected; }
     [[nodiscard]] std::optional<double> lastRefresh() const { return m_lastRefresh; }
     [[nodiscard]] const QString& cloudStatus() const { return m_cloudStatus; }
@@ -232,6 +236,7 @@ Q_SIGNALS:
     void statusChanged();
     void calendarAccessChanged();
     void fantasticalStatusChanged();
+    void calendarHealthChanged();
     void fantasticalConnectedChanged();
     void lastRefreshChanged();
     void cloudStatusChanged();
@@ -277,6 +282,7 @@ private:
     // Shows what the server's report on itself means and hands the phone back to this computer
     // when the server cannot deliver.
     void applyHealth(const ServerHealth& health);
+    void noteCalendarHealth(const CalendarRead& read);
     void finishSources(double now);
     void storePendingAcks();
     // Tells views when the server setting was set or cleared since they last heard.
@@ -332,6 +338,7 @@ private:
     QString m_status;
     bool m_calendarAccess = false;
     QString m_fantasticalStatus;
+    QString m_calendarHealth;
     bool m_fantasticalConnected = false;
     std::optional<double> m_lastRefresh;
     QString m_cloudStatus;

@@ -62,17 +62,21 @@ QCoro::Task<> AppModel::runRefresh() {
     const int revision = m_scheduleRevision;
     CalendarReader& calendar = *m_services.calendar;
 
-    // Awaited: reading a large store takes longer than a pass of the alert cycle may wait.
-    CalendarRead store = co_await calendar.read(now());
+    // Both sources are asked at once and neither waits for the other; each bounds its own wait
+    // and answers with its last meetings when late.
+    QCoro::Task<CalendarRead> storeReading = calendar.read(now());
+    QCoro::Task<FantasticalReader::ReadResult> fantasticalReading =
+        m_services.fantastical->read(m_services.settings->excludedCalendars());
+    CalendarRead store = co_await std::move(storeReading);
     if (!self)
         co_return;
     updateProperty(this, m_calendarAccess, store.access, &AppModel::calendarAccessChanged);
     if (m_calendarAccess)
         updateProperty(this, m_calendars, store.calendars, &AppModel::calendarsChanged);
+    noteCalendarHealth(store);
     const QList<Meeting> calendarStoreEvents = std::move(store.events);
 
-    FantasticalReader::ReadResult read =
-        co_await m_services.fantastical->read(m_services.settings->excludedCalendars());
+    FantasticalReader::ReadResult read = co_await std::move(fantasticalReading);
     if (!self)
         co_return;
 
@@ -225,6 +229,22 @@ void AppModel::applyHealth(const ServerHealth& health) {
                    &AppModel::cloudStatusChanged);
 }
 
+void AppModel::noteCalendarHealth(const CalendarRead& read) {
+    QStringList problems;
+    if (!read.unreadable.isEmpty())
+        problems.append(ModelTexts::calendarsUnreadable(read.unreadable));
+    if (!read.late.isEmpty())
+        problems.append(ModelTexts::sourcesLate(read.late));
+    const QString health = problems.join(QLatin1Char(' '));
+    // Told once when it starts or changes, not at every refresh while it lasts.
+    if (!health.isEmpty() && health != m_calendarHealth)
+        setNotice(health);
+    updateProperty(this, m_calendarHealth, health, &AppModel::calendarHealthChanged);
+}
+
+// An alert on screen closes only for what the user did or what a source said: the calendar
+// sources keep the last meetings of a calendar that failed or is late, so a meeting missing here
+// was removed, moved or cancelled by a source that answered.
 void AppModel::finishSources(double now) {
     updateProperty(this, m_status, ModelTexts::meetingsScheduled(scheduledMeetings().size()),
                    &AppModel::statusChanged);

@@ -34,6 +34,22 @@ inline const QString calendarsFantasticalNotSetUp =
 inline const QString calendarReadFailed =
     QStringLiteral("Calendar read failed. Retry or connect your calendars.");
 
+// Calendars or sources that did not answer a refresh; their last meetings stand in.
+inline QString calendarsUnreadable(const QStringList& names) {
+    return QStringLiteral("Could not read %1. Its last meetings are kept until it can be read.")
+        .arg(names.join(QStringLiteral(", ")));
+}
+inline QString sourcesLate(const QStringList& names) {
+    return QStringLiteral("%1 did not answer in time. Its last meetings are kept.")
+        .arg(names.join(QStringLiteral(", ")));
+}
+// The acknowledgment ledger could not be decoded at start.
+inline QString ledgerKeptAside(const QString& fileName) {
+    return QStringLiteral("Saved alert history could not be read and was kept as %1. Alerts "
+                          "already sent may repeat.")
+        .arg(fileName);
+}
+
 // ---- cloudStatus ----
 inline const QString notConnected = QStringLiteral("Not connected");
 inline const QString localOnly =

@@ -55,6 +55,13 @@ inline QString calendarStatus(qsizetype calendars, qsizetype upcomingEvents) {
         .arg(calendars)
         .arg(upcomingEvents);
 }
+// One line per calendar the status check could not read, or source that did not answer in time.
+inline QString calendarUnreadable(const QString& calendar) {
+    return QStringLiteral("Could not read calendar %1.").arg(calendar);
+}
+inline QString sourceLate(const QString& source) {
+    return QStringLiteral("%1 did not answer in time.").arg(source);
+}
 inline const QString noWritableCalendar =
     QStringLiteral("No writable default calendar is available.");
 inline const QString testMeetingFailed = QStringLiteral("Could not create the calendar test.");

@@ -30,6 +30,10 @@ QCoro::Task<int> checkCalendar(bool statusOnly, QTextStream& output) {
     }
     if (statusOnly) {
         printLine(output, CliTexts::calendarStatus(seen.calendars.size(), seen.events.size()));
+        for (const QString& calendar : seen.unreadable)
+            printLine(output, CliTexts::calendarUnreadable(calendar));
+        for (const QString& source : seen.late)
+            printLine(output, CliTexts::sourceLate(source));
         co_return 0;
     }
 

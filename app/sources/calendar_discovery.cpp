@@ -14,7 +14,6 @@
 
 #include <algorithm>
 #include <cstring>
-#include <ctime>
 
 namespace {
 
@@ -177,12 +176,6 @@ private:
     CalendarDiscovery::FolderListings* m_listings;
 };
 
-qint64 wallClockNs() {
-    timespec now{};
-    clock_gettime(CLOCK_REALTIME, &now);
-    return qint64(now.tv_sec) * 1'000'000'000 + now.tv_nsec;
-}
-
 QString accountOf(const QString& root) {
     if (root == CalendarDiscovery::evolutionRoot())
         return QStringLiteral("Evolution");
@@ -217,24 +210,37 @@ QString ownRoot() {
     return AppFolder::path() + QStringLiteral("/calendars");
 }
 
+FolderListings::FolderListings(FileStampSeam seam) : m_seam(std::move(seam)) {}
+
 QStringList FolderListings::filesOf(const QString& folder) {
-    constexpr qint64 kTrustedAfterNs = 1'000'000'000;
+    const qint64 lookedAtNs = m_seam.nowNs();
     struct stat info {};
     if (::stat(QFile::encodeName(folder).constData(), &info) != 0) {
         m_listings.remove(folder);
         return icsPaths(folder);
     }
-    const FileStamp stamp = FileStamp::of(info);
+    const FileStamp stamp = m_seam.stampOf(info);
     Listing& listing = m_listings[folder];
-    const bool unchanged =
-        listing.folder == stamp && stamp.modifiedNs < listing.listedNs - kTrustedAfterNs;
-    if (!unchanged) {
-        listing.listedNs = wallClockNs();
+    if (!listing.trusted || listing.folder != stamp) {
         listing.files = icsPaths(folder);
         listing.folder = stamp;
+        listing.trusted = stamp.settledAt(lookedAtNs);
     }
     listing.used = true;
     return listing.files;
+}
+
+void FolderListings::distrustAll() {
+    for (Listing& listing : m_listings)
+        listing.trusted = false;
+}
+
+void FolderListings::distrust(const QString& path) {
+    const QString below = path + QLatin1Char('/');
+    for (auto it = m_listings.begin(); it != m_listings.end(); ++it) {
+        if (it.key() == path || it.key().startsWith(below))
+            it->trusted = false;
+    }
 }
 
 void FolderListings::forgetUnused() {

@@ -39,23 +39,31 @@ QString ownRoot();
 QString expandedRoot(const QString& root);
 
 // The iCalendar files of folder calendars as last listed, so that a folder whose entries have not
-// changed is not listed again at the next scan. A listing is trusted only once the folder's
-// modification time lies a second behind it: file systems record times coarsely, and an entry made
-// in the same tick as the listing would leave the time as it was. One user at a time.
+// changed is not listed again at the next scan. A listing is trusted only when the folder's stamp
+// lay `FileStamp::unsettledNs` behind the listing: file systems record times coarsely, and an
+// entry made in the same granule as the listing would leave the stamp as it was. One user at a
+// time.
 class FolderListings {
 public:
+    explicit FolderListings(FileStampSeam seam = {});
+
     // The folder's iCalendar files as full paths, sorted by name.
     QStringList filesOf(const QString& folder);
     // Forgets the folders not asked about since the last call.
     void forgetUnused();
+    // Every folder is listed again at the next scan.
+    void distrustAll();
+    // The folders at or below `path` are listed again at the next scan.
+    void distrust(const QString& path);
 
 private:
     struct Listing {
         FileStamp folder;
-        qint64 listedNs = 0;
+        bool trusted = false;
         QStringList files;
         bool used = false;
     };
+    FileStampSeam m_seam;
     QHash<QString, Listing> m_listings;
 };
 

@@ -8,6 +8,7 @@
 #include "core/clock.h"
 
 #include <QCoroFuture>
+#include <QCoroSignal>
 #include <QDir>
 #include <QFileInfo>
 #include <QMutex>
@@ -25,6 +26,9 @@ constexpr double kLookBack = 120;
 constexpr double kLookAhead = 1209600; // 14 days
 // Quiet time after the last change before the store counts as changed.
 constexpr int kSettleMilliseconds = 200;
+// However unchanged the stamps look, everything is listed and read again this often: a network or
+// FUSE mount may change a file without changing any time we can see.
+constexpr qint64 kReadAllEveryNs = qint64{3600} * 1'000'000'000;
 
 bool readable(const QString& path) {
     const QFileInfo info(path);
@@ -62,28 +66,59 @@ std::optional<QString> makeOwnCalendar() {
 } // namespace
 
 struct CalendarFileReader::Store {
+    explicit Store(const FileStampSeam& stamps) : seam(stamps), listings(stamps), cache(stamps) {}
+
+    // Held for a whole look.
     QMutex lock;
+    FileStampSeam seam;
     CalendarDiscovery::FolderListings listings;
     CalendarFileCache cache;
+    // When everything is next listed and read whatever its stamps say.
+    qint64 readAllAtNs = 0;
+
+    // Held only for a moment: the watcher must not wait for a look.
+    QMutex distrustLock;
+    QStringList distrusted;
+
+    // Applies the watcher's events and the slow period; under `lock`.
+    void forgetWhatIsDue() {
+        QStringList paths;
+        {
+            const QMutexLocker taken(&distrustLock);
+            paths.swap(distrusted);
+        }
+        for (const QString& path : std::as_const(paths)) {
+            listings.distrust(path);
+            cache.distrust(path);
+        }
+        const qint64 nowNs = seam.nowNs();
+        if (nowNs >= readAllAtNs) {
+            listings.distrustAll();
+            cache.distrustAll();
+            readAllAtNs = nowNs + kReadAllEveryNs;
+        }
+    }
 };
 
 CalendarFileReader::CalendarFileReader(const Settings& settings, const Clock& clock,
-                                       QObject* parent)
+                                       QObject* parent, const FileStampSeam& seam)
     : CalendarReader(parent), m_settings(settings), m_clock(clock),
-      m_store(std::make_shared<Store>()) {
+      m_store(std::make_shared<Store>(seam)) {
     m_settle.setSingleShot(true);
     m_settle.setInterval(kSettleMilliseconds);
     connect(&m_settle, &QTimer::timeout, this, &CalendarFileReader::changed);
-    connect(&m_watcher, &QFileSystemWatcher::directoryChanged, &m_settle,
-            qOverload<>(&QTimer::start));
+    connect(&m_watcher, &QFileSystemWatcher::directoryChanged, this, &CalendarFileReader::distrust);
     connect(&m_watcher, &QFileSystemWatcher::fileChanged, this, [this](const QString& path) {
         // A file replaced by a rename is a new file at the same path: watch it anew.
         m_watcher.removePath(path);
         m_watched.clear();
-        m_settle.start();
+        distrust(path);
     });
+    connect(&m_reading, &QFutureWatcherBase::finished, this, [this] { take(m_reading.result()); });
     watch(CalendarDiscovery::scan(roots()));
 }
+
+const QString CalendarFileReader::sourceName = QStringLiteral("Calendar folders");
 
 QStringList CalendarFileReader::roots() const {
     const QStringList configured = m_settings.calendarRoots();
@@ -148,6 +183,14 @@ void CalendarFileReader::watch(const CalendarDiscovery::Scan& scan) const {
         m_watcher.addPaths(missing);
 }
 
+void CalendarFileReader::distrust(const QString& path) {
+    {
+        const QMutexLocker taken(&m_store->distrustLock);
+        m_store->distrusted.append(path);
+    }
+    m_settle.start();
+}
+
 void CalendarFileReader::changed() {
     rescanAndReport();
 }
@@ -193,6 +236,7 @@ CalendarFileReader::Look CalendarFileReader::look(Store& store, const Question& 
     if (!seen.answer.access)
         return seen;
     const QMutexLocker locked(&store.lock);
+    store.forgetWhatIsDue();
     seen.scan = CalendarDiscovery::scan(question.roots, &store.listings);
     seen.answer.calendars = optionsOf(seen.scan);
     const QSet<QString> excluded(question.excluded.cbegin(), question.excluded.cend());
@@ -201,8 +245,10 @@ CalendarFileReader::Look CalendarFileReader::look(Store& store, const Question& 
         if (!excluded.contains(calendar.id))
             included.append(calendar);
     }
-    seen.answer.events = store.cache.meetings(included, question.now - kLookBack,
-                                              question.now + kLookAhead, question.addresses);
+    CalendarFileCache::Answer found = store.cache.meetings(
+        included, question.now - kLookBack, question.now + kLookAhead, question.addresses);
+    seen.answer.events = std::move(found.meetings);
+    seen.answer.unreadable = std::move(found.unreadable);
     return seen;
 }
 
@@ -215,13 +261,30 @@ QList<Meeting> CalendarFileReader::events(double now) const {
 
 QCoro::Task<CalendarRead> CalendarFileReader::read(double now) {
     QPointer<CalendarFileReader> self(this);
-    QFuture<Look> looking = QtConcurrent::run(
-        [store = m_store, question = question(now)] { return look(*store, question); });
-    Look seen = co_await looking;
-    // The watcher lives on this thread; a reader gone meanwhile has nothing left to watch.
-    if (self && seen.answer.access)
+    if (!m_waiting) {
+        m_waiting = true;
+        m_reading.setFuture(QtConcurrent::run(
+            [store = m_store, question = question(now)] { return look(*store, question); }));
+    }
+    if (m_waiting)
+        co_await qCoro(&m_reading, &QFutureWatcherBase::finished, m_deadline);
+    if (!self)
+        co_return CalendarRead{};
+    CalendarRead answer = m_last;
+    answer.events.removeIf([&](const Meeting& meeting) {
+        return meeting.start < now - kLookBack || meeting.start >= now + kLookAhead;
+    });
+    if (m_waiting)
+        answer.late.append(sourceName);
+    co_return answer;
+}
+
+void CalendarFileReader::take(const Look& seen) {
+    m_waiting = false;
+    m_last = seen.answer;
+    // The watcher lives on this thread.
+    if (seen.answer.access)
         watch(seen.scan);
-    co_return std::move(seen.answer);
 }
 
 int CalendarFileReader::filesParsed() const {

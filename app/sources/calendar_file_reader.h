@@ -4,9 +4,11 @@
 #include "app/sources/calendar_reader.h"
 
 #include <QFileSystemWatcher>
+#include <QFutureWatcher>
 #include <QStringList>
 #include <QTimer>
 
+#include <chrono>
 #include <memory>
 
 class Clock;
@@ -21,8 +23,9 @@ class Settings;
 class CalendarFileReader final : public CalendarReader {
     Q_OBJECT
 public:
-    // `settings` and `clock` must outlive the reader.
-    CalendarFileReader(const Settings& settings, const Clock& clock, QObject* parent = nullptr);
+    // `settings` and `clock` must outlive the reader. `seam` is how files are stamped and when.
+    CalendarFileReader(const Settings& settings, const Clock& clock, QObject* parent = nullptr,
+                       const FileStampSeam& seam = {});
 
     [[nodiscard]] bool hasFullAccess() const override;
     // Fails when Hourward's own calendar folder is needed and cannot be made.
@@ -42,6 +45,14 @@ public:
     // Files read and parsed since the reader was made.
     [[nodiscard]] int filesParsed() const;
 
+    // How long `read` waits for the store (a network mount may hang). Past it the read answers
+    // with the meetings of the last answer and names the source late; the answer that comes
+    // later is kept for the next read, which does not start another meanwhile.
+    void setDeadline(std::chrono::milliseconds deadline) { m_deadline = deadline; }
+    static constexpr std::chrono::milliseconds defaultDeadline{10000};
+    // The source's name in notices.
+    static const QString sourceName;
+
 private:
     struct Store;
     // What one look at the store needs, taken from the settings on the reader's thread.
@@ -55,6 +66,7 @@ private:
         CalendarRead answer;
         CalendarDiscovery::Scan scan;
     };
+    void take(const Look& seen);
 
     QStringList roots() const;
     Question question(double now) const;
@@ -64,6 +76,8 @@ private:
     CalendarDiscovery::Scan scan() const;
     void watch(const CalendarDiscovery::Scan& scan) const;
     void changed();
+    // A watcher event: whatever lies at or below `path` is read again, whatever its stamps say.
+    void distrust(const QString& path);
     QCoro::Task<> rescanAndReport();
     // Writes the event as a new file; see createEvent.
     Result<QString, CalendarWriteError> write(const NewCalendarEvent& event);
@@ -77,4 +91,9 @@ private:
     mutable QStringList m_watched;
     QStringList m_skipped;
     QTimer m_settle;
+    std::chrono::milliseconds m_deadline = defaultDeadline;
+    // The last read started, and whether its answer is still to be taken.
+    QFutureWatcher<Look> m_reading;
+    bool m_waiting = false;
+    CalendarRead m_last;
 };

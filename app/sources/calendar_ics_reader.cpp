@@ -25,9 +25,6 @@ constexpr int kMaxRuleSteps = 20000;
 // How far before the window a skipping series resumes, so no occurrence overlapping the window is
 // lost to time-zone or daylight-saving shifts.
 constexpr double kSkipMargin = 7 * 86400;
-// Candidate times libical may step through for one rule, each a microsecond or so. The rule is cut
-// off after the window and refused when even that span holds more candidates than this.
-constexpr double kMaxRuleCandidates = 200000;
 
 // A time as the file gives it, with the zone it is to be read in: libical's zone when it knows
 // the TZID, else Qt's zone of that name (IANA or Windows), else none (local time).
@@ -323,8 +320,9 @@ private:
         const bool daily =
             rule.freq >= ICAL_DAILY_RECURRENCE && rule.freq <= ICAL_YEARLY_RECURRENCE;
         const bool skip = rule.count == 0 && daily && resume > first;
+        // The rule is cut off after the window and refused when even that span costs too much.
         if (icalendar::estimated_candidates(rule, end - (skip ? resume : first)) >
-            kMaxRuleCandidates)
+            icalendar::affordable_candidates)
             return;
         const icalendar::RecurrenceIterator iterator(icalrecur_iterator_new(rule, start.wall));
         if (!iterator)

@@ -8,6 +8,7 @@
 #include <QList>
 #include <QObject>
 #include <QString>
+#include <QStringList>
 
 // Why a new event could not be added to the user's calendars.
 enum class CalendarWriteError {
@@ -36,6 +37,12 @@ struct CalendarRead {
     bool access = false;
     QList<CalendarOption> calendars;
     QList<Meeting> events;
+    // Names of the calendars that could not be read this time; their last good meetings are in
+    // `events` and they are tried again at the next read.
+    QStringList unreadable;
+    // Names of the sources that did not answer in time; their last good meetings are in `events`
+    // and their answer is used by the next read.
+    QStringList late;
 };
 
 // `options` sorted as every calendar list is: by name, case-insensitive and in the user's locale,

@@ -49,18 +49,39 @@ QList<Meeting> DesktopCalendarReader::events(double now) const {
     return CalendarMeetingRules::uniqueByStart(m_server->events(now) + m_files->events(now));
 }
 
-QCoro::Task<CalendarRead> DesktopCalendarReader::read(double now) {
-    QPointer<DesktopCalendarReader> self(this);
-    CalendarRead server = co_await m_server->read(now);
-    if (!self)
-        co_return server;
-    share(server.access);
-    CalendarRead files = co_await m_files->read(now);
+namespace {
+
+CalendarRead merged(const CalendarRead& server, const CalendarRead& files) {
     CalendarRead both;
     both.access = server.access || files.access;
     both.calendars = sortedByName(server.calendars + files.calendars);
     both.events = CalendarMeetingRules::uniqueByStart(server.events + files.events);
-    co_return both;
+    both.unreadable = server.unreadable + files.unreadable;
+    both.late = server.late + files.late;
+    return both;
+}
+
+} // namespace
+
+QCoro::Task<CalendarRead> DesktopCalendarReader::read(double now) {
+    QPointer<DesktopCalendarReader> self(this);
+    if (!m_server->looked()) {
+        // Until the data server has answered once it is not known whose Evolution's files are;
+        // its deadline bounds the wait.
+        CalendarRead server = co_await m_server->read(now);
+        if (!self)
+            co_return server;
+        share(server.access);
+        CalendarRead files = co_await m_files->read(now);
+        co_return merged(server, files);
+    }
+    // Side by side, each within its own deadline: a data server that hangs holds up no folder.
+    share(m_server->hasFullAccess());
+    QCoro::Task<CalendarRead> serverReading = m_server->read(now);
+    QCoro::Task<CalendarRead> filesReading = m_files->read(now);
+    CalendarRead files = co_await std::move(filesReading);
+    CalendarRead server = co_await std::move(serverReading);
+    co_return merged(server, files);
 }
 
 QCoro::Task<Result<QString, CalendarWriteError>>

@@ -4,6 +4,7 @@
 #include "core/clock.h"
 
 #include <QCoroFuture>
+#include <QCoroSignal>
 #include <QPointer>
 
 namespace {
@@ -15,6 +16,8 @@ constexpr int kSettleMilliseconds = 200;
 
 } // namespace
 
+const QString EdsCalendarReader::sourceName = QStringLiteral("Evolution calendars");
+
 EdsCalendarReader::EdsCalendarReader(const Settings& settings, const Clock& clock, QObject* parent)
     : CalendarReader(parent), m_settings(settings), m_clock(clock), m_session([this] {
           // On the session's thread: the timer is started on the reader's.
@@ -24,6 +27,13 @@ EdsCalendarReader::EdsCalendarReader(const Settings& settings, const Clock& cloc
     m_settle.setSingleShot(true);
     m_settle.setInterval(kSettleMilliseconds);
     connect(&m_settle, &QTimer::timeout, this, &CalendarReader::storeChanged);
+    connect(&m_looking, &QFutureWatcherBase::finished, this, [this] { take(m_looking.result()); });
+}
+
+void EdsCalendarReader::take(const EdsSession::Look& seen) {
+    m_last = seen;
+    m_looked = true;
+    m_waiting = false;
 }
 
 EdsCalendarReader::~EdsCalendarReader() = default;
@@ -53,17 +63,23 @@ QList<Meeting> EdsCalendarReader::events(double now) const {
 
 QCoro::Task<CalendarRead> EdsCalendarReader::read(double now) {
     QPointer<EdsCalendarReader> self(this);
-    EdsSession::Question question{m_settings.excludedCalendars(),
-                                  m_settings.calendarUserAddresses(), now - kLookBack,
-                                  now + kLookAhead};
-    // Named rather than temporary: GCC 12 mishandles temporaries inside a co_await expression.
-    QFuture<EdsSession::Look> looking = m_session.look(question);
-    EdsSession::Look seen = co_await looking;
-    if (self) {
-        m_last = seen;
-        m_looked = true;
+    // A server still busy with the last question is not asked again: the questions would only
+    // queue up behind it.
+    if (!m_waiting) {
+        const EdsSession::Question question{m_settings.excludedCalendars(),
+                                            m_settings.calendarUserAddresses(), now - kLookBack,
+                                            now + kLookAhead};
+        m_waiting = true;
+        m_looking.setFuture(m_session.look(question));
     }
-    co_return CalendarRead{seen.reachable, std::move(seen.calendars), std::move(seen.events)};
+    if (m_waiting)
+        co_await qCoro(&m_looking, &QFutureWatcherBase::finished, m_deadline);
+    if (!self)
+        co_return CalendarRead{};
+    CalendarRead answer{m_last.reachable, m_last.calendars, events(now), m_last.unreadable, {}};
+    if (m_waiting)
+        answer.late.append(sourceName);
+    co_return answer;
 }
 
 QCoro::Task<Result<QString, CalendarWriteError>>

@@ -3,7 +3,10 @@
 #include "app/sources/calendar_reader.h"
 #include "app/sources/eds_session.h"
 
+#include <QFutureWatcher>
 #include <QTimer>
+
+#include <chrono>
 
 class Clock;
 class Settings;
@@ -35,12 +38,28 @@ public:
 
     // Whether the last read found the data server on the session bus at all.
     [[nodiscard]] bool installed() const { return m_last.installed; }
+    // Whether a read has had the data server's answer yet.
+    [[nodiscard]] bool looked() const { return m_looked; }
+
+    // How long `read` waits for the data server. Past it the read answers with the meetings of
+    // the last answer and names the source late; the answer that comes later is kept for the next
+    // read, which does not ask again meanwhile.
+    void setDeadline(std::chrono::milliseconds deadline) { m_deadline = deadline; }
+    static constexpr std::chrono::milliseconds defaultDeadline{10000};
+    // The source's name in notices.
+    static const QString sourceName;
 
 private:
+    void take(const EdsSession::Look& seen);
+
     const Settings& m_settings;
     const Clock& m_clock;
     EdsSession::Look m_last;
     bool m_looked = false;
+    std::chrono::milliseconds m_deadline = defaultDeadline;
+    // The last look asked for, and whether its answer is still to be taken.
+    QFutureWatcher<EdsSession::Look> m_looking;
+    bool m_waiting = false;
     QTimer m_settle;
     // Last, so that its thread has stopped before anything it reports to is gone.
     EdsSession m_session;

@@ -1,6 +1,14 @@
 #include "app/sources/eds_component.h"
 
+#include "icalendar/rule_cost.h"
+
 #include <libecal/libecal.h>
+#include <libical/ical.h>
+
+#include <QDateTime>
+#include <QHash>
+#include <QSet>
+#include <QTimeZone>
 
 #include <memory>
 
@@ -75,6 +83,8 @@ double secondsOf(ICalTime* time, ICalTimezone* fallback) {
 struct Instances {
     Collector* collector;
     ICalTimezone* fallback;
+    // Occurrences taken per uid, for the cap.
+    QHash<QString, int> taken;
 };
 
 gboolean collect(ICalComponent* component, ICalTime* start, ICalTime* end, gpointer data,
@@ -82,6 +92,8 @@ gboolean collect(ICalComponent* component, ICalTime* start, ICalTime* end, gpoin
     auto* instances = static_cast<Instances*>(data);
     CalendarOccurrence occurrence;
     occurrence.uid = QString::fromUtf8(i_cal_component_get_uid(component));
+    if (++instances->taken[occurrence.uid] > EdsComponent::maxOccurrencesPerEvent)
+        return TRUE;
     occurrence.start = secondsOf(start, instances->fallback);
     occurrence.end = secondsOf(end, instances->fallback);
     occurrence.allDay = i_cal_time_is_date(start);
@@ -92,21 +104,98 @@ gboolean collect(ICalComponent* component, ICalTime* start, ICalTime* end, gpoin
     occurrence.location = textOf(i_cal_component_get_location(component));
     occurrence.notes = textOf(i_cal_component_get_description(component));
     instances->collector->found.append(std::move(occurrence));
+    // Past the cap the rest of this series is skipped; the server goes on with the next event.
     return TRUE;
+}
+
+// The server's query language takes times as UTC in this form.
+QByteArray queryTime(double seconds) {
+    return QDateTime::fromSecsSinceEpoch(qint64(seconds), QTimeZone::utc())
+        .toString(QStringLiteral("yyyyMMdd'T'hhmmss'Z'"))
+        .toLatin1();
+}
+
+// Whether expanding the event from its start to `to` would step through more candidate times than
+// the local store allows: a series repeating every second since last month is millions of them.
+bool tooCostly(ICalComponent* component, double to, ICalTimezone* fallback) {
+    const ObjectPtr<ICalTime> start(i_cal_component_get_dtstart(component));
+    if (!start)
+        return false;
+    const double first = secondsOf(start.get(), fallback);
+    for (ObjectPtr<ICalProperty> rule(
+             i_cal_component_get_first_property(component, I_CAL_RRULE_PROPERTY));
+         rule; rule.reset(i_cal_component_get_next_property(component, I_CAL_RRULE_PROPERTY))) {
+        const ObjectPtr<ICalRecurrence> recurrence(i_cal_property_get_rrule(rule.get()));
+        const auto* native = recurrence
+                                 ? static_cast<const icalrecurrencetype*>(
+                                       i_cal_object_get_native(I_CAL_OBJECT(recurrence.get())))
+                                 : nullptr;
+        if (native &&
+            icalendar::estimated_candidates(*native, to - first) > icalendar::affordable_candidates)
+            return true;
+    }
+    return false;
 }
 
 } // namespace
 
 namespace EdsComponent {
 
-QList<CalendarOccurrence> occurrences(ECalClient* client, double from, double to,
-                                      const QStringList& userAddresses) {
+std::optional<QList<CalendarOccurrence>> occurrences(ECalClient* client, double from, double to,
+                                                     const QStringList& userAddresses,
+                                                     GCancellable* cancel) {
+    const double start = from - kZoneMargin;
+    const double end = to + kZoneMargin;
+    // The events themselves first: this is the question that fails when the calendar's backend
+    // cannot answer, and what lets a costly rule be refused before anything is expanded. The
+    // server answers a range question by expanding every series in it, so a series is taken
+    // whole, unasked about the range.
+    const QByteArray query = "(or (has-recurrences?) (occur-in-time-range? (make-time \"" +
+                             queryTime(start) + "\") (make-time \"" + queryTime(end) + "\")))";
+    GSList* events = nullptr;
+    GError* raw = nullptr;
+    if (!e_cal_client_get_object_list_sync(client, query.constData(), &events, cancel, &raw)) {
+        g_clear_error(&raw);
+        return std::nullopt;
+    }
     Collector collector;
     for (const QString& address : userAddresses)
         collector.addresses.append(withoutMailto(address));
-    Instances instances{&collector, e_cal_client_get_default_timezone(client)};
-    e_cal_client_generate_instances_sync(client, time_t(from - kZoneMargin),
-                                         time_t(to + kZoneMargin), nullptr, collect, &instances);
+    ICalTimezone* fallback = e_cal_client_get_default_timezone(client);
+    // A detached instance (with RECURRENCE-ID) is expanded with its series.
+    QSet<QString> uids;
+    QSet<QString> refused;
+    for (GSList* item = events; item; item = item->next) {
+        auto* event = static_cast<ICalComponent*>(item->data);
+        const QString uid = QString::fromUtf8(i_cal_component_get_uid(event));
+        uids.insert(uid);
+        if (tooCostly(event, end, fallback))
+            refused.insert(uid);
+    }
+    if (refused.isEmpty()) {
+        // The server's own expansion, with exceptions and zones as it resolves them.
+        Instances instances{&collector, fallback, {}};
+        e_cal_client_generate_instances_sync(client, time_t(start), time_t(end), cancel, collect,
+                                             &instances);
+    } else {
+        // Event by event, leaving out the refused: the server would expand those whole first.
+        QSet<QString> done;
+        for (GSList* item = events; item; item = item->next) {
+            auto* event = static_cast<ICalComponent*>(item->data);
+            const QString uid = QString::fromUtf8(i_cal_component_get_uid(event));
+            const bool master = !ObjectPtr<ICalProperty>(
+                i_cal_component_get_first_property(event, I_CAL_RECURRENCEID_PROPERTY));
+            if (refused.contains(uid) || done.contains(uid) || !master)
+                continue;
+            done.insert(uid);
+            Instances instances{&collector, fallback, {}};
+            e_cal_client_generate_instances_for_object_sync(
+                client, event, time_t(start), time_t(end), cancel, collect, &instances);
+        }
+    }
+    g_slist_free_full(events, g_object_unref);
+    if (g_cancellable_is_cancelled(cancel))
+        return std::nullopt;
     QList<CalendarOccurrence> overlapping;
     for (CalendarOccurrence& occurrence : collector.found) {
         if (occurrence.end > from && occurrence.start < to)

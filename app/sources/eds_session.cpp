@@ -10,7 +10,10 @@
 
 #include <libecal/libecal.h>
 
+#include <chrono>
+#include <future>
 #include <map>
+#include <mutex>
 #include <thread>
 
 namespace {
@@ -76,10 +79,44 @@ struct EdsSession::State {
         QStringList addresses;
     };
 
-    explicit State(std::function<void()> notify) : changed(std::move(notify)) {}
-    ~State() { forget(); }
+    explicit State(std::function<void()> notify) : notifyChanged(std::move(notify)) {}
+    ~State() {
+        forget();
+        g_object_unref(cancel);
+    }
 
-    std::function<void()> changed;
+    void changed() {
+        const std::lock_guard held(notifyLock);
+        if (notifyChanged)
+            notifyChanged();
+    }
+    // From the session's owner when it goes: nothing is reported after this returns.
+    void silence() {
+        const std::lock_guard held(notifyLock);
+        notifyChanged = nullptr;
+    }
+
+    std::mutex notifyLock;
+    std::function<void()> notifyChanged;
+    // Cancelled when the session ends: a call to a server that hangs returns at once.
+    GCancellable* cancel = g_cancellable_new();
+    // By source uid: the calendar's name and the meetings of its last successful read, standing
+    // in while it fails.
+    struct Kept {
+        QString name;
+        QList<Meeting> meetings;
+    };
+    std::map<QString, Kept> lastGood;
+
+    // The kept meetings of calendar `uid` in the question's window, reported as unreadable.
+    void standIn(const QString& uid, const Question& question, Look& seen, QList<Meeting>& found) {
+        const Kept& kept = lastGood[uid];
+        seen.unreadable.append(kept.name);
+        for (const Meeting& meeting : kept.meetings) {
+            if (meeting.start >= question.from && meeting.start < question.to)
+                found.append(meeting);
+        }
+    }
     GDBusConnection* bus = nullptr;
     ESourceRegistry* registry = nullptr;
     guint registryWatch = 0;
@@ -177,7 +214,7 @@ struct EdsSession::State {
             return &found->second;
         GError* raw = nullptr;
         EClient* client = e_cal_client_connect_sync(source, E_CAL_CLIENT_SOURCE_TYPE_EVENTS,
-                                                    kConnectWaitSeconds, nullptr, &raw);
+                                                    kConnectWaitSeconds, cancel, &raw);
         if (!client) {
             g_clear_error(&raw);
             return nullptr;
@@ -231,8 +268,14 @@ struct EdsSession::State {
     Look look(const Question& question) {
         Look seen;
         seen.reachable = connect(seen.installed);
-        if (!seen.reachable)
+        if (!seen.reachable) {
+            // A registry that went away takes no meeting with it until it is back.
+            QList<Meeting> found;
+            for (const auto& entry : lastGood)
+                standIn(entry.first, question, seen, found);
+            seen.events = CalendarMeetingRules::uniqueByStart(std::move(found));
             return seen;
+        }
         GList* sources = e_source_registry_list_enabled(registry, E_SOURCE_EXTENSION_CALENDAR);
         QList<Meeting> found;
         QStringList present;
@@ -245,18 +288,34 @@ struct EdsSession::State {
             if (question.excluded.contains(uid))
                 continue;
             Calendar* calendar = this->calendar(source);
-            if (!calendar)
+            const std::optional<QList<CalendarOccurrence>> occurrences =
+                calendar
+                    ? EdsComponent::occurrences(calendar->client.get(), question.from, question.to,
+                                                calendar->addresses + question.addresses, cancel)
+                    : std::nullopt;
+            if (!occurrences) {
+                // A factory that crashed or a backend that cannot reach its server: its last
+                // meetings stand until it answers again, through a fresh connection.
+                dropCalendar(uid);
+                lastGood[uid].name = name;
+                standIn(uid, question, seen, found);
                 continue;
-            const QList<CalendarOccurrence> occurrences =
-                EdsComponent::occurrences(calendar->client.get(), question.from, question.to,
-                                          calendar->addresses + question.addresses);
-            for (Meeting& meeting : CalendarMeetingRules::meetingsOf(occurrences, question.from)) {
+            }
+            Kept& kept = lastGood[uid];
+            kept.name = name;
+            QList<Meeting>& good = kept.meetings;
+            good.clear();
+            for (Meeting& meeting : CalendarMeetingRules::meetingsOf(*occurrences, question.from)) {
                 if (meeting.start >= question.to)
                     continue;
                 meeting.calendar = name;
+                good.append(meeting);
                 found.append(std::move(meeting));
             }
         }
+        std::erase_if(lastGood, [&](const auto& entry) {
+            return !present.contains(entry.first) || question.excluded.contains(entry.first);
+        });
         g_list_free_full(sources, g_object_unref);
         // Calendars removed or disabled are no longer watched.
         for (auto it = calendars.begin(); it != calendars.end();) {
@@ -302,33 +361,53 @@ struct EdsSession::State {
 // The session's thread and its GLib main context. Jobs are idle sources on that context; a job
 // still queued when the session ends answers its future with an empty result.
 struct EdsSession::Thread {
-    GMainContext* context = g_main_context_new();
-    GMainLoop* loop = g_main_loop_new(context, FALSE);
-    std::unique_ptr<State> state;
+    // What the worker uses, shared with it: a worker left behind at the end keeps it alive.
+    struct Core {
+        GMainContext* context = g_main_context_new();
+        GMainLoop* loop = g_main_loop_new(context, FALSE);
+        std::unique_ptr<State> state;
+        std::promise<void> ended;
+
+        Core() = default;
+        Core(const Core&) = delete;
+        Core& operator=(const Core&) = delete;
+        ~Core() {
+            g_main_loop_unref(loop);
+            g_main_context_unref(context);
+        }
+    };
+    std::shared_ptr<Core> core = std::make_shared<Core>();
+    std::future<void> ended = core->ended.get_future();
     std::thread worker;
 
-    explicit Thread(std::function<void()> changed)
-        : state(std::make_unique<State>(std::move(changed))) {
-        worker = std::thread([this] {
-            g_main_context_push_thread_default(context);
-            g_main_loop_run(loop);
+    explicit Thread(std::function<void()> changed) {
+        core->state = std::make_unique<State>(std::move(changed));
+        worker = std::thread([core = core] {
+            g_main_context_push_thread_default(core->context);
+            g_main_loop_run(core->loop);
             // Clients and views are released on the context they were made on.
-            state.reset();
-            g_main_context_pop_thread_default(context);
+            core->state.reset();
+            g_main_context_pop_thread_default(core->context);
+            core->ended.set_value();
         });
     }
 
     ~Thread() {
+        core->state->silence();
+        g_cancellable_cancel(core->state->cancel);
         g_main_context_invoke(
-            context,
+            core->context,
             +[](gpointer running) -> gboolean {
                 g_main_loop_quit(static_cast<GMainLoop*>(running));
                 return G_SOURCE_REMOVE;
             },
-            loop);
-        worker.join();
-        g_main_loop_unref(loop);
-        g_main_context_unref(context);
+            core->loop);
+        // Closing the application must not wait on a server that ignores the cancellation.
+        if (ended.wait_for(std::chrono::milliseconds(stopWaitMilliseconds)) ==
+            std::future_status::ready)
+            worker.join();
+        else
+            worker.detach();
     }
 
     template <typename T>
@@ -347,11 +426,11 @@ struct EdsSession::Thread {
 
     template <typename T>
     QFuture<T> post(std::function<T(State&)> work) {
-        auto* job = new Job<T>{std::move(work), QPromise<T>(), state.get(), false};
+        auto* job = new Job<T>{std::move(work), QPromise<T>(), core->state.get(), false};
         QFuture<T> future = job->promise.future();
         job->promise.start();
         g_main_context_invoke_full(
-            context, G_PRIORITY_DEFAULT,
+            core->context, G_PRIORITY_DEFAULT,
             +[](gpointer data) -> gboolean {
                 auto* queued = static_cast<Job<T>*>(data);
                 queued->promise.addResult(queued->work(*queued->state));

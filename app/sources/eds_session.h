@@ -30,6 +30,9 @@ public:
         bool installed = false;
         QList<CalendarOption> calendars;
         QList<Meeting> events;
+        // Names of the calendars that could not be read; their last good meetings are in
+        // `events`, and they are connected afresh at the next look.
+        QStringList unreadable;
     };
     struct Created {
         // The default calendar's name, when the event was saved.
@@ -38,9 +41,13 @@ public:
     };
 
     // `changed` is called on the session's thread whenever a calendar's events, the calendar
-    // list or the registry itself change (the registry quitting included).
+    // list or the registry itself change (the registry quitting included); never once the
+    // session is gone.
     explicit EdsSession(std::function<void()> changed);
+    // Cancels the server call in progress and waits for the thread at most `stopWait`: a server
+    // that ignores the cancellation is left to its thread, which ends on its own.
     ~EdsSession();
+    static constexpr int stopWaitMilliseconds = 2000;
     EdsSession(const EdsSession&) = delete;
     EdsSession& operator=(const EdsSession&) = delete;
 

@@ -108,7 +108,8 @@ TEST_F(ModelOnTime, PassesRunOnTimeWhileTheCalendarStoreIsRead) {
     ASSERT_TRUE(eventually([&] { return model().overlay().eventID() == meeting.id; },
                            std::chrono::seconds(10)));
     EXPECT_TRUE(model().isRefreshing());
-    EXPECT_EQ(m_fantastical->reads, reads) << "the store's read has not ended";
+    // Fantastical is asked beside the store, not after it.
+    EXPECT_EQ(m_fantastical->reads, reads + 1);
 
     busy.release();
     EXPECT_TRUE(eventually([&] { return !model().isRefreshing(); }));

@@ -3,8 +3,10 @@
 #include "app/model/acknowledgment_ledger.h"
 #include "app/model/model_texts.h"
 
+#include <QDir>
 #include <QFile>
 #include <QFileDevice>
+#include <QFileInfo>
 #include <QJsonDocument>
 #include <QSettings>
 
@@ -131,21 +133,39 @@ TEST_F(ModelState, TheLedgerSurvivesARestart) {
     EXPECT_EQ(model().records(), before);
 }
 
-TEST_F(ModelState, ACorruptLedgerStartsEmptyAndIsReplacedByTheNextSave) {
-    writeLedger("{ this is not json");
-    const Meeting meeting = videoMeeting(QStringLiteral("standup"), T0 + 50);
-    m_fantastical->snapshot = snapshotOf({meeting});
-    start();
-    EXPECT_TRUE(model().records().isEmpty());
-    EXPECT_TRUE(model().notice().isEmpty()) << "a corrupt ledger is not reported";
+// A ledger that cannot be decoded is moved aside with the time and the user is told, since its
+// loss may repeat phone alerts already sent; the model starts empty and saves afresh.
+TEST_F(ModelState, ACorruptLedgerIsKeptAsideAndReported) {
+    const QByteArray corrupt[] = {"{ this is not json", "[1, 2]", R"({"standup": 5})"};
+    for (const QByteArray& stored : corrupt) {
+        SCOPED_TRACE(stored.constData());
+        for (const QString& old : QDir(QFileInfo(ledgerPath()).path())
+                                      .entryList({QStringLiteral("*.corrupt-*")}, QDir::Files))
+            QFile::remove(QFileInfo(ledgerPath()).dir().filePath(old));
+        writeLedger(stored);
+        const Meeting meeting = videoMeeting(QStringLiteral("standup"), T0 + 50);
+        m_fantastical->snapshot = snapshotOf({meeting});
+        start();
+        EXPECT_TRUE(model().records().isEmpty());
+        const QDir folder = QFileInfo(ledgerPath()).dir();
+        const QStringList aside =
+            folder.entryList({QFileInfo(ledgerPath()).fileName() + QStringLiteral(".corrupt-*")});
+        ASSERT_EQ(aside.size(), 1);
+        EXPECT_TRUE(aside[0].contains(QStringLiteral("T")) && aside[0].endsWith(QLatin1Char('Z')));
+        EXPECT_EQ(model().notice(), ModelTexts::ledgerKeptAside(aside[0]));
+        QFile kept(folder.filePath(aside[0]));
+        ASSERT_TRUE(kept.open(QIODevice::ReadOnly));
+        EXPECT_EQ(kept.readAll(), stored);
 
-    ASSERT_TRUE(tickAt(T0 + 1)); // shows the alert, which saves
-    const Records saved = readLedger(ledgerPath());
-    ASSERT_EQ(saved.size(), 1);
-    EXPECT_EQ(saved.value(meeting.id).shownAt, T0 + 1);
-    struct stat status {};
-    ASSERT_EQ(::stat(QFile::encodeName(ledgerPath()).constData(), &status), 0);
-    EXPECT_EQ(status.st_mode & 0777, 0600u);
+        ASSERT_TRUE(tickAt(T0 + 1)); // shows the alert, which saves
+        const Records saved = readLedger(ledgerPath());
+        ASSERT_EQ(saved.size(), 1);
+        EXPECT_EQ(saved.value(meeting.id).shownAt, T0 + 1);
+        struct stat status {};
+        ASSERT_EQ(::stat(QFile::encodeName(ledgerPath()).constData(), &status), 0);
+        EXPECT_EQ(status.st_mode & 0777, 0600u);
+        restart();
+    }
 }
 
 TEST_F(ModelState, SavingALargeLedgerDropsRecordsShownLongAgo) {
@@ -244,11 +264,17 @@ TEST_F(ModelState, APreviewModelIsStatic) {
 // The state the pictures of the screens show: connected and read, with a link-less meeting that
 // is listed among the calendar events but never alerts.
 TEST_F(ModelState, ThePicturesStateKeepsALinklessMeetingOutOfTheSchedule) {
-    const Meeting planning{QStringLiteral("preview-2"), QStringLiteral("Weekly planning"),
-                           T0 + 7200, T0 + 9000, QStringLiteral("Work"), std::nullopt,
-                           QStringLiteral("mac"), false, false};
-    const QList<CalendarOption> calendars{{QStringLiteral("preview-work"), QStringLiteral("Work"),
-                                           QStringLiteral("Work account")}};
+    const Meeting planning{QStringLiteral("preview-2"),
+                           QStringLiteral("Weekly planning"),
+                           T0 + 7200,
+                           T0 + 9000,
+                           QStringLiteral("Work"),
+                           std::nullopt,
+                           QStringLiteral("mac"),
+                           false,
+                           false};
+    const QList<CalendarOption> calendars{
+        {QStringLiteral("preview-work"), QStringLiteral("Work"), QStringLiteral("Work account")}};
     start(/*preview=*/true);
     model().showSyntheticState(calendars, planning);
 

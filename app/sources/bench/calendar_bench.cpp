@@ -4,6 +4,7 @@
 #include "app/platform/settings.h"
 #include "app/sources/calendar_file_reader.h"
 #include "app/sources/calendar_ics_reader.h"
+#include "app/sources/file_stamp.h"
 #include "core/clock.h"
 
 #include <QDir>
@@ -12,6 +13,9 @@
 #include <QTimeZone>
 
 #include <benchmark/benchmark.h>
+
+#include <chrono>
+#include <thread>
 
 namespace {
 
@@ -50,6 +54,10 @@ void BM_EventsOfASyncedCalendar(benchmark::State& state) {
             state.SkipWithError("cannot write the calendar");
         out.write(eventNumber(n));
     }
+    // A store is steady once its files' times lie further back than the reader's margin; until
+    // then it reads them again at every refresh.
+    std::this_thread::sleep_for(std::chrono::nanoseconds(FileStamp::unsettledNs) +
+                                std::chrono::seconds(1));
     qputenv("XDG_DATA_HOME", QFile::encodeName(home.path() + QStringLiteral("/data")));
     Settings settings(home.path() + QStringLiteral("/settings.conf"));
     settings.setCalendarRoots({home.path() + QStringLiteral("/cal")});

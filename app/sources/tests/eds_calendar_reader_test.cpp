@@ -20,6 +20,7 @@
 #include <libecal/libecal.h>
 #include <signal.h>
 
+#include <chrono>
 #include <functional>
 
 using namespace CalendarTesting;
@@ -185,7 +186,9 @@ TEST_F(EdsCalendarReaderTest, ListsEveryEnabledCalendarWithItsAccount) {
     EdsCalendarReader reader(m_settings, m_clock);
     EXPECT_FALSE(reader.hasFullAccess()) << "nothing is known before the first read";
 
-    const CalendarRead seen = awaited(reader.read(kMonday));
+    // A data server starting cold may take longer than a read waits for it.
+    const CalendarRead seen =
+        readUntil(reader, kMonday, [](const CalendarRead& read) { return read.access; });
     ASSERT_TRUE(seen.access);
     EXPECT_TRUE(lists(seen.calendars, kTeam));
     // The data server's own local calendar is one of its calendars too.
@@ -333,6 +336,146 @@ TEST_F(EdsCalendarReaderTest, RecoversWhenTheRegistryQuits) {
     EXPECT_TRUE(seen.access);
     EXPECT_TRUE(lists(seen.calendars, kTeam));
     EXPECT_TRUE(hasTitle(seen, "Planning"));
+}
+
+// The calendar factory processes of this test's own session (the factory and the backend
+// processes it starts), found by the session bus they were started on: other sessions on the
+// machine are not touched.
+QList<pid_t> calendarFactories() {
+    const QByteArray bus = "DBUS_SESSION_BUS_ADDRESS=" + qgetenv("DBUS_SESSION_BUS_ADDRESS");
+    QList<pid_t> found;
+    for (const QString& entry : QDir(QStringLiteral("/proc")).entryList(QDir::Dirs)) {
+        bool number = false;
+        const pid_t pid = pid_t(entry.toInt(&number));
+        if (!number)
+            continue;
+        QFile command(QStringLiteral("/proc/%1/comm").arg(pid));
+        QFile environment(QStringLiteral("/proc/%1/environ").arg(pid));
+        if (!command.open(QIODevice::ReadOnly) || !environment.open(QIODevice::ReadOnly))
+            continue;
+        if (!command.readAll().startsWith("evolution-calen"))
+            continue;
+        if (environment.readAll().split('\0').contains(bus))
+            found.append(pid);
+    }
+    return found;
+}
+
+// Stops the calendar factories while it lives, as a backend that hangs on its server would.
+class StoppedFactories {
+public:
+    StoppedFactories() : m_pids(calendarFactories()) {
+        for (const pid_t pid : std::as_const(m_pids))
+            ::kill(pid, SIGSTOP);
+    }
+    ~StoppedFactories() {
+        for (const pid_t pid : std::as_const(m_pids))
+            ::kill(pid, SIGCONT);
+    }
+    StoppedFactories(const StoppedFactories&) = delete;
+    StoppedFactories& operator=(const StoppedFactories&) = delete;
+    [[nodiscard]] bool any() const { return !m_pids.isEmpty(); }
+
+private:
+    QList<pid_t> m_pids;
+};
+
+// A factory that hangs past the deadline holds up no calendar folder: a meeting added to a folder
+// meanwhile is read at once, the data server's last meetings stand in for it, and it is named
+// late. Its answer, once it comes, is used again.
+TEST_F(EdsCalendarReaderTest, AHangingFactoryDelaysNoFolderAndHidesNoMeeting) {
+    const QString vdir = QDir::homePath() + QStringLiteral("/.calendars/folder");
+    writeFile(vdir + QStringLiteral("/one.ics"),
+              calendar(stamped("UID:one\r\nSUMMARY:Folder one\r\n"
+                               "DTSTART:20250303T110000Z\r\nDTEND:20250303T111500Z\r\n")));
+    auto server = std::make_unique<EdsCalendarReader>(m_settings, m_clock);
+    EdsCalendarReader& eds = *server;
+    eds.setDeadline(std::chrono::milliseconds(1500));
+    DesktopCalendarReader reader(std::move(server),
+                                 std::make_unique<CalendarFileReader>(m_settings, m_clock));
+    ASSERT_TRUE(hasTitle(readTeam(reader), "Planning"));
+    {
+        const StoppedFactories stopped;
+        ASSERT_TRUE(stopped.any());
+        writeFile(vdir + QStringLiteral("/two.ics"),
+                  calendar(stamped("UID:two\r\nSUMMARY:Folder two\r\n"
+                                   "DTSTART:20250303T120000Z\r\nDTEND:20250303T121500Z\r\n")));
+        // Twice: the second read must not queue a question behind the one still unanswered.
+        for (int round = 0; round < 2; ++round) {
+            SCOPED_TRACE(round);
+            const CalendarRead seen = awaited(reader.read(kMonday), 60000);
+            EXPECT_TRUE(hasTitle(seen, "Folder two"));
+            EXPECT_TRUE(hasTitle(seen, "Planning"));
+            EXPECT_EQ(seen.late, QStringList{EdsCalendarReader::sourceName});
+        }
+    }
+    const CalendarRead after =
+        readUntil(reader, kMonday, [](const CalendarRead& read) { return read.late.isEmpty(); });
+    EXPECT_TRUE(after.late.isEmpty());
+    EXPECT_TRUE(hasTitle(after, "Planning"));
+    EXPECT_TRUE(hasTitle(after, "Folder two"));
+}
+
+// A factory that crashes takes no meeting along: its calendars' last meetings stand until it is
+// back, and every read meanwhile still holds them.
+TEST_F(EdsCalendarReaderTest, AFactoryKilledKeepsTheLastMeetings) {
+    EdsCalendarReader reader(m_settings, m_clock);
+    ASSERT_TRUE(hasTitle(readTeam(reader), "Planning"));
+    const QList<pid_t> factories = calendarFactories();
+    ASSERT_FALSE(factories.isEmpty());
+    for (const pid_t pid : factories)
+        ASSERT_EQ(::kill(pid, SIGKILL), 0);
+    for (int round = 0; round < 3; ++round) {
+        SCOPED_TRACE(round);
+        const CalendarRead seen = awaited(reader.read(kMonday));
+        EXPECT_TRUE(hasTitle(seen, "Planning"));
+        EXPECT_TRUE(hasTitle(seen, "Weekly sync"));
+    }
+    // Connected afresh, it answers again.
+    const CalendarRead back = readUntil(reader, kMonday, [](const CalendarRead& read) {
+        return read.unreadable.isEmpty() && read.late.isEmpty() && hasTitle(read, "Planning");
+    });
+    EXPECT_TRUE(back.unreadable.isEmpty());
+    EXPECT_TRUE(hasTitle(back, "Planning"));
+}
+
+// An event repeating every second in a shared CalDAV calendar would be millions of instances at
+// every read; it is refused before the server expands it, and the rest of the calendar is read
+// as ever.
+TEST_F(EdsCalendarReaderTest, AnEventRepeatingEverySecondIsRefused) {
+    EdsCalendarReader reader(m_settings, m_clock);
+    ASSERT_TRUE(hasTitle(readTeam(reader), "Planning"));
+    const ObjectPtr<ECalClient> client = teamClient();
+    ASSERT_TRUE(client);
+    const QByteArray description = "DESCRIPTION:" + QByteArray(4000, 'x') + "\r\n";
+    const QList<QByteArray> added{
+        stamped("UID:every-second\r\nSUMMARY:Every second\r\nDTSTART:20250303T000000Z\r\n"
+                "DTEND:20250303T000001Z\r\nRRULE:FREQ=SECONDLY\r\n" +
+                description),
+        stamped("UID:every-week\r\nSUMMARY:Every week\r\nDTSTART:20250303T160000Z\r\n"
+                "DTEND:20250303T163000Z\r\nRRULE:FREQ=WEEKLY\r\n" +
+                description),
+    };
+    for (const QByteArray& text : added) {
+        const ObjectPtr<ICalComponent> component(
+            i_cal_component_new_from_string(text.mid(text.indexOf("BEGIN:VEVENT")).constData()));
+        ASSERT_TRUE(component);
+        ASSERT_TRUE(e_cal_client_create_object_sync(
+            client.get(), component.get(), E_CAL_OPERATION_FLAG_NONE, nullptr, nullptr, nullptr));
+    }
+    const CalendarRead seen = readUntil(
+        reader, kMonday, [](const CalendarRead& read) { return hasTitle(read, "Every week"); });
+    const auto count = [&](const QString& title) {
+        return std::count_if(seen.events.cbegin(), seen.events.cend(),
+                             [&](const Meeting& meeting) { return meeting.title == title; });
+    };
+    EXPECT_EQ(count(QStringLiteral("Every week")), 2);
+    EXPECT_EQ(count(QStringLiteral("Every second")), 0);
+    EXPECT_TRUE(hasTitle(seen, "Planning"));
+    EXPECT_TRUE(hasTitle(seen, "Weekly sync"));
+    for (const char* uid : {"every-second", "every-week"})
+        e_cal_client_remove_object_sync(client.get(), uid, nullptr, E_CAL_OBJ_MOD_ALL,
+                                        E_CAL_OPERATION_FLAG_NONE, nullptr, nullptr);
 }
 
 // Run on a bus where nothing provides the data server (a desktop without it).

@@ -55,6 +55,13 @@ Card {
                     onClicked: DesktopActions.connectFantasticalFolder(AppModel)
                 }
                 Footnote {
+                    objectName: "calendarHealth"
+                    Layout.fillWidth: true
+                    visible: AppModel.calendarHealth !== ""
+                    text: AppModel.calendarHealth
+                    color: Palette.caution
+                }
+                Footnote {
                     objectName: "lastRead"
                     Layout.fillWidth: true
                     text: AppModel.lastSuccessfulRead === undefined
