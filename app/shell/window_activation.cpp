@@ -8,6 +8,7 @@
 #include <xcb/xcb.h>
 
 #include <algorithm>
+#include <cstdlib>
 #include <cstring>
 #include <memory>
 #include <utility>
@@ -22,13 +23,13 @@ xcb_atom_t atom(xcb_connection_t* connection, const char* name) {
         xcb_intern_atom_reply(connection, xcb_intern_atom(connection, 0, std::strlen(name), name),
                               nullptr),
         &std::free);
-    return reply ? reply->atom : XCB_ATOM_NONE;
+    return reply ? reply->atom : xcb_atom_t(XCB_ATOM_NONE);
 }
 
 xcb_window_t rootOf(xcb_connection_t* connection, xcb_window_t window) {
     const std::unique_ptr<xcb_query_tree_reply_t, decltype(&std::free)> tree(
         xcb_query_tree_reply(connection, xcb_query_tree(connection, window), nullptr), &std::free);
-    return tree ? tree->root : XCB_WINDOW_NONE;
+    return tree ? tree->root : xcb_window_t(XCB_WINDOW_NONE);
 }
 
 // The startup-notification protocol: a text sent to the root in 20-byte pieces, the first with

@@ -102,12 +102,12 @@ protected:
     // Starts a check as the user does and waits for its answer.
     std::optional<UpdateCheckResult> userCheck() {
         std::optional<UpdateCheckResult> answer;
-        QObject::connect(m_updater.get(), &Updater::checkFinished, m_updater.get(),
-                         [&answer](const UpdateCheckResult& result) { answer = result; });
+        const QMetaObject::Connection heard =
+            QObject::connect(m_updater.get(), &Updater::checkFinished, m_updater.get(),
+                             [&answer](const UpdateCheckResult& result) { answer = result; });
         m_updater->checkForUpdates();
-        if (!eventually([&] { return answer.has_value(); }))
-            return std::nullopt;
-        QObject::disconnect(m_updater.get(), &Updater::checkFinished, nullptr, nullptr);
+        eventually([&] { return answer.has_value(); });
+        QObject::disconnect(heard);
         return answer;
     }
 

@@ -85,5 +85,12 @@ void SecureFieldAccessibility::install() {
     Q_UNUSED(installed)
 }
 
+namespace {
+
 // At load as well: an interface Qt Quick made for a field before the field asked would be kept.
-Q_CONSTRUCTOR_FUNCTION(SecureFieldAccessibility::install)
+void installAtLoad() {
+    SecureFieldAccessibility::install();
+}
+Q_CONSTRUCTOR_FUNCTION(installAtLoad)
+
+} // namespace

@@ -1,7 +1,6 @@
 // The settings screen's secure fields as assistive tools meet them: in the tree, named, marked as
 // password fields, and never telling what they hold.
 #include <QAccessible>
-#include <QAccessibleTextInterface>
 #include <QQmlComponent>
 #include <QQmlEngine>
 #include <QQuickItem>
