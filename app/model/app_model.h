@@ -348,6 +348,8 @@ private:
 
     int m_scheduleRevision = 0;
     Overlay m_overlay;
+    // The sample alert is up: it follows no calendar, so a refresh never closes it.
+    bool m_sampleShown = false;
     QTimer m_timer;
     double m_refreshAt = distantPast;
     QSet<QString> m_pendingAcks;

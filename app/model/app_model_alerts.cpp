@@ -61,12 +61,9 @@ QCoro::Task<> AppModel::tick() {
 }
 
 void AppModel::show(const Meeting& meeting) {
-    AlertRecord record = recordOf(meeting.id);
-    record.shownAt = now();
-    setRecord(meeting.id, record);
-    save();
+    m_sampleShown = false;
     QPointer<AppModel> self(this);
-    m_overlay.show(
+    const bool shown = m_overlay.show(
         meeting,
         [self, id = meeting.id] {
             if (self)
@@ -76,6 +73,14 @@ void AppModel::show(const Meeting& meeting) {
             if (self)
                 self->snooze(meeting);
         });
+    // Stamped once it is up: with no display, the alert is retried every pass, and the ledger
+    // must not be rewritten each time.
+    if (!shown)
+        return;
+    AlertRecord record = recordOf(meeting.id);
+    record.shownAt = now();
+    setRecord(meeting.id, record);
+    save();
 }
 
 QCoro::Task<> AppModel::acknowledge(QString id) {
@@ -145,8 +150,10 @@ void AppModel::previewAlert() {
                          false};
     QPointer<AppModel> self(this);
     const auto close = [self] {
-        if (self)
-            self->m_overlay.close();
+        if (!self)
+            return;
+        self->m_sampleShown = false;
+        self->m_overlay.close();
     };
-    m_overlay.show(sample, close, close);
+    m_sampleShown = m_overlay.show(sample, close, close);
 }

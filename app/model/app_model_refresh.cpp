@@ -250,7 +250,7 @@ void AppModel::finishSources(double now) {
                    &AppModel::statusChanged);
 
     const std::optional<QString>& shown = m_overlay.eventID();
-    if (!shown)
+    if (!shown || m_sampleShown)
         return;
     const auto current =
         std::find_if(m_meetings.cbegin(), m_meetings.cend(),

@@ -10,8 +10,11 @@
 
 #include <QApplication>
 
-AppDelegate::AppDelegate(QStringList arguments, QObject* parent)
-    : QObject(parent), m_arguments(std::move(arguments)), m_window(UpdateManager::shared()) {}
+#include <utility>
+
+AppDelegate::AppDelegate(QStringList arguments, QString startToken, QObject* parent)
+    : QObject(parent), m_arguments(std::move(arguments)), m_startToken(std::move(startToken)),
+      m_window(UpdateManager::shared()) {}
 
 AppDelegate::~AppDelegate() {
     AppModel::setInstance(nullptr);
@@ -34,7 +37,7 @@ void AppDelegate::start() {
     UpdateManager::shared()->start(&appModel, m_arguments);
     m_tray = std::make_unique<TrayIcon>(appModel, [] { return SystemClock().now(); });
     connect(m_tray.get(), &TrayIcon::commandChosen, this, &AppDelegate::perform);
-    connect(m_tray.get(), &TrayIcon::clicked, this, &AppDelegate::openWindow);
+    connect(m_tray.get(), &TrayIcon::clicked, this, [this] { openWindow(); });
     m_tray->show();
 
     if (m_arguments.contains(StartFlags::previewOverlay)) {
@@ -42,11 +45,11 @@ void AppDelegate::start() {
                 Qt::SingleShotConnection);
     }
     if (!m_arguments.contains(StartFlags::background))
-        openWindow();
+        openWindow(std::exchange(m_startToken, {}));
 }
 
-void AppDelegate::openWindow() {
-    m_window.open();
+void AppDelegate::openWindow(const QString& token) {
+    m_window.open(token);
 }
 
 void AppDelegate::perform(MenuContent::Command command) {
@@ -61,7 +64,7 @@ void AppDelegate::perform(MenuContent::Command command) {
         appModel.previewAlert();
         break;
     case MenuContent::Command::checkForUpdates:
-        UpdateManager::shared()->checkForUpdates();
+        UpdateManager::shared()->checkForUpdatesFromTray();
         break;
     case MenuContent::Command::refresh:
         appModel.requestRefresh();

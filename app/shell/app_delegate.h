@@ -18,7 +18,8 @@ class AppDelegate : public QObject {
     Q_OBJECT
 
 public:
-    explicit AppDelegate(QStringList arguments, QObject* parent = nullptr);
+    // `startToken` is the launcher's activation token for the window this start opens.
+    explicit AppDelegate(QStringList arguments, QString startToken = {}, QObject* parent = nullptr);
     ~AppDelegate() override;
 
     // The model, created on first use (a preview model with "--preview" among the arguments).
@@ -27,8 +28,9 @@ public:
     // Starts the updater, puts the icon in the tray and, unless started in the background, opens
     // the window.
     void start();
-    // Shows, raises and activates the window, building it on first use.
-    void openWindow();
+    // Shows, raises and activates the window, building it on first use; `token` is the caller's
+    // activation token, when it has one.
+    void openWindow(const QString& token = {});
     void perform(MenuContent::Command command);
     // Before the process ends: the ledger saved and no alert left on screen.
     void stop();
@@ -37,6 +39,7 @@ public:
 
 private:
     QStringList m_arguments;
+    QString m_startToken;
     // The alert panels' clock; declared before the model, which owns the panels.
     SystemClock m_panelClock;
     std::unique_ptr<AppModel> m_model;

@@ -1,20 +1,21 @@
 #include "app/shell/application_adaptor.h"
 
 #include "app/shell/single_instance.h"
+#include "app/shell/window_activation.h"
 
 ApplicationAdaptor::ApplicationAdaptor(SingleInstance* instance)
     : QDBusAbstractAdaptor(instance), m_instance(instance) {}
 
-void ApplicationAdaptor::Activate(const QVariantMap& /*platformData*/) {
-    Q_EMIT m_instance->activateRequested();
+void ApplicationAdaptor::Activate(const QVariantMap& platformData) {
+    Q_EMIT m_instance->activateRequested(WindowActivation::tokenFrom(platformData));
 }
 
-void ApplicationAdaptor::Open(const QStringList& /*uris*/, const QVariantMap& /*platformData*/) {
-    Q_EMIT m_instance->activateRequested();
+void ApplicationAdaptor::Open(const QStringList& /*uris*/, const QVariantMap& platformData) {
+    Q_EMIT m_instance->activateRequested(WindowActivation::tokenFrom(platformData));
 }
 
 void ApplicationAdaptor::ActivateAction(const QString& actionName,
                                         const QVariantList& /*parameter*/,
-                                        const QVariantMap& /*platformData*/) {
-    Q_EMIT m_instance->actionRequested(actionName);
+                                        const QVariantMap& platformData) {
+    Q_EMIT m_instance->actionRequested(actionName, WindowActivation::tokenFrom(platformData));
 }

@@ -1,5 +1,7 @@
 #include "app/shell/dashboard_window.h"
 
+#include "app/shell/window_activation.h"
+
 #include <QLoggingCategory>
 #include <QQmlComponent>
 #include <QQmlEngine>
@@ -31,6 +33,13 @@ void DashboardWindow::build() {
         return;
     }
     m_window->setObjectName(QStringLiteral("dashboard"));
+    connect(m_window, &QWindow::visibleChanged, this, [this](bool visible) {
+        if (visible || !m_window)
+            return;
+        // Dropped after the close has run its course; the next open builds a fresh one.
+        m_window->deleteLater();
+        m_window = nullptr;
+    });
     connect(m_window, &QQuickWindow::frameSwapped, this, [this] {
         if (m_shown)
             return;
@@ -39,12 +48,10 @@ void DashboardWindow::build() {
     });
 }
 
-void DashboardWindow::open() {
+void DashboardWindow::open(const QString& token) {
     if (!m_window)
         build();
     if (!m_window)
         return;
-    m_window->show();
-    m_window->raise();
-    m_window->requestActivate();
+    WindowActivation::activate(m_window, token);
 }

@@ -8,8 +8,9 @@
 
 class QQmlEngine;
 
-// The main window, identified as "dashboard": built on first need, then kept and only hidden when
-// the user closes it, so reopening it is instant and keeps its place and section.
+// The main window, identified as "dashboard": built when it opens and dropped when the user closes
+// it, so a reopened window starts on the alert schedule, with no sheet left open and with the
+// settings read afresh. The QML engine stays, so building it again is quick.
 class DashboardWindow : public QObject {
     Q_OBJECT
 
@@ -18,8 +19,9 @@ public:
     explicit DashboardWindow(QObject* updates, QObject* parent = nullptr);
     ~DashboardWindow() override;
 
-    // Shows the window, raises it above the others and gives it the keyboard.
-    void open();
+    // Shows the window, raises it above the others and gives it the keyboard, with the launcher's
+    // activation `token` as the proof that the user asked, when there is one.
+    void open(const QString& token = {});
     [[nodiscard]] bool isBuilt() const { return m_window != nullptr; }
     [[nodiscard]] QQuickWindow* window() const { return m_window; }
 

@@ -4,32 +4,17 @@
 #include "app/shell/app_delegate.h"
 #include "app/shell/single_instance.h"
 #include "app/shell/termination_signals.h"
+#include "app/shell/window_activation.h"
 
 #include <QApplication>
-#include <QHash>
 
 #include <cstdio>
 
 namespace HourwardApp {
 
-namespace {
-
-MenuContent::Command commandForAction(const QString& action) {
-    static const QHash<QString, MenuContent::Command> commands{
-        {QStringLiteral("open"), MenuContent::Command::openWindow},
-        {QStringLiteral("preview-alert"), MenuContent::Command::previewAlert},
-        {QStringLiteral("refresh"), MenuContent::Command::refresh},
-        {QStringLiteral("pause-alerts"), MenuContent::Command::pauseAlerts},
-        {QStringLiteral("resume-alerts"), MenuContent::Command::resumeAlerts},
-        {QStringLiteral("check-for-updates"), MenuContent::Command::checkForUpdates},
-        {QStringLiteral("quit"), MenuContent::Command::quit},
-    };
-    return commands.value(action, MenuContent::Command::none);
-}
-
-} // namespace
-
 int run(int& argc, char** argv) {
+    // Before the platform reads and clears them for a first window this start may never show.
+    const QVariantMap startTokens = WindowActivation::platformDataAtStart();
     preferXcbOnWayland();
     QApplication application(argc, argv);
     QApplication::setApplicationName(QStringLiteral("Hourward"));
@@ -45,7 +30,7 @@ int run(int& argc, char** argv) {
     case SingleInstance::Claim::owned:
         break;
     case SingleInstance::Claim::heldElsewhere:
-        if (SingleInstance::activateRunning())
+        if (SingleInstance::activateRunning(startTokens))
             return 0;
         std::fputs("Hourward is already running but did not answer. Quit it and start again.\n",
                    stderr);
@@ -56,12 +41,18 @@ int run(int& argc, char** argv) {
         break;
     }
 
-    AppDelegate delegate(QApplication::arguments());
+    AppDelegate delegate(QApplication::arguments(), WindowActivation::tokenFrom(startTokens));
     QObject::connect(&instance, &SingleInstance::activateRequested, &delegate,
                      &AppDelegate::openWindow);
-    QObject::connect(
-        &instance, &SingleInstance::actionRequested, &delegate,
-        [&delegate](const QString& action) { delegate.perform(commandForAction(action)); });
+    QObject::connect(&instance, &SingleInstance::actionRequested, &delegate,
+                     [&delegate](const QString& action, const QString& token) {
+                         const MenuContent::Command command =
+                             MenuContent::commandForBusAction(action);
+                         if (command == MenuContent::Command::openWindow)
+                             delegate.openWindow(token);
+                         else
+                             delegate.perform(command);
+                     });
     delegate.start();
     const int status = QApplication::exec();
     delegate.stop();

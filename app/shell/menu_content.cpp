@@ -1,13 +1,17 @@
 #include "app/shell/menu_content.h"
 
 #include <QDateTime>
+#include <QHash>
 
 namespace MenuContent {
 
 namespace {
 
+// Menus read "&" as the mark of a keyboard shortcut; texts from calendars show it as it is.
 Entry label(const QString& text) {
-    return {Entry::Kind::label, text, Command::none};
+    QString shown = text;
+    shown.replace(QLatin1Char('&'), QStringLiteral("&&"));
+    return {Entry::Kind::label, shown, Command::none};
 }
 
 Entry separator() {
@@ -19,6 +23,17 @@ Entry command(const QString& text, Command what) {
 }
 
 } // namespace
+
+Command commandForBusAction(const QString& name) {
+    static const QHash<QString, Command> served{
+        {QStringLiteral("open"), Command::openWindow},
+        {QStringLiteral("preview-alert"), Command::previewAlert},
+        {QStringLiteral("refresh"), Command::refresh},
+        {QStringLiteral("resume-alerts"), Command::resumeAlerts},
+        {QStringLiteral("check-for-updates"), Command::checkForUpdates},
+    };
+    return served.value(name, Command::none);
+}
 
 std::optional<Meeting> nextMeeting(const QList<Meeting>& scheduled, double now) {
     for (const Meeting& meeting : scheduled) {

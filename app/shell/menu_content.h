@@ -27,12 +27,20 @@ enum class Command {
 struct Entry {
     enum class Kind { label, separator, command };
 
+    // As the menu takes it: an "&" in a label is doubled so that it is shown, not taken for a
+    // keyboard shortcut.
+
     Kind kind = Kind::label;
     QString text;
     Command command = Command::none;
 
     bool operator==(const Entry&) const = default;
 };
+
+// The command a program on the session bus asks for by name through ActivateAction. Only
+// commands that show something or make alerts more likely are served; pausing alerts and quitting
+// answer `none`, as does any unknown name.
+[[nodiscard]] Command commandForBusAction(const QString& name);
 
 // The first scheduled meeting that has not started; one that started a second ago is over for the
 // menu, even while it runs.

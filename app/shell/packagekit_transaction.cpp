@@ -7,6 +7,7 @@
 #include <QDBusPendingReply>
 #include <QDBusServiceWatcher>
 #include <QObject>
+#include <QTimer>
 
 #include <memory>
 #include <utility>
@@ -37,6 +38,10 @@ public Q_SLOTS:
         outcome.busError = QStringLiteral("org.freedesktop.DBus.Error.NoReply");
         end();
     }
+    void expire() {
+        outcome.busError = PackageKitTransaction::timedOut;
+        end();
+    }
 
 Q_SIGNALS:
     void ended();
@@ -63,7 +68,7 @@ QDBusMessage transactionCall(const QString& path, const QString& method,
 namespace PackageKitTransaction {
 
 QCoro::Task<PackageKitOutcome> run(QDBusConnection bus, QString method, QVariantList arguments,
-                                   bool interactive) {
+                                   bool interactive, std::chrono::milliseconds deadline) {
     PackageKitOutcome failed;
     const QDBusMessage create =
         QDBusMessage::createMethodCall(PackageKit::service, PackageKit::path, PackageKit::interface,
@@ -107,8 +112,15 @@ QCoro::Task<PackageKitOutcome> run(QDBusConnection bus, QString method, QVariant
         failed.busError = called.error().name();
         co_return failed;
     }
-    if (!receiver->done)
+    if (!receiver->done) {
+        QTimer limit;
+        limit.setSingleShot(true);
+        QObject::connect(&limit, &QTimer::timeout, receiver.get(), &TransactionSignals::expire);
+        limit.start(deadline);
         co_await qCoro(receiver.get(), &TransactionSignals::ended);
+        if (receiver->outcome.busError == timedOut)
+            bus.asyncCall(transactionCall(path, QStringLiteral("Cancel"), {}));
+    }
     co_return std::move(receiver->outcome);
 }
 

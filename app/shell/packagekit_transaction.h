@@ -6,6 +6,7 @@
 #include <QString>
 #include <QVariantList>
 
+#include <chrono>
 #include <optional>
 
 // PackageKit's numbers that this code relies on (its enumerations; bit fields are 1 << value).
@@ -57,7 +58,11 @@ struct PackageKitOutcome {
 // and collects what it reports until it finishes.
 namespace PackageKitTransaction {
 
+// A transaction still running at `deadline` is cancelled and ends with the busError
+// `timedOut`: a daemon stuck on a lock or a mirror never holds the updater busy for good.
 QCoro::Task<PackageKitOutcome> run(QDBusConnection bus, QString method, QVariantList arguments,
-                                   bool interactive);
+                                   bool interactive, std::chrono::milliseconds deadline);
+
+inline const QString timedOut = QStringLiteral("org.freedesktop.DBus.Error.Timeout");
 
 } // namespace PackageKitTransaction

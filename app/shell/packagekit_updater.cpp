@@ -80,13 +80,43 @@ void PackageKitUpdater::checkForUpdates() {
     check(CheckKind::userStarted);
 }
 
+void PackageKitUpdater::installUpdate() {
+    if (const std::optional<QString> found = std::exchange(m_found, std::nullopt))
+        offerInstallation(*found, true);
+}
+
+void PackageKitUpdater::report(bool userStarted, UpdateCheckResult result) {
+    if (userStarted)
+        Q_EMIT checkFinished(result);
+}
+
+namespace {
+
+// Why a transaction failed, in words for the user.
+QString failureReason(const PackageKitOutcome& outcome) {
+    if (outcome.busError == PackageKitTransaction::timedOut)
+        return QStringLiteral("PackageKit took too long to answer.");
+    if (outcome.busError)
+        return QStringLiteral("PackageKit could not be reached.");
+    if (!outcome.errorDetails.isEmpty())
+        return outcome.errorDetails;
+    return QStringLiteral("PackageKit reported an error.");
+}
+
+} // namespace
+
 QCoro::Task<> PackageKitUpdater::check(CheckKind kind) {
-    if (!m_started || m_busy)
-        co_return;
     const bool userStarted = kind == CheckKind::userStarted;
+    if (!m_started || m_busy) {
+        report(userStarted, {UpdateCheckResult::Kind::failed,
+                             m_started ? QStringLiteral("Another update task is still running.")
+                                       : QStringLiteral("PackageKit could not be reached.")});
+        co_return;
+    }
     if (const std::optional<QString> refusal = m_delegate.mayPerformUpdateCheck()) {
         if (userStarted)
             Q_EMIT messageForUser(*refusal);
+        report(userStarted, {UpdateCheckResult::Kind::failed, *refusal});
         co_return;
     }
     QPointer<PackageKitUpdater> self(this);
@@ -97,8 +127,9 @@ QCoro::Task<> PackageKitUpdater::check(CheckKind kind) {
     if (!userStarted && (!refreshed || now - *refreshed >= refreshInterval)) {
         // Lists younger than a day are used as they are.
         const QVariantList notForced = QVariantList() << false;
-        const PackageKitOutcome refresh = co_await PackageKitTransaction::run(
-            m_options.bus, QStringLiteral("RefreshCache"), notForced, false);
+        const PackageKitOutcome refresh =
+            co_await PackageKitTransaction::run(m_options.bus, QStringLiteral("RefreshCache"),
+                                                notForced, false, m_options.checkDeadline);
         if (!self)
             co_return;
         // A failed refresh is tried again at the next scheduled check; the check itself goes on
@@ -108,23 +139,34 @@ QCoro::Task<> PackageKitUpdater::check(CheckKind kind) {
     }
 
     const QVariantList anyUpdate = QVariantList() << QVariant::fromValue(PackageKit::noFilter);
-    const PackageKitOutcome updates = co_await PackageKitTransaction::run(
-        m_options.bus, QStringLiteral("GetUpdates"), anyUpdate, userStarted);
+    const PackageKitOutcome updates =
+        co_await PackageKitTransaction::run(m_options.bus, QStringLiteral("GetUpdates"), anyUpdate,
+                                            userStarted, m_options.checkDeadline);
     if (!self)
         co_return;
     setBusy(false);
-    if (!updates.succeeded())
+    if (!updates.succeeded()) {
+        report(userStarted, {UpdateCheckResult::Kind::failed, failureReason(updates)});
         co_return;
+    }
 
     std::optional<QString> found;
     for (const PackageKitPackage& package : updates.packages) {
         if (package.name() == packageName)
             found = package.id;
     }
-    if (!found || !(userStarted || automaticallyDownloadsUpdates()))
+    if (!found) {
+        report(userStarted, {UpdateCheckResult::Kind::upToDate, {}});
         co_return;
-
-    offerInstallation(*found, userStarted);
+    }
+    if (userStarted) {
+        // "name;version;arch;data": the user sees the version and decides.
+        m_found = found;
+        report(true, {UpdateCheckResult::Kind::found, found->section(QLatin1Char(';'), 1, 1)});
+        co_return;
+    }
+    if (automaticallyDownloadsUpdates())
+        offerInstallation(*found, false);
 }
 
 void PackageKitUpdater::offerInstallation(const QString& packageID, bool userStarted) {
@@ -146,10 +188,14 @@ QCoro::Task<> PackageKitUpdater::install(QString packageID, bool interactive) {
     // administrator's approval; one of its own may not.
     const QVariantList trustedUpdate =
         QVariantList() << QVariant::fromValue(PackageKit::onlyTrusted) << QStringList(packageID);
-    co_await PackageKitTransaction::run(m_options.bus, QStringLiteral("UpdatePackages"),
-                                        trustedUpdate, interactive);
-    if (self)
-        setBusy(false);
+    const PackageKitOutcome installed =
+        co_await PackageKitTransaction::run(m_options.bus, QStringLiteral("UpdatePackages"),
+                                            trustedUpdate, interactive, m_options.installDeadline);
+    if (!self)
+        co_return;
+    setBusy(false);
+    if (interactive && !installed.succeeded())
+        Q_EMIT installFailed(failureReason(installed));
 }
 
 void PackageKitUpdater::setBusy(bool busy) {

@@ -17,8 +17,9 @@
 #include <optional>
 
 // Updates the installed package through PackageKit: checks for a newer version of this one
-// package, installs it with only-trusted transactions, and relaunches into the new program once
-// it is on disk, whoever put it there. Every step first asks the delegate.
+// package, installs it with only-trusted transactions (on its own only when the user chose
+// automatic installation; a check the user started waits for "Install"), and relaunches into the
+// new program once it is on disk, whoever put it there. Every step first asks the delegate.
 class PackageKitUpdater final : public Updater {
     Q_OBJECT
 
@@ -42,6 +43,9 @@ public:
         std::chrono::milliseconds checkInterval = std::chrono::hours(4);
         // How long the program must stay unchanged before a replacement counts.
         std::chrono::milliseconds settleTime = ExecutableWatch::defaultSettleTime;
+        // How long one transaction may run: a check, or an installation with its download.
+        std::chrono::milliseconds checkDeadline = std::chrono::minutes(5);
+        std::chrono::milliseconds installDeadline = std::chrono::minutes(30);
     };
 
     PackageKitUpdater(UpdaterDelegate& delegate, Options options, QObject* parent = nullptr);
@@ -57,6 +61,7 @@ public:
     // daemon; a replaced program still leads to a relaunch.
     QCoro::Task<bool> startUpdater() override;
     void checkForUpdates() override;
+    void installUpdate() override;
 
     enum class CheckKind { scheduled, userStarted };
     // One check, and the installation it leads to when the delegate lets it run at once.
@@ -66,6 +71,8 @@ private:
     // Hands the installation to the delegate, or runs it at once when the delegate declines.
     void offerInstallation(const QString& packageID, bool userStarted);
     QCoro::Task<> install(QString packageID, bool interactive);
+    // Ends a check the user started; scheduled checks report nothing.
+    void report(bool userStarted, UpdateCheckResult result);
     void setBusy(bool busy);
     void scheduleChecks();
     void executableReplaced();
@@ -77,4 +84,6 @@ private:
     bool m_started = false;
     bool m_busy = false;
     bool m_relaunchWaiting = false;
+    // The update the last check the user started found, waiting for "Install".
+    std::optional<QString> m_found;
 };

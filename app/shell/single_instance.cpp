@@ -41,21 +41,10 @@ SingleInstance::Claim SingleInstance::claim() {
     return Claim::heldElsewhere;
 }
 
-bool SingleInstance::activateRunning() {
+bool SingleInstance::activateRunning(const QVariantMap& platformData) {
     QDBusMessage call = QDBusMessage::createMethodCall(
         busName, objectPath, QStringLiteral("org.freedesktop.Application"),
         QStringLiteral("Activate"));
-    // Launchers hand a second start the token that lets the first raise its window.
-    QVariantMap platformData;
-    const std::pair<const char*, QString> tokens[] = {
-        {"DESKTOP_STARTUP_ID", QStringLiteral("desktop-startup-id")},
-        {"XDG_ACTIVATION_TOKEN", QStringLiteral("activation-token")},
-    };
-    for (const auto& [variable, key] : tokens) {
-        const QString token = qEnvironmentVariable(variable);
-        if (!token.isEmpty())
-            platformData.insert(key, token);
-    }
     call << platformData;
     const QDBusMessage reply =
         QDBusConnection::sessionBus().call(call, QDBus::Block, kActivateTimeoutMs);

@@ -3,6 +3,7 @@
 #include <QLatin1StringView>
 #include <QObject>
 #include <QString>
+#include <QVariantMap>
 
 // One Hourward per desktop session. The running copy owns the name "dev.hourward.Hourward" on the
 // session bus and answers the standard org.freedesktop.Application interface there; a second start
@@ -29,13 +30,14 @@ public:
     // Publishes the interface, then asks the bus for the name without queueing for it.
     [[nodiscard]] Claim claim();
 
-    // Asks the copy that owns the name to show its window; true once it has answered.
-    [[nodiscard]] static bool activateRunning();
+    // Asks the copy that owns the name to show its window, handing on `platformData` (the
+    // launcher's activation token); true once it has answered.
+    [[nodiscard]] static bool activateRunning(const QVariantMap& platformData);
 
 Q_SIGNALS:
-    // Activate, or Open (Hourward opens no documents: it shows its window).
-    void activateRequested();
-    // ActivateAction: "open", "preview-alert", "refresh", "pause-alerts", "resume-alerts",
-    // "check-for-updates" or "quit"; other names do nothing.
-    void actionRequested(const QString& name);
+    // Activate, or Open (Hourward opens no documents: it shows its window). `token` is the
+    // caller's proof that the user asked, for the window manager; empty when it sent none.
+    void activateRequested(const QString& token);
+    // ActivateAction, with the action's name; which names are served is decided by the receiver.
+    void actionRequested(const QString& name, const QString& token);
 };

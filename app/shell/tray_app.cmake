@@ -29,16 +29,20 @@ qt_add_qml_module(hourward_app
     ${CMAKE_CURRENT_LIST_DIR}/termination_signals.cpp
     ${CMAKE_CURRENT_LIST_DIR}/tray_icon.h
     ${CMAKE_CURRENT_LIST_DIR}/tray_icon.cpp
+    ${CMAKE_CURRENT_LIST_DIR}/window_activation.h
+    ${CMAKE_CURRENT_LIST_DIR}/window_activation.cpp
   QML_FILES
     qml/DashboardWindow.qml
   RESOURCES
     ${PROJECT_SOURCE_DIR}/packaging/icons/dev.hourward.Hourward.svg
 )
 target_include_directories(hourward_app PUBLIC ${PROJECT_SOURCE_DIR})
+# The window manager's activation protocol under X11, which Qt offers no call for.
+pkg_check_modules(HOURWARD_XCB REQUIRED IMPORTED_TARGET xcb)
 target_link_libraries(hourward_app
   PUBLIC Qt6::Widgets Qt6::Quick Qt6::DBus hourward_model
   PRIVATE hourward_alert hourward_ui hourward_dashboard hourward_settings hourward_shell
-    hourward_platform hourward_updates)
+    hourward_platform hourward_updates PkgConfig::HOURWARD_XCB)
 target_link_libraries(hourward_app INTERFACE hourward_appplugin)
 target_sources(hourward_app INTERFACE ${CMAKE_CURRENT_LIST_DIR}/app_module_import.cpp)
 target_link_libraries(hourward PRIVATE hourward_app)
@@ -66,6 +70,18 @@ if(HOURWARD_BUILD_TESTS)
     COMMAND ${PROJECT_SOURCE_DIR}/scripts/with-keyring --no-keyring
             ${PROJECT_SOURCE_DIR}/scripts/with-xvfb $<TARGET_FILE:running_app_test>)
   set_tests_properties(Shell.RunningApp PROPERTIES TIMEOUT 300 LABELS xvfb)
+endif()
+
+# A second start under a window manager that prevents focus stealing: mutter, headless, with the
+# X server it starts for the program.
+find_program(HOURWARD_MUTTER mutter)
+find_program(HOURWARD_XDOTOOL xdotool)
+find_program(HOURWARD_XMESSAGE xmessage)
+if(HOURWARD_BUILD_TESTS AND HOURWARD_MUTTER AND HOURWARD_XDOTOOL AND HOURWARD_XMESSAGE)
+  add_test(NAME Shell.SecondStartFocus
+    COMMAND ${PROJECT_SOURCE_DIR}/scripts/with-mutter
+            ${CMAKE_CURRENT_LIST_DIR}/tests/second_start_focus.sh $<TARGET_FILE:hourward>)
+  set_tests_properties(Shell.SecondStartFocus PROPERTIES TIMEOUT 180 LABELS mutter)
 endif()
 
 hourward_add_gtest(NAME menu_content_test

@@ -11,6 +11,25 @@ const QString UpdateManager::refusalText =
     QStringLiteral("Updates will resume after your meeting reminder is handled.");
 const QString UpdateManager::startFailureNotice =
     QStringLiteral("Updates could not start. Your meeting reminders are still running.");
+const QString UpdateManager::checkingText = QStringLiteral("Checking for updates…");
+const QString UpdateManager::upToDateText = QStringLiteral("Hourward is up to date.");
+const QString UpdateManager::unavailableText =
+    QStringLiteral("This copy of Hourward is not updated from here.");
+const QString UpdateManager::candidateRefusedNotice =
+    QStringLiteral("Hourward was updated, but the new version did not pass its check. This "
+                   "version keeps running; restart Hourward to try again.");
+
+namespace {
+
+QString foundText(const QString& version) {
+    return QStringLiteral("Hourward %1 is available.").arg(version);
+}
+
+QString failedText(const QString& reason) {
+    return QStringLiteral("The check for updates failed. %1").arg(reason);
+}
+
+} // namespace
 
 UpdateManager::UpdateManager(UpdateServices services, QObject* parent)
     : QObject(parent), m_services(std::move(services)) {}
@@ -42,6 +61,10 @@ void UpdateManager::start(AppModel* model, const QStringList& arguments) {
     connect(m_controller.get(), &Updater::canCheckForUpdatesChanged, this,
             &UpdateManager::copyCanCheckForUpdates, Qt::QueuedConnection);
     connect(m_controller.get(), &Updater::messageForUser, this, &UpdateManager::showMessage);
+    connect(m_controller.get(), &Updater::checkFinished, this, &UpdateManager::checkFinished);
+    connect(m_controller.get(), &Updater::installFailed, this, [this](const QString& reason) {
+        setCheckStatus(QStringLiteral("The update could not be installed. %1").arg(reason));
+    });
     copyCanCheckForUpdates();
     startUpdater();
 }
@@ -56,8 +79,62 @@ void UpdateManager::startUpdater() {
 }
 
 void UpdateManager::checkForUpdates() {
-    if (m_controller)
-        m_controller->checkForUpdates();
+    if (m_checkStatus == checkingText)
+        return;
+    if (!m_controller) {
+        checkFinished({UpdateCheckResult::Kind::failed, unavailableText});
+        return;
+    }
+    setCheckStatus(checkingText);
+    m_controller->checkForUpdates();
+}
+
+void UpdateManager::checkForUpdatesFromTray() {
+    m_notifyResult = true;
+    checkForUpdates();
+}
+
+void UpdateManager::installUpdate() {
+    if (!m_controller || m_availableVersion.isEmpty())
+        return;
+    setCheckStatus(QStringLiteral("Installing Hourward %1…").arg(m_availableVersion));
+    m_controller->installUpdate();
+}
+
+void UpdateManager::checkFinished(const UpdateCheckResult& result) {
+    QString text;
+    QString version;
+    switch (result.kind) {
+    case UpdateCheckResult::Kind::upToDate:
+        text = upToDateText;
+        break;
+    case UpdateCheckResult::Kind::found:
+        text = foundText(result.detail);
+        version = result.detail;
+        break;
+    case UpdateCheckResult::Kind::failed:
+        text = failedText(result.detail);
+        break;
+    }
+    setCheckStatus(text, version);
+    if (!std::exchange(m_notifyResult, false) || !m_services.notify)
+        return;
+    std::function<void()> install;
+    if (!version.isEmpty()) {
+        install = [self = QPointer<UpdateManager>(this)] {
+            if (self)
+                self->installUpdate();
+        };
+    }
+    m_services.notify(QStringLiteral("Hourward updates"), text, std::move(install));
+}
+
+void UpdateManager::setCheckStatus(const QString& status, const QString& version) {
+    if (m_checkStatus == status && m_availableVersion == version)
+        return;
+    m_checkStatus = status;
+    m_availableVersion = version;
+    Q_EMIT checkStatusChanged();
 }
 
 void UpdateManager::setAutomaticallyChecks(bool checks) {
@@ -111,37 +188,46 @@ std::optional<QString> UpdateManager::mayPerformUpdateCheck() {
 bool UpdateManager::shouldPostponeRelaunch(std::function<void()> resume) {
     if (!meetingNeedsAttention())
         return false;
-    deferInstallation(std::move(resume));
+    defer(m_relaunch, std::move(resume));
     return true;
 }
 
 bool UpdateManager::willInstallUpdateOnQuit(std::function<void()> installNow) {
     // Even with nothing pending the installation waits one retry, so an alert about to appear
     // is never raced.
-    deferInstallation(std::move(installNow));
+    defer(m_install, std::move(installNow));
     return true;
 }
 
-void UpdateManager::deferInstallation(std::function<void()> action) {
-    m_installTimer.reset();
-    m_installAction = std::move(action);
-    m_installTimer =
-        m_services.timers->repeat(retryInterval, [self = QPointer<UpdateManager>(this)] {
-            if (self)
-                self->retryInstallation();
-        });
+void UpdateManager::defer(Deferred& slot, std::function<void()> action) {
+    slot.timer.reset();
+    slot.action = std::move(action);
+    slot.timer = m_services.timers->repeat(retryInterval,
+                                           [self = QPointer<UpdateManager>(this), which = &slot] {
+                                               if (self)
+                                                   self->retry(*which);
+                                           });
 }
 
-void UpdateManager::retryInstallation() {
-    if (!m_installTimer || meetingNeedsAttention())
+void UpdateManager::retry(Deferred& slot) {
+    if (!slot.timer || meetingNeedsAttention())
         return;
-    m_installTimer.reset();
-    // Taken out first: the action may defer again, which must not clear what it installs.
-    std::function<void()> action = std::exchange(m_installAction, {});
+    slot.timer.reset();
+    // Taken out first: the action may defer again, which must not clear what it runs.
+    std::function<void()> action = std::exchange(slot.action, {});
     action();
 }
 
 void UpdateManager::relaunch() {
+    // Whatever now stands at the path must prove it starts before this process gives way to it.
+    if (m_services.checkCandidate) {
+        if (const std::optional<QString> refusal = m_services.checkCandidate(m_program)) {
+            qWarning("Hourward did not restart into %s: %s", qPrintable(m_program),
+                     qPrintable(*refusal));
+            showMessage(candidateRefusedNotice);
+            return;
+        }
+    }
     if (m_model) {
         m_model->save();
         m_model->overlay().close();

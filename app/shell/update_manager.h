@@ -28,6 +28,11 @@ struct UpdateServices {
     std::unique_ptr<UpdateTimers> timers;
     // Replaces this process with `program` started with `arguments`; returns only on failure.
     std::function<void(const QString& program, const QStringList& arguments)> execute;
+    // Why the program now at the path must not be started; absent when it may.
+    std::function<std::optional<QString>(const QString& program)> checkCandidate;
+    // A desktop notification; `install`, when set, is offered as its "Install" button.
+    std::function<void(const QString& summary, const QString& body, std::function<void()> install)>
+        notify;
     // The running program's path; empty means the application's own.
     QString program;
     // The version texts; empty when the build carries none.
@@ -51,6 +56,10 @@ class UpdateManager : public QObject, public UpdaterDelegate {
     Q_PROPERTY(bool automaticallyDownloads READ automaticallyDownloads WRITE
                    setAutomaticallyDownloads NOTIFY automaticallyDownloadsChanged)
     Q_PROPERTY(QString versionDescription READ versionDescription CONSTANT)
+    // Where the last check the user started stands, for the settings card: empty before any.
+    Q_PROPERTY(QString checkStatus READ checkStatus NOTIFY checkStatusChanged)
+    // The version that check found, waiting for "Install"; empty otherwise.
+    Q_PROPERTY(QString availableVersion READ availableVersion NOTIFY checkStatusChanged)
 
 public:
     // Retries of a deferred installation or relaunch.
@@ -67,8 +76,16 @@ public:
     // failure to start leaves a notice on the model; reminders run on.
     void start(AppModel* model, const QStringList& arguments);
 
-    // A check now, started by the user; nothing without an updater.
+    // A check now, started by the user in the settings screen: it ends with a `checkStatus`
+    // whatever happens, a failure included.
     Q_INVOKABLE void checkForUpdates();
+    // The same from the tray menu, where the window may be closed: the answer also comes as a
+    // desktop notification.
+    void checkForUpdatesFromTray();
+    // Installs what the last check found; the user pressed "Install".
+    Q_INVOKABLE void installUpdate();
+    [[nodiscard]] const QString& checkStatus() const { return m_checkStatus; }
+    [[nodiscard]] const QString& availableVersion() const { return m_availableVersion; }
 
     [[nodiscard]] bool canCheckForUpdates() const { return m_canCheckForUpdates; }
     [[nodiscard]] bool automaticallyChecks() const { return m_automaticallyChecks; }
@@ -80,7 +97,8 @@ public:
 
     // Present once `start` created the updater.
     [[nodiscard]] Updater* controller() const { return m_controller.get(); }
-    [[nodiscard]] bool hasPendingInstallation() const { return m_installTimer != nullptr; }
+    [[nodiscard]] bool hasPendingInstallation() const { return m_install.timer != nullptr; }
+    [[nodiscard]] bool hasPendingRelaunch() const { return m_relaunch.timer != nullptr; }
 
     // ---- Answers to the updater ----
     [[nodiscard]] std::optional<QString> mayPerformUpdateCheck() override;
@@ -89,18 +107,31 @@ public:
 
     static const QString refusalText;
     static const QString startFailureNotice;
+    static const QString checkingText;
+    static const QString upToDateText;
+    static const QString unavailableText;
+    static const QString candidateRefusedNotice;
 
 Q_SIGNALS:
+    void checkStatusChanged();
     void canCheckForUpdatesChanged();
     void automaticallyChecksChanged();
     void automaticallyDownloadsChanged();
 
 private:
     [[nodiscard]] bool meetingNeedsAttention() const;
+    // An action waiting for no meeting to need attention. An installation and a restart wait in
+    // slots of their own, so that one never replaces the other.
+    struct Deferred {
+        std::unique_ptr<UpdateTimer> timer;
+        std::function<void()> action;
+    };
     // Runs `action` at the first retry, 15 seconds apart, at which no meeting needs attention.
-    // Replaces any deferred action.
-    void deferInstallation(std::function<void()> action);
-    void retryInstallation();
+    // Replaces what waited in the same slot.
+    void defer(Deferred& slot, std::function<void()> action);
+    void retry(Deferred& slot);
+    void checkFinished(const UpdateCheckResult& result);
+    void setCheckStatus(const QString& status, const QString& version = {});
     void copyCanCheckForUpdates();
     void startUpdater();
     // Saves what must survive, closes the panels and becomes the installed program again.
@@ -109,8 +140,12 @@ private:
 
     UpdateServices m_services;
     std::unique_ptr<Updater> m_controller;
-    std::unique_ptr<UpdateTimer> m_installTimer;
-    std::function<void()> m_installAction;
+    Deferred m_install;
+    Deferred m_relaunch;
+    QString m_checkStatus;
+    QString m_availableVersion;
+    // The running check was started from the tray: its answer is also a notification.
+    bool m_notifyResult = false;
     QPointer<AppModel> m_model;
     QString m_program;
     QStringList m_arguments;

@@ -1,3 +1,4 @@
+#include "app/shell/desktop_notification.h"
 #include "app/shell/packagekit_updater.h"
 #include "app/shell/update_manager.h"
 #include "app/shell/update_relaunch.h"
@@ -12,6 +13,13 @@ UpdateServices UpdateServices::system() {
     services.clock = clock;
     services.timers = std::make_unique<QtUpdateTimers>();
     services.execute = &UpdateRelaunch::execute;
+    services.checkCandidate = [](const QString& program) {
+        return UpdateRelaunch::checkCandidate(program);
+    };
+    services.notify = [](const QString& summary, const QString& body,
+                         std::function<void()> install) {
+        DesktopNotification::show(QDBusConnection::sessionBus(), summary, body, std::move(install));
+    };
     services.version = QStringLiteral(HOURWARD_VERSION);
     services.buildNumber = QStringLiteral(HOURWARD_BUILD_NUMBER);
 #if defined(HOURWARD_UPDATES_PACKAGEKIT)

@@ -23,6 +23,15 @@ public:
     [[nodiscard]] virtual bool willInstallUpdateOnQuit(std::function<void()> installNow) = 0;
 };
 
+// How a check the user started ended.
+struct UpdateCheckResult {
+    enum class Kind { upToDate, found, failed };
+    Kind kind = Kind::upToDate;
+    // found: the new version; failed: why, in words for the user.
+    QString detail;
+    bool operator==(const UpdateCheckResult&) const = default;
+};
+
 // A source of new versions of this program. It owns the storage of its two preferences.
 class Updater : public QObject {
     Q_OBJECT
@@ -40,10 +49,16 @@ public:
 
     // Begins scheduled checking. False when updates cannot work on this system.
     virtual QCoro::Task<bool> startUpdater() = 0;
-    // A check the user asked for; an update it finds is installed without asking again.
+    // A check the user asked for. It ends with `checkFinished`, and installs nothing: an update
+    // it finds waits for `installUpdate`.
     virtual void checkForUpdates() = 0;
+    // Installs the update the last check found, once the user asked for it; an installation that
+    // fails ends with `installFailed`, one that succeeds with the relaunch.
+    virtual void installUpdate() = 0;
 
 Q_SIGNALS:
+    void checkFinished(const UpdateCheckResult& result);
+    void installFailed(const QString& reason);
     void canCheckForUpdatesChanged();
     // Something the user should read about a check they started, such as why it was refused.
     void messageForUser(const QString& text);

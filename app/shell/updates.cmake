@@ -6,8 +6,8 @@ set_property(CACHE HOURWARD_UPDATES PROPERTY STRINGS none packagekit)
 if(NOT HOURWARD_UPDATES MATCHES "^(none|packagekit)$")
   message(FATAL_ERROR "HOURWARD_UPDATES must be none or packagekit, not ${HOURWARD_UPDATES}")
 endif()
-# The build number shown beside the version; packaging passes its own (such as the package
-# revision), a developer build has none.
+# The build number shown beside the version; packaging passes its own (debian/rules: the number
+# of releases in debian/changelog), a developer build has none.
 set(HOURWARD_BUILD_NUMBER "" CACHE STRING "Build number shown beside the version")
 
 find_package(Qt6 REQUIRED COMPONENTS DBus Test)
@@ -15,6 +15,8 @@ find_package(QCoro6 REQUIRED COMPONENTS DBus)
 
 add_library(hourward_updates STATIC
   ${CMAKE_CURRENT_LIST_DIR}/updater.h
+  ${CMAKE_CURRENT_LIST_DIR}/desktop_notification.h
+  ${CMAKE_CURRENT_LIST_DIR}/desktop_notification.cpp
   ${CMAKE_CURRENT_LIST_DIR}/update_manager.h
   ${CMAKE_CURRENT_LIST_DIR}/update_manager.cpp
   ${CMAKE_CURRENT_LIST_DIR}/update_services.cpp
@@ -94,4 +96,12 @@ if(TARGET packagekit_updater_test)
   target_compile_definitions(packagekit_updater_test PRIVATE
     HOURWARD_RELAUNCH_PROBE="$<TARGET_FILE:update_relaunch_probe>")
   add_dependencies(packagekit_updater_test update_relaunch_probe)
+endif()
+
+# What the package build hands CMake: debian/rules must pass a build number.
+find_program(HOURWARD_DPKG_PARSECHANGELOG dpkg-parsechangelog)
+if(HOURWARD_BUILD_TESTS AND HOURWARD_DPKG_PARSECHANGELOG)
+  add_test(NAME Updates.PackageBuildNumber
+    COMMAND ${CMAKE_CURRENT_LIST_DIR}/tests/package_build_number.sh ${PROJECT_SOURCE_DIR})
+  set_tests_properties(Updates.PackageBuildNumber PROPERTIES TIMEOUT 60)
 endif()

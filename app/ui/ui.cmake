@@ -11,7 +11,8 @@ set(hourward_ui_qml
   qml/NoticeBanner.qml
   qml/SettingsGroup.qml
   qml/StatusPill.qml
-  qml/SwitchRow.qml)
+  qml/SwitchRow.qml
+  qml/TabularText.qml)
 # The QML files sit at the module's root in the resources, beside the C++ types they use.
 foreach(file IN LISTS hourward_ui_qml)
   get_filename_component(name ${file} NAME)

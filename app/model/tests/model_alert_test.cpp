@@ -4,6 +4,8 @@
 
 #include <QSignalSpy>
 
+#include <functional>
+
 namespace {
 
 using ModelAlerts = ModelTest;
@@ -381,6 +383,41 @@ TEST_F(ModelAlerts, APreviewAlertTouchesNothing) {
     idle();
     EXPECT_TRUE(model().records().isEmpty());
     EXPECT_EQ(phone.http().requests().size(), 0);
+}
+
+TEST_F(ModelAlerts, TheSampleAlertOutlastsRefreshesAndClosesOnlyByItsButtons) {
+    const Meeting meeting = videoMeeting(QStringLiteral("m"), T0 + 3600);
+    m_fantastical->snapshot = snapshotOf({meeting});
+    start();
+    struct Case {
+        const char* name;
+        std::function<void()> press;
+    };
+    for (const Case& c : {Case{"acknowledge",
+                               [&] {
+                                   m_panels->acknowledge();
+                               }},
+                          Case{"snooze", [&] {
+                                   m_panels->snooze();
+                               }}}) {
+        SCOPED_TRACE(c.name);
+        model().previewAlert();
+        ASSERT_EQ(model().overlay().eventID(), QStringLiteral("preview"));
+        // Refreshes end with the calendar's meetings, among which the sample never is.
+        for (int pass = 0; pass < 3; ++pass) {
+            ASSERT_TRUE(finish(model().refresh()));
+            ASSERT_TRUE(tickAt(m_clock->now() + 31));
+        }
+        EXPECT_EQ(model().overlay().eventID(), QStringLiteral("preview"));
+        c.press();
+        EXPECT_FALSE(model().overlay().eventID().has_value());
+    }
+    // With the sample gone, a refresh still closes an alert whose meeting left the calendar.
+    ASSERT_TRUE(tickAt(meeting.start - 60));
+    ASSERT_EQ(model().overlay().eventID(), meeting.id);
+    m_fantastical->snapshot = snapshotOf({});
+    ASSERT_TRUE(finish(model().refresh()));
+    EXPECT_FALSE(model().overlay().eventID().has_value());
 }
 
 TEST_F(ModelAlerts, ATickRefreshesOnlyWhenTheLastRunIsOlderThanThirtySeconds) {

@@ -3,6 +3,7 @@
 #include "app/sources/calendar_file_reader.h"
 
 #include <QDir>
+#include <QFile>
 #include <QSemaphore>
 #include <QThreadPool>
 
@@ -62,11 +63,18 @@ TEST_F(ModelOnTime, AnAlertNoDisplayCanShowStaysSilentAndHoldsNothingBack) {
     EXPECT_FALSE(model().records().value(first.id).acknowledged);
     // The phone still rings: nobody saw the screen alert.
     EXPECT_TRUE(eventually([&] { return !phone.messages().empty(); }));
+    // Retried every pass, an alert that is not up leaves the ledger alone.
+    EXPECT_EQ(model().records().value(first.id).shownAt, 0);
+    ASSERT_TRUE(QFile::remove(ledgerPath()) || !QFile::exists(ledgerPath()));
+    for (double pass = 1; pass <= 3; ++pass)
+        ASSERT_TRUE(tickAt(begins - 60 + pass / 4));
+    EXPECT_FALSE(QFile::exists(ledgerPath()));
 
     // Once a display takes panels again, the alert goes up at the next pass.
     m_panels->refuse = false;
     ASSERT_TRUE(tickAt(begins - 59));
     ASSERT_EQ(m_panels->opens, 1);
+    EXPECT_EQ(model().records().value(first.id).shownAt, begins - 59);
     EXPECT_EQ(model().overlay().eventID(), first.id);
     EXPECT_EQ(*m_sounds, 1);
 

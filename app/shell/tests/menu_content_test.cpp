@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <utility>
 
 namespace {
 
@@ -67,6 +68,30 @@ TEST(MenuContentTest, NextMeetingLineAndPauseLabel) {
         for (qsizetype i = 0; i < c.top.size(); ++i)
             EXPECT_EQ(menu.at(i).kind, Entry::Kind::label) << "line " << i << " is not a command";
     }
+}
+
+TEST(MenuContentTest, AnAmpersandInATitleIsShownNotTakenForAShortcut) {
+    const QList<Entry> menu = MenuContent::entries(
+        QStringLiteral("1 meeting & 1 call"), {meetingAt("R&D && Ops &", kNow + 60)}, false, kNow,
+        QLocale(QLocale::English, QLocale::UnitedStates), QTimeZone::utc());
+    EXPECT_EQ(menu.at(0).text, QStringLiteral("1 meeting && 1 call"));
+    EXPECT_EQ(menu.at(1).text, QStringLiteral("Next: R&&D &&&& Ops &&"));
+}
+
+TEST(MenuContentTest, TheBusServesOnlyCommandsThatCannotSilenceReminders) {
+    const std::pair<const char*, Command> cases[] = {
+        {"open", Command::openWindow},
+        {"preview-alert", Command::previewAlert},
+        {"refresh", Command::refresh},
+        {"resume-alerts", Command::resumeAlerts},
+        {"check-for-updates", Command::checkForUpdates},
+        {"pause-alerts", Command::none},
+        {"quit", Command::none},
+        {"Open", Command::none},
+        {"", Command::none},
+    };
+    for (const auto& [name, command] : cases)
+        EXPECT_EQ(MenuContent::commandForBusAction(QString::fromLatin1(name)), command) << name;
 }
 
 TEST(MenuContentTest, PausedOffersResumeWhateverTheClockSays) {

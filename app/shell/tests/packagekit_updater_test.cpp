@@ -11,6 +11,11 @@
 
 #include <ostream>
 
+void PrintTo(const UpdateCheckResult& result, std::ostream* out) {
+    static const char* const kinds[] = {"up to date", "found", "failed"};
+    *out << kinds[int(result.kind)] << " " << result.detail.toStdString();
+}
+
 namespace {
 
 const QString kUpdate = QStringLiteral("hourward;1.5-1;amd64;debian-security");
@@ -77,6 +82,7 @@ protected:
         // Unless a test says otherwise, it runs every check itself.
         options.firstCheck = firstCheck;
         options.checkInterval = firstCheck;
+        options.checkDeadline = m_checkDeadline;
         m_updater = std::make_unique<PackageKitUpdater>(m_delegate, std::move(options));
     }
     bool startUpdater() { return QCoro::waitFor(m_updater->startUpdater()); }
@@ -93,6 +99,17 @@ protected:
     bool eventually(const std::function<bool()>& condition) {
         return QTest::qWaitFor(condition, 10000);
     }
+    // Starts a check as the user does and waits for its answer.
+    std::optional<UpdateCheckResult> userCheck() {
+        std::optional<UpdateCheckResult> answer;
+        const QMetaObject::Connection heard =
+            QObject::connect(m_updater.get(), &Updater::checkFinished, m_updater.get(),
+                             [&answer](const UpdateCheckResult& result) { answer = result; });
+        m_updater->checkForUpdates();
+        eventually([&] { return answer.has_value(); });
+        QObject::disconnect(heard);
+        return answer;
+    }
 
     PackageKitStandin m_standin;
     std::shared_ptr<ManualClock> m_clock = std::make_shared<ManualClock>(1'900'000'000);
@@ -103,6 +120,7 @@ protected:
     int m_relaunches = 0;
     // What else a relaunch does in a test.
     std::function<void()> m_relaunch;
+    std::chrono::milliseconds m_checkDeadline = std::chrono::minutes(1);
 };
 
 TEST_F(PackageKitUpdaterTest, AMissingOrRefusingDaemonFailsTheStart) {
@@ -158,12 +176,19 @@ TEST_F(PackageKitUpdaterTest, ThePreferencesAreKeptInTheSettings) {
     EXPECT_TRUE(stored.automaticallyDownloads());
 }
 
-TEST_F(PackageKitUpdaterTest, AUserCheckInstallsTheUpdateTrustedOnlyAndRelaunches) {
+TEST_F(PackageKitUpdaterTest, AUserCheckShowsTheVersionAndInstallsTrustedOnlyOnInstall) {
     build(updateScenario());
     ASSERT_TRUE(startUpdater());
     EXPECT_TRUE(m_updater->canCheckForUpdates());
 
-    m_updater->checkForUpdates();
+    EXPECT_EQ(userCheck(),
+              (UpdateCheckResult{UpdateCheckResult::Kind::found, QStringLiteral("1.5-1")}));
+    // Nothing is installed until the user presses "Install".
+    QTest::qWait(200);
+    EXPECT_FALSE(m_standin.methods().contains(QStringLiteral("UpdatePackages")));
+    EXPECT_EQ(m_delegate.installationsOffered, 0);
+
+    m_updater->installUpdate();
     ASSERT_TRUE(eventually([&] { return m_relaunches == 1; }));
     EXPECT_EQ(m_delegate.installationsOffered, 1);
     EXPECT_EQ(m_delegate.relaunchesAsked, 1);
@@ -192,7 +217,8 @@ TEST_F(PackageKitUpdaterTest, TheRelaunchWaitsForTheInstallationToFinish) {
     };
     ASSERT_TRUE(startUpdater());
 
-    m_updater->checkForUpdates();
+    ASSERT_TRUE(userCheck().has_value());
+    m_updater->installUpdate();
     ASSERT_TRUE(eventually([&] { return m_relaunches == 1; }));
     EXPECT_FALSE(busyAtRelaunch);
     EXPECT_EQ(m_delegate.relaunchesAsked, 1);
@@ -227,12 +253,15 @@ TEST_F(PackageKitUpdaterTest, ScheduledChecksRefreshTheListsOnceADayAndInstallOn
     EXPECT_EQ(m_standin.argumentsOf(QStringLiteral("UpdatePackages")).size(), 1);
 }
 
-// A user-started check with nothing to install, an error reported, or the daemon gone.
+// A user-started check with nothing to install, an error reported, the daemon gone or too slow.
 struct QuietCase {
     const char* name;
     // Adds to the update scenario.
     QJsonObject changes;
-    bool installs;
+    // What the user is told; after "found", the user presses "Install".
+    UpdateCheckResult answer;
+    // Why the installation failed, when it is tried.
+    QString installFailure = {};
 };
 
 void PrintTo(const QuietCase& c, std::ostream* out) {
@@ -246,15 +275,24 @@ TEST_P(PackageKitQuietCheck, NothingIsRelaunchedAndChecksCanRunAgain) {
     QJsonObject scenario = updateScenario();
     for (auto it = GetParam().changes.begin(); it != GetParam().changes.end(); ++it)
         scenario.insert(it.key(), it.value());
+    m_checkDeadline = std::chrono::milliseconds(500);
     build(scenario);
     ASSERT_TRUE(startUpdater());
 
-    check(PackageKitUpdater::CheckKind::userStarted);
+    EXPECT_EQ(userCheck(), GetParam().answer);
+    const bool installs = GetParam().answer.kind == UpdateCheckResult::Kind::found;
+    QSignalSpy installFailures(m_updater.get(), &Updater::installFailed);
+    if (installs)
+        m_updater->installUpdate();
     const QStringList checkCalls{"Get", "CreateTransaction", "SetHints", "GetUpdates"};
     const QStringList installCalls{"CreateTransaction", "SetHints", "UpdatePackages"};
-    const QStringList expected = GetParam().installs ? checkCalls + installCalls : checkCalls;
+    const QStringList expected = installs ? checkCalls + installCalls : checkCalls;
     ASSERT_TRUE(eventually([&] { return m_standin.methods() == expected; }))
         << m_standin.methods().join(QLatin1Char(' ')).toStdString();
+    if (installs) {
+        ASSERT_TRUE(eventually([&] { return installFailures.count() == 1; }));
+        EXPECT_EQ(installFailures.first().first().toString(), GetParam().installFailure);
+    }
     EXPECT_TRUE(eventually([&] { return m_updater->canCheckForUpdates(); }));
     // The program stays as it was, so nothing asks to relaunch.
     QTest::qWait(300);
@@ -267,21 +305,28 @@ INSTANTIATE_TEST_SUITE_P(
     ::testing::Values(
         QuietCase{"NoHourwardUpdate",
                   {{QStringLiteral("updates"), QJsonArray{package(kNormal, kOther)}}},
-                  false},
+                  {UpdateCheckResult::Kind::upToDate, {}}},
         // PackageKit's "no network" and "package download failed" codes.
         QuietCase{
             "TheCheckFails",
             {{QStringLiteral("errors"),
               QJsonObject{{QStringLiteral("GetUpdates"), QJsonArray{3, "No network connection"}}}}},
-            false},
+            {UpdateCheckResult::Kind::failed, QStringLiteral("No network connection")}},
         // Without its Finished signal: the check must not wait forever.
-        QuietCase{"TheDaemonDiesDuringTheCheck",
-                  {{QStringLiteral("crashOn"), QStringLiteral("GetUpdates")}},
-                  false},
+        QuietCase{
+            "TheDaemonDiesDuringTheCheck",
+            {{QStringLiteral("crashOn"), QStringLiteral("GetUpdates")}},
+            {UpdateCheckResult::Kind::failed, QStringLiteral("PackageKit could not be reached.")}},
+        // Finished comes long after the check's deadline.
+        QuietCase{"TheCheckOutlastsItsDeadline",
+                  {{QStringLiteral("finishAfter"), 5000}},
+                  {UpdateCheckResult::Kind::failed,
+                   QStringLiteral("PackageKit took too long to answer.")}},
         QuietCase{"TheInstallationFails",
                   {{QStringLiteral("errors"), QJsonObject{{QStringLiteral("UpdatePackages"),
                                                            QJsonArray{7, "Download failed"}}}}},
-                  true}),
+                  {UpdateCheckResult::Kind::found, QStringLiteral("1.5-1")},
+                  QStringLiteral("Download failed")}),
     [](const ::testing::TestParamInfo<QuietCase>& paramInfo) { return paramInfo.param.name; });
 
 TEST_F(PackageKitUpdaterTest, ARefusedCheckAsksNothingOfPackageKit) {

@@ -262,6 +262,31 @@ TEST_F(RunningAppTest, SecondStartRaisesTheFirstAndClosingKeepsItRunning) {
     runFor(500ms);
     EXPECT_TRUE(first.running()) << "closing the window must not quit";
 
+    // Opened again, the window is a new one: it starts on the alert schedule, with no sheet left
+    // open and the settings read afresh, not as the user left it.
+    auto windowIDs = [] {
+        QList<std::uint32_t> ids;
+        for (const XWindows::Window& window : XWindows::all()) {
+            if (window.title == kWindowTitle && window.viewable)
+                ids.append(window.id);
+        }
+        return ids;
+    };
+    const QList<std::uint32_t> closed = [&] {
+        QList<std::uint32_t> ids;
+        for (const XWindows::Window& window : XWindows::all()) {
+            if (window.title == kWindowTitle)
+                ids.append(window.id);
+        }
+        return ids;
+    }();
+    RunningApp third(m_sandbox);
+    third.start({});
+    EXPECT_EQ(third.finish(), 0);
+    ASSERT_TRUE(runUntil([&] { return windowIDs().size() == 1; }, 20s))
+        << windowList().toStdString();
+    EXPECT_FALSE(closed.contains(windowIDs().first())) << "the closed window was shown again";
+
     first.signal(SIGTERM);
     EXPECT_EQ(first.finish(), 0);
     QFile ledger(m_sandbox.data() + QStringLiteral("/Hourward/acknowledgments.json"));
@@ -284,6 +309,9 @@ TEST_F(RunningAppTest, StartFlagsChooseWhatOpens) {
         if (c.alert) {
             // One panel on each of the two screens.
             EXPECT_TRUE(runUntil([] { return XWindows::viewableCount(kAlertTitle) == 2; }, 20s));
+            // The first refresh ends meanwhile; the sample closes only through its buttons.
+            runFor(4000ms);
+            EXPECT_EQ(XWindows::viewableCount(kAlertTitle), 2) << "the sample alert closed itself";
         } else {
             runFor(1000ms);
             EXPECT_EQ(XWindows::viewableCount(kAlertTitle), 0);

@@ -9,7 +9,9 @@
 #include <algorithm>
 #include <cstdio>
 #include <list>
+#include <optional>
 #include <ostream>
+#include <string>
 
 namespace {
 
@@ -101,6 +103,8 @@ public:
         co_return startSucceeds;
     }
     void checkForUpdates() override { ++userChecks; }
+    void installUpdate() override { ++installs; }
+    int installs = 0;
 
     void setCan(bool value) {
         can = value;
@@ -135,6 +139,14 @@ public:
             m_updater = updater.get();
             return updater;
         };
+        updates.checkCandidate = [this](const QString&) {
+            return candidateRefusal;
+        };
+        updates.notify = [this](const QString& summary, const QString& body,
+                                std::function<void()> install) {
+            notifications.append(summary + QStringLiteral(": ") + body);
+            offeredInstall = std::move(install);
+        };
         m_manager = std::make_unique<UpdateManager>(std::move(updates));
     }
 
@@ -164,6 +176,9 @@ public:
     bool startSucceeds = true;
     int controllersMade = 0;
     QStringList executed;
+    std::optional<QString> candidateRefusal;
+    QStringList notifications;
+    std::function<void()> offeredInstall;
 };
 
 TEST_F(UpdateManagerTest, StartsOneControllerAndMirrorsTheUpdater) {
@@ -308,6 +323,102 @@ INSTANTIATE_TEST_SUITE_P(
         AttentionCase{"StartedAMinuteAgo", &AttentionArrangements::startedAMinuteAgo, true},
         AttentionCase{"SixMinutesAway", &AttentionArrangements::sixMinutesAway, false}),
     [](const ::testing::TestParamInfo<AttentionCase>& paramInfo) { return paramInfo.param.name; });
+
+// Every way a check the user started can end is shown in the settings card, and also as a
+// notification when the check came from the tray.
+TEST_F(UpdateManagerTest, EveryCheckEndsWithAVisibleAnswer) {
+    struct Case {
+        const char* name;
+        UpdateCheckResult result;
+        QString status;
+        QString version;
+    };
+    const Case cases[] = {
+        {"up to date", {UpdateCheckResult::Kind::upToDate, {}}, "Hourward is up to date.", {}},
+        {"found",
+         {UpdateCheckResult::Kind::found, "1.5-1"},
+         "Hourward 1.5-1 is available.",
+         "1.5-1"},
+        {"failed",
+         {UpdateCheckResult::Kind::failed, "No network connection"},
+         "The check for updates failed. No network connection",
+         {}},
+    };
+    start();
+    startManager();
+    for (const bool fromTray : {false, true}) {
+        for (const Case& c : cases) {
+            SCOPED_TRACE(std::string(c.name) + (fromTray ? " from the tray" : " in settings"));
+            notifications.clear();
+            QSignalSpy changes(&manager(), &UpdateManager::checkStatusChanged);
+            const int checks = updater().userChecks;
+            if (fromTray)
+                manager().checkForUpdatesFromTray();
+            else
+                manager().checkForUpdates();
+            EXPECT_EQ(updater().userChecks, checks + 1);
+            EXPECT_EQ(manager().checkStatus(), QStringLiteral("Checking for updates…"));
+            // A second request while one runs starts nothing more.
+            manager().checkForUpdates();
+            EXPECT_EQ(updater().userChecks, checks + 1);
+
+            Q_EMIT updater().checkFinished(c.result);
+            EXPECT_EQ(manager().checkStatus(), c.status);
+            EXPECT_EQ(manager().availableVersion(), c.version);
+            EXPECT_GE(changes.count(), 2);
+            EXPECT_EQ(notifications,
+                      fromTray ? QStringList{"Hourward updates: " + c.status} : QStringList{});
+        }
+    }
+    // "Install" in the tray's notification installs what was found, as the card's button does.
+    ASSERT_TRUE(offeredInstall);
+    offeredInstall();
+    EXPECT_EQ(updater().installs, 1);
+    EXPECT_EQ(manager().checkStatus(), QStringLiteral("Installing Hourward 1.5-1…"));
+    Q_EMIT updater().installFailed(QStringLiteral("Download failed"));
+    EXPECT_EQ(manager().checkStatus(),
+              QStringLiteral("The update could not be installed. Download failed"));
+    manager().installUpdate();
+    EXPECT_EQ(updater().installs, 1) << "nothing is left to install";
+}
+
+TEST_F(UpdateManagerTest, WithoutAnUpdaterACheckFromTheTraySaysSo) {
+    start();
+    manager().start(&model(), {QStringLiteral("/usr/bin/hourward"), QStringLiteral("--preview")});
+    manager().checkForUpdatesFromTray();
+    EXPECT_EQ(manager().checkStatus(),
+              QStringLiteral(
+                  "The check for updates failed. This copy of Hourward is not updated from here."));
+    EXPECT_EQ(notifications.size(), 1);
+}
+
+TEST_F(UpdateManagerTest, AProgramThatFailsItsCheckIsNotStarted) {
+    start();
+    startManager();
+    candidateRefusal = QStringLiteral("it did not answer --version in time");
+    updater().relaunch();
+    EXPECT_TRUE(executed.isEmpty());
+    EXPECT_EQ(model().notice(), UpdateManager::candidateRefusedNotice);
+
+    candidateRefusal.reset();
+    updater().relaunch();
+    EXPECT_EQ(executed, QStringList{QStringLiteral("/usr/bin/hourward --background")});
+}
+
+TEST_F(UpdateManagerTest, ADeferredRestartAndADeferredInstallationWaitSideBySide) {
+    const Meeting meeting = startWithMeetingIn(240);
+    startManager();
+    int installs = 0;
+    ASSERT_TRUE(manager().shouldPostponeRelaunch(updater().relaunch));
+    ASSERT_TRUE(manager().willInstallUpdateOnQuit([&] { ++installs; }));
+    EXPECT_TRUE(manager().hasPendingRelaunch());
+    EXPECT_TRUE(manager().hasPendingInstallation());
+
+    ASSERT_TRUE(finish(model().acknowledge(meeting.id)));
+    m_timers->advance(15);
+    EXPECT_EQ(installs, 1);
+    EXPECT_EQ(executed, QStringList{QStringLiteral("/usr/bin/hourward --background")});
+}
 
 TEST_F(UpdateManagerTest, ARefusedUserCheckShowsWhyOnTheModel) {
     const Meeting meeting = startWithMeetingIn(3600);

@@ -46,7 +46,7 @@ Item {
                 Layout.maximumWidth: 80
                 spacing: 4
 
-                Text {
+                TabularText {
                     objectName: "time"
                     text: AgendaText.timeOfDay(row.start)
                     color: Palette.ink

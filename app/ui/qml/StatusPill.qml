@@ -1,7 +1,8 @@
 import Hourward.Ui
 import QtQuick
 
-// A short status with its symbol on a tinted capsule.
+// A short status with its symbol on a tinted capsule; its digits keep one width, so a count that
+// changes does not make the capsule jitter.
 Rectangle {
     id: pill
 
@@ -30,13 +31,14 @@ Rectangle {
             size: Typeface.captionSize
             visible: available
         }
-        Text {
+        TabularText {
             anchors.verticalCenter: parent.verticalCenter
             text: pill.text
             color: pill.tint
             font.family: Typeface.sans
             font.pixelSize: Typeface.captionSize
             font.weight: Font.DemiBold
+            Accessible.ignored: true
         }
     }
 }

@@ -50,6 +50,31 @@ SettingsGroup {
             onClicked: card.updater?.checkForUpdates()
         }
     }
+    // What the last check the user started came to, with "Install" once it found an update.
+    RowLayout {
+        Layout.fillWidth: true
+        spacing: 12
+        visible: (card.updater?.checkStatus ?? "") !== ""
+
+        Text {
+            objectName: "checkStatus"
+            Layout.fillWidth: true
+            text: card.updater?.checkStatus ?? ""
+            color: Palette.inkSecondary
+            font.family: Typeface.sans
+            font.pixelSize: Typeface.captionSize
+            wrapMode: Text.Wrap
+            Accessible.role: Accessible.StaticText
+            Accessible.name: text
+        }
+        SettingsButton {
+            objectName: "installButton"
+            text: "Install"
+            systemImage: "arrow.down.circle"
+            visible: (card.updater?.availableVersion ?? "") !== ""
+            onClicked: card.updater?.installUpdate()
+        }
+    }
     SwitchRow {
         objectName: "checksSwitch"
         Layout.fillWidth: true

@@ -118,6 +118,34 @@ T* named(QObject* root, const char* name) {
     return root->findChild<T*>(QString::fromLatin1(name));
 }
 
+TEST_F(DesignSystemTest, TimesTakeTheSameWidthWhateverTheirDigits) {
+    // In the interface face "1" is narrower than "0": set as plain text these differ by pixels.
+    auto view = create(R"(Column {
+        property real plainOnes: plainA.implicitWidth
+        property real plainZeros: plainB.implicitWidth
+        Text { id: plainA; text: "11:11"; font.family: Typeface.sans; font.pixelSize: 13 }
+        Text { id: plainB; text: "00:00"; font.family: Typeface.sans; font.pixelSize: 13 }
+        TabularText { objectName: "ones"; text: "11:11"; font.family: Typeface.sans; font.pixelSize: 13 }
+        TabularText { objectName: "zeros"; text: "00:00"; font.family: Typeface.sans; font.pixelSize: 13 }
+        TabularText { objectName: "mixed"; text: "10:48 AM"; font.family: Typeface.sans; font.pixelSize: 13 }
+    })");
+    ASSERT_TRUE(view);
+    ASSERT_NE(view->property("plainOnes").toReal(), view->property("plainZeros").toReal())
+        << "the face draws tabular digits itself; this check shows nothing";
+    auto width = [&](const char* name) {
+        auto* item = view->findChild<QQuickItem*>(QString::fromLatin1(name));
+        return item ? item->implicitWidth() : -1.0;
+    };
+    EXPECT_GT(width("ones"), 0);
+    EXPECT_DOUBLE_EQ(width("ones"), width("zeros"));
+    EXPECT_GT(width("mixed"), width("ones"));
+    // Read as one text by assistive tools, not digit by digit.
+    QQmlExpression name(qmlContext(view->findChild<QQuickItem*>(QStringLiteral("mixed"))),
+                        view->findChild<QQuickItem*>(QStringLiteral("mixed")),
+                        QStringLiteral("Accessible.name"));
+    EXPECT_EQ(name.evaluate().toString(), QStringLiteral("10:48 AM"));
+}
+
 TEST_F(DesignSystemTest, ControlsCarryTheirAccessibleNamesAndActions) {
     auto view = create(R"(Column {
         property int dismissed: 0
