@@ -3,6 +3,7 @@
 #include "model_harness.h"
 
 #include "app/net/secret_cache.h"
+#include "app/net/secrets.h"
 
 #include <QProcess>
 
@@ -43,6 +44,9 @@ TEST_F(ModelWithStuckKeyring, TheScreenAlertGoesUpAndThePhonePathStaysQuiet) {
         EXPECT_EQ(model().overlay().eventID(), meeting.id);
         EXPECT_TRUE(model().busyPush().isEmpty());
     }
+    // The user is told what waits, and nothing was asked of the keyring on the main thread.
+    EXPECT_TRUE(model().keyringWaits());
+    EXPECT_EQ(Secrets::mainThreadCalls(), 0);
 }
 
 } // namespace
