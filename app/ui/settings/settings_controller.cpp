@@ -312,24 +312,39 @@ QCoro::Task<bool> SettingsController::save() {
     QPointer<SettingsController> self(this);
     // The model outlives a screen closed during the save: the report goes to it.
     const QPointer<AppModel> model = m_model;
-    QStringList saved;
-    QStringList failed;
+    struct Change {
+        Credential* field;
+        QString account;
+        QString name;
+        QString value;
+    };
+    QList<Change> changes;
     for (Credential* field : {&m_userKey, &m_appToken, &m_serverToken}) {
         const QString value = Secrets::credential(field->text);
-        if (!field->edited || (value == field->stored && !field->unreadable))
+        // A field the keyring could not read is written only with what the user typed into it.
+        if (!field->edited || (field->unreadable ? value.isEmpty() : value == field->stored))
             continue;
-        const QString name = field->name;
-        const Result<Done, SecretError> written =
-            co_await m_services.secrets->save(field->account, value);
-        if (!written) {
-            failed.append(name);
+        changes.append({field, field->account, field->name, value});
+    }
+    QStringList saved;
+    QStringList failed;
+    for (const Change& change : std::as_const(changes)) {
+        // A screen closed meanwhile took its keyring handle along: the rest is not saved.
+        if (!self) {
+            failed.append(change.name);
             continue;
         }
-        saved.append(name);
+        const Result<Done, SecretError> written =
+            co_await m_services.secrets->save(change.account, change.value);
+        if (!written) {
+            failed.append(change.name);
+            continue;
+        }
+        saved.append(change.name);
         if (self) {
-            field->stored = value;
-            field->edited = false;
-            if (std::exchange(field->unreadable, false))
+            change.field->stored = change.value;
+            change.field->edited = Secrets::credential(change.field->text) != change.value;
+            if (std::exchange(change.field->unreadable, false))
                 Q_EMIT unreadableCredentialsChanged();
         }
     }
