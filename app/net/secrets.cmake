@@ -31,6 +31,15 @@ if(HOURWARD_BUILD_TESTS)
   target_link_libraries(secrets_lifecycle_test PRIVATE hourward_secrets GTest::gtest
     PkgConfig::LIBSECRET)
 
+  # A Secret Service stand-in the test locks, slows, silences, ends and starts again.
+  add_executable(secrets_standin_test ${CMAKE_CURRENT_LIST_DIR}/tests/secrets_standin_test.cpp)
+  set_target_properties(secrets_standin_test PROPERTIES
+    RUNTIME_OUTPUT_DIRECTORY ${HOURWARD_TEST_OUTPUT_DIR})
+  target_link_libraries(secrets_standin_test PRIVATE hourward_secrets GTest::gtest
+    PkgConfig::LIBSECRET)
+  target_compile_definitions(secrets_standin_test PRIVATE
+    STANDIN_SERVICE="${CMAKE_CURRENT_LIST_DIR}/tests/standin_secret_service.py")
+
   add_executable(stuck_secret_service ${CMAKE_CURRENT_LIST_DIR}/tests/stuck_secret_service.cpp)
   set_target_properties(stuck_secret_service PROPERTIES
     RUNTIME_OUTPUT_DIRECTORY ${HOURWARD_TEST_OUTPUT_DIR})
@@ -47,7 +56,10 @@ if(HOURWARD_BUILD_TESTS)
   # The test runs the keyring itself, to end it and start it again.
   add_test(NAME Secrets.KeyringGoneAndBack COMMAND ${with_keyring} --no-keyring
     $<TARGET_FILE:secrets_lifecycle_test> --gtest_filter=KeyringGoneAndBack.*)
-  set_tests_properties(Secrets.Lifecycle Secrets.KeyringGoneAndBack PROPERTIES TIMEOUT 180)
+  add_test(NAME Secrets.StandIn COMMAND ${with_keyring} --no-keyring
+    $<TARGET_FILE:secrets_standin_test>)
+  set_tests_properties(Secrets.Lifecycle Secrets.KeyringGoneAndBack Secrets.StandIn PROPERTIES
+    TIMEOUT 180)
   # No Secret Service: a bus address nobody listens on; a bus without the service; no bus at all.
   add_test(NAME Secrets.DeadBus COMMAND ${CMAKE_COMMAND} -E env
     DBUS_SESSION_BUS_ADDRESS=unix:path=${CMAKE_CURRENT_BINARY_DIR}/no-such-bus
