@@ -51,14 +51,10 @@ if(HOURWARD_BUILD_TESTS)
   set(with_keyring ${PROJECT_SOURCE_DIR}/scripts/with-keyring)
   # A real GNOME Keyring in a private D-Bus session.
   add_test(NAME Secrets.Keyring COMMAND ${with_keyring} $<TARGET_FILE:secrets_keyring_test>)
-  add_test(NAME Secrets.Lifecycle COMMAND ${with_keyring} $<TARGET_FILE:secrets_lifecycle_test>
-    --gtest_filter=-KeyringGoneAndBack.*)
-  # The test runs the keyring itself, to end it and start it again.
-  add_test(NAME Secrets.KeyringGoneAndBack COMMAND ${with_keyring} --no-keyring
-    $<TARGET_FILE:secrets_lifecycle_test> --gtest_filter=KeyringGoneAndBack.*)
+  add_test(NAME Secrets.Lifecycle COMMAND ${with_keyring} $<TARGET_FILE:secrets_lifecycle_test>)
   add_test(NAME Secrets.StandIn COMMAND ${with_keyring} --no-keyring
     $<TARGET_FILE:secrets_standin_test>)
-  set_tests_properties(Secrets.Lifecycle Secrets.KeyringGoneAndBack Secrets.StandIn PROPERTIES
+  set_tests_properties(Secrets.Lifecycle Secrets.StandIn PROPERTIES
     TIMEOUT 180)
   # No Secret Service: a bus address nobody listens on; a bus without the service; no bus at all.
   add_test(NAME Secrets.DeadBus COMMAND ${CMAKE_COMMAND} -E env

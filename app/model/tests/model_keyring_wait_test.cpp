@@ -79,24 +79,29 @@ TEST_F(ModelKeyringWait, EditsWaitForTheKeyringAndNothingStoredIsLost) {
                 finish(model().addMeeting(QStringLiteral("Call"), T0 + 600, 30, QString())));
             EXPECT_EQ(model().notice(), ModelTexts::addedMeetingsWaitForKeyring);
         }
-        if (test.edit == Edit::addAndSwitchOff)
+        if (test.edit == Edit::addAndSwitchOff) {
             ASSERT_TRUE(finish(model().setScheduled(model().manualMeetings().first(), false)));
+        }
         EXPECT_EQ(m_secrets->values.value(kManual), before) << "nothing written while unreadable";
 
         m_secrets->unreadable = false;
-        ASSERT_TRUE(
-            eventually([&] { return titlesOf(model().manualMeetings()) == test.expected; }));
+        // Until the keyring answers, the list shown may already read as expected (nothing stored).
+        ASSERT_TRUE(eventually([&] {
+            return !model().keyringWaits() && titlesOf(model().manualMeetings()) == test.expected;
+        }));
         ASSERT_TRUE(tickAt(T0 + 2));
         EXPECT_FALSE(model().keyringWaits());
         EXPECT_TRUE(model().keyringStatus().isEmpty());
         EXPECT_NE(model().notice(), ModelTexts::addedMeetingsWaitForKeyring);
-        if (test.edit == Edit::none)
+        if (test.edit == Edit::none) {
             EXPECT_EQ(m_secrets->values.value(kManual), before) << "nothing to save";
-        else
+        } else {
             EXPECT_EQ(storedTitles(*m_secrets), test.expected) << "saved without the user";
-        if (test.edit == Edit::addAndSwitchOff)
+        }
+        if (test.edit == Edit::addAndSwitchOff) {
             EXPECT_FALSE(
                 model().selectionOverrides().value(model().manualMeetings().last().id, true));
+        }
         restart();
     }
 }

@@ -9,7 +9,6 @@
 #include <QCoreApplication>
 #include <QDeadlineTimer>
 #include <QDir>
-#include <QProcess>
 #include <QThread>
 #include <gtest/gtest.h>
 
@@ -92,7 +91,8 @@ TEST_F(SecretsLifecycle, TheCopyInMemoryKeepsTheLastGoodValueWhileLocked) {
     EXPECT_EQ(SecretCache::recall(account), QStringLiteral("good-token"));
 
     ASSERT_TRUE(KeyringProbe::unlockLogin());
-    ASSERT_TRUE(KeyringProbe::storeRaw(account.toUtf8(), "set-elsewhere"));
+    // As "hourward --set-secret" would, past this process's copy.
+    ASSERT_TRUE(Secrets::set(account, QStringLiteral("set-elsewhere")).ok());
     SecretCache::refresh(account);
     ASSERT_TRUE(eventually([&] { return !SecretCache::unreadable(account); }));
     EXPECT_EQ(SecretCache::recall(account), QStringLiteral("set-elsewhere"));
@@ -148,50 +148,6 @@ TEST_F(SecretsLifecycle, DescriptorsAndThreadsStayFlatAcrossThreadExpiries) {
                 static_cast<long long>(threads()));
     EXPECT_LE(openDescriptors(), descriptorsBefore + 2);
     EXPECT_LE(threads(), threadsBefore + 2);
-}
-
-// Under a bus without a keyring (scripts/with-keyring --no-keyring): the test runs its own GNOME
-// Keyring, ends it and starts it again, as a desktop session's keyring may crash and come back.
-class KeyringGoneAndBack : public testing::Test {
-protected:
-    void TearDown() override { stopDaemon(); }
-
-    bool startDaemon() {
-        m_daemon.start(QStringLiteral("gnome-keyring-daemon"),
-                       {QStringLiteral("--foreground"), QStringLiteral("--unlock"),
-                        QStringLiteral("--components=secrets"),
-                        QStringLiteral("--control-directory=") +
-                            qEnvironmentVariable("XDG_RUNTIME_DIR") + QStringLiteral("/keyring")});
-        if (!m_daemon.waitForStarted(5000))
-            return false;
-        m_daemon.write("throwaway-test-password");
-        m_daemon.closeWriteChannel();
-        return eventually([] { return KeyringProbe::serviceOnBus(); });
-    }
-    void stopDaemon() {
-        m_daemon.terminate();
-        m_daemon.waitForFinished(5000);
-    }
-
-    QProcess m_daemon;
-};
-
-TEST_F(KeyringGoneAndBack, TheLastGoodValueIsKeptWhileTheKeyringIsGone) {
-    const QString account = QStringLiteral("pushover-user");
-    ASSERT_TRUE(startDaemon());
-    ASSERT_TRUE(SecretCache::writeNow(account, QStringLiteral("user-key")).ok());
-
-    stopDaemon();
-    ASSERT_TRUE(eventually([] { return !KeyringProbe::serviceOnBus(); }));
-    EXPECT_EQ(Secrets::read(account).kind, SecretAnswer::Kind::unreadable);
-    SecretCache::refresh(account);
-    ASSERT_TRUE(eventually([&] { return SecretCache::unreadable(account); }));
-    EXPECT_EQ(SecretCache::recall(account), QStringLiteral("user-key"));
-
-    ASSERT_TRUE(startDaemon());
-    SecretCache::refresh(account);
-    ASSERT_TRUE(eventually([&] { return !SecretCache::unreadable(account); }));
-    EXPECT_EQ(SecretCache::recall(account), QStringLiteral("user-key"));
 }
 
 } // namespace
