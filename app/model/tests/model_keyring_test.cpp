@@ -36,8 +36,9 @@ TEST_F(ModelWithStuckKeyring, TheScreenAlertGoesUpAndThePhonePathStaysQuiet) {
     m_fantastical->snapshot = snapshotOf({meeting});
     start();
     const QString token = QStringLiteral("pushover-token");
-    ASSERT_TRUE(eventually([&] { return SecretCache::recall(token).has_value(); }));
-    EXPECT_EQ(SecretCache::recall(token), QString());
+    // The keyring never answered: no credential is known, none is taken as empty.
+    ASSERT_TRUE(eventually([&] { return SecretCache::unreadable(token); }));
+    EXPECT_FALSE(SecretCache::recall(token).has_value());
 
     for (const double at : {begins - 60, begins - 59}) {
         ASSERT_TRUE(tickAt(at));
