@@ -14,6 +14,7 @@
 #include <QtQml/qqmlregistration.h>
 
 #include <functional>
+#include <utility>
 
 // The settings screen's state and actions; the view only binds to it. The persisted fields write
 // the settings on every change; the three secrets are read from the keyring once, in the
@@ -136,6 +137,9 @@ private:
 
     // One secret as the screen holds it.
     struct Credential {
+        Credential(QString accountName, QString shownName)
+            : account(std::move(accountName)), name(std::move(shownName)) {}
+
         QString account;
         // What a user reads in the partial-save notice.
         QString name;
