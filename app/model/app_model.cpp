@@ -5,17 +5,25 @@
 #include "app/platform/app_folder.h"
 #include "core/meeting_selection.h"
 
+#include <QCoroTimer>
 #include <QFile>
 #include <QJSEngine>
 #include <QJsonDocument>
 #include <QJsonObject>
 #include <QQmlEngine>
 
+#include <algorithm>
+#include <chrono>
 #include <utility>
 
 QPointer<AppModel> AppModel::s_instance;
 
 namespace {
+
+using namespace std::chrono_literals;
+
+// How soon a keyring that could not be read, or refused a save, is tried again.
+constexpr auto kKeyringRetry = 5s;
 
 // A JSON object of meeting id to boolean; anything else gives nothing.
 std::optional<QHash<QString, bool>> decodeChoices(const QByteArray& data) {
@@ -101,11 +109,27 @@ void AppModel::loadSavedState() {
 
 QCoro::Task<> AppModel::loadManualMeetings() {
     // The keyring may take its time (a prompt, a stuck service); the alert cycle runs meanwhile.
+    // A keyring that cannot be read is asked again until it answers: the list is written only
+    // once the stored one is known, so nothing stored is lost to a locked keyring.
     QPointer<AppModel> self(this);
-    const QString stored = co_await m_services.secrets->read(QStringLiteral("manual-meetings"));
-    if (!self)
-        co_return;
-    std::optional<QList<Meeting>> manual = decodeMeetingList(stored.toUtf8());
+    SecretAnswer stored;
+    while (true) {
+        stored = co_await m_services.secrets->read(QStringLiteral("manual-meetings"));
+        if (!self)
+            co_return;
+        if (stored.readable())
+            break;
+        if (!m_manualMeetingsUnreadable) {
+            m_manualMeetingsUnreadable = true;
+            noteKeyring();
+        }
+        co_await QCoro::sleepFor(kKeyringRetry);
+        if (!self)
+            co_return;
+    }
+    const bool waited = m_manualMeetingsUnreadable;
+    m_manualMeetingsUnreadable = false;
+    std::optional<QList<Meeting>> manual = decodeMeetingList(stored.text.toUtf8());
     if (!manual) {
         // Older versions kept the list in the settings; it is removed once the secret store
         // holds it.
@@ -113,20 +137,27 @@ QCoro::Task<> AppModel::loadManualMeetings() {
             manual = decodeMeetingList(*legacy);
     }
     QList<Meeting> loaded = manual.value_or(QList<Meeting>{});
-    // Meetings added while the keyring was being read come after the stored ones.
+    // Meetings added or changed while the keyring was being read replace or follow the stored
+    // ones.
     const QList<Meeting> addedMeanwhile = m_manualMeetings;
     for (const Meeting& meeting : addedMeanwhile) {
-        if (std::none_of(loaded.cbegin(), loaded.cend(),
-                         [&](const Meeting& kept) { return kept.id == meeting.id; }))
+        const auto kept = std::find_if(loaded.begin(), loaded.end(),
+                                       [&](const Meeting& old) { return old.id == meeting.id; });
+        if (kept != loaded.end())
+            *kept = meeting;
+        else
             loaded.append(meeting);
     }
     m_manualMeetingsLoaded = true;
-    if (loaded == m_manualMeetings)
-        co_return;
-    setManualMeetings(std::move(loaded));
-    if (!addedMeanwhile.isEmpty())
+    if (waited && notice() == ModelTexts::addedMeetingsWaitForKeyring)
+        setNotice(QString());
+    noteKeyring();
+    if (loaded != m_manualMeetings) {
+        setManualMeetings(std::move(loaded));
+        forceRefreshAtNextTick();
+    }
+    if (m_manualMeetingsUnsaved)
         persistMeetingChoices();
-    forceRefreshAtNextTick();
 }
 
 void AppModel::startAlertCycle() {

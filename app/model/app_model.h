@@ -10,6 +10,7 @@
 #include "core/meeting.h"
 
 #include <QCoroTask>
+#include <QDeadlineTimer>
 #include <QHash>
 #include <QList>
 #include <QObject>
@@ -73,6 +74,10 @@ class AppModel : public QObject {
                    scheduledMeetingsChanged)
     Q_PROPERTY(bool alertVisible READ alertVisible NOTIFY alertVisibleChanged)
     Q_PROPERTY(bool serverConfigured READ serverConfigured NOTIFY serverConfiguredChanged)
+    // The keyring is locked, absent or silent: phone alerts and added meetings wait for it.
+    Q_PROPERTY(bool keyringWaits READ keyringWaits NOTIFY keyringWaitsChanged)
+    // What to tell the user while it waits ("" otherwise).
+    Q_PROPERTY(QString keyringStatus READ keyringStatus NOTIFY keyringWaitsChanged)
     Q_PROPERTY(bool preview READ preview CONSTANT)
     // The schedule and the calendar events as list models, for views with delegates.
     Q_PROPERTY(MeetingListModel* meetingList READ meetingListModel CONSTANT)
@@ -148,6 +153,8 @@ public:
     // A server address is set (any non-empty text, spaces included). Views hear of a change with
     // the refresh that follows it.
     [[nodiscard]] bool serverConfigured() const;
+    [[nodiscard]] bool keyringWaits() const { return m_keyringWaits; }
+    [[nodiscard]] QString keyringStatus() const;
     // Selected for alerts and not acknowledged.
     [[nodiscard]] bool isScheduled(const Meeting& meeting) const;
     // The meetings that may still alert, in schedule order.
@@ -247,6 +254,7 @@ Q_SIGNALS:
     void scheduledMeetingsChanged();
     void alertVisibleChanged();
     void serverConfiguredChanged();
+    void keyringWaitsChanged();
     // A refresh run ended (also one that could not reach a source or the server).
     void refreshFinished();
     void upcomingHoursChanged();
@@ -302,6 +310,10 @@ private:
     // Writes the manual-meeting list to the keyring, which may take long (a prompt, a stuck
     // service), without holding up the alert cycle.
     QCoro::Task<> saveManualMeetings(QString manual);
+    // Saves again a list the keyring did not take, a few seconds after it refused.
+    void retryManualMeetingsSave();
+    // Follows whether the keyring answers, for the views and the retries.
+    void noteKeyring();
     [[nodiscard]] std::optional<Meeting> findMeeting(const QString& id) const;
 
     // Views
@@ -330,6 +342,16 @@ private:
     // Until the stored list is read, `m_manualMeetings` holds only meetings added meanwhile, and
     // the stored list is not overwritten.
     bool m_manualMeetingsLoaded = false;
+    // The keyring could not be read for the stored list (locked, absent, silent); it is asked
+    // again until it answers.
+    bool m_manualMeetingsUnreadable = false;
+    // The keyring does not hold the list as shown: edits made before it was read, or a save it
+    // refused. Saved as soon as it can be.
+    bool m_manualMeetingsUnsaved = false;
+    int m_manualSavesStarted = 0;
+    bool m_manualSaveFailing = false;
+    QDeadlineTimer m_manualSaveRetry;
+    bool m_keyringWaits = false;
     std::optional<double> m_lastSuccessfulRead;
     int m_freshCalendarEventCount = 0;
     bool m_isRefreshing = false;

@@ -29,6 +29,8 @@ bool AppModel::hasPushoverToken() const {
 
 QCoro::Task<> AppModel::tick() {
     QPointer<AppModel> self(this);
+    noteKeyring();
+    retryManualMeetingsSave();
     if (now() - m_refreshAt > kRefreshAge) {
         co_await refresh();
         if (!self)

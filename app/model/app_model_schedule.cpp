@@ -14,6 +14,7 @@
 #include <algorithm>
 #include <chrono>
 #include <limits>
+#include <utility>
 
 namespace {
 
@@ -23,6 +24,8 @@ constexpr qsizetype kMaxTitle = 1000;
 constexpr qsizetype kMaxLink = 2000;
 constexpr double kMaxLeadTime = 1'209'600; // 14 days
 constexpr std::chrono::milliseconds kRefreshPoll{100};
+// How soon a save the keyring refused is tried again.
+constexpr std::chrono::seconds kSaveRetry{10};
 
 // Characters as the user sees them (grapheme clusters), so an emoji counts once.
 qsizetype characterCount(const QString& text) {
@@ -171,18 +174,56 @@ void AppModel::persistMeetingChoices() {
         const QString manual = QString::fromUtf8(
             QJsonDocument(Meeting::toJsonArray(m_manualMeetings)).toJson(QJsonDocument::Compact));
         saveManualMeetings(manual);
+    } else if (!m_manualMeetings.isEmpty()) {
+        // Kept in memory until the stored list is read; then merged into it and saved.
+        m_manualMeetingsUnsaved = true;
+        if (m_manualMeetingsUnreadable)
+            setNotice(ModelTexts::addedMeetingsWaitForKeyring);
     }
     save();
 }
 
 QCoro::Task<> AppModel::saveManualMeetings(QString manual) {
     QPointer<AppModel> self(this);
+    m_manualMeetingsUnsaved = true;
+    m_manualSaveRetry = QDeadlineTimer(QDeadlineTimer::Forever);
+    const int started = ++m_manualSavesStarted;
     const Result<Done, SecretError> saved =
         co_await m_services.secrets->save(kManualMeetingsSecret, std::move(manual));
     if (!self)
         co_return;
-    if (saved)
+    // Saves finish in order: only the latest one tells whether the keyring holds the list shown.
+    if (started != m_manualSavesStarted)
+        co_return;
+    if (saved) {
+        m_manualMeetingsUnsaved = false;
+        m_manualSaveFailing = false;
         m_services.settings->removeManualMeetings();
-    else
-        setNotice(ModelTexts::keyringFailed);
+        if (notice() == ModelTexts::keyringFailed)
+            setNotice(QString());
+    } else {
+        m_manualSaveRetry.setRemainingTime(kSaveRetry);
+        // Said once, not at every retry: the user may have dismissed it.
+        if (!std::exchange(m_manualSaveFailing, true))
+            setNotice(ModelTexts::keyringFailed);
+    }
+}
+
+void AppModel::retryManualMeetingsSave() {
+    if (!m_manualMeetingsLoaded || !m_manualMeetingsUnsaved || m_preview)
+        return;
+    if (!m_manualSaveRetry.hasExpired())
+        return;
+    saveManualMeetings(QString::fromUtf8(
+        QJsonDocument(Meeting::toJsonArray(m_manualMeetings)).toJson(QJsonDocument::Compact)));
+}
+
+QString AppModel::keyringStatus() const {
+    return m_keyringWaits ? ModelTexts::keyringWaits : QString();
+}
+
+void AppModel::noteKeyring() {
+    const bool waits =
+        m_manualMeetingsUnreadable || (!m_preview && m_services.secrets->waitsForKeyring());
+    updateProperty(this, m_keyringWaits, waits, &AppModel::keyringWaitsChanged);
 }

@@ -56,6 +56,7 @@ hourward_add_gtest(NAME model_test
           ${CMAKE_CURRENT_LIST_DIR}/tests/model_alert_test.cpp
           ${CMAKE_CURRENT_LIST_DIR}/tests/model_schedule_test.cpp
           ${CMAKE_CURRENT_LIST_DIR}/tests/model_story_test.cpp
+          ${CMAKE_CURRENT_LIST_DIR}/tests/model_keyring_wait_test.cpp
   LIBRARIES hourward_model hourward_model_fakes hourward_test_https agendafetch_test_support
             Qt6::Test
   MAIN qt-core)

@@ -114,6 +114,10 @@ inline const QString choiceNotSynced = QStringLiteral(
     "Saved on this computer. Phone schedule has not synced yet. Reconnect and refresh.");
 inline const QString keyringFailed = QStringLiteral(
     "Could not save added meetings to your keyring. They may be lost after quitting.");
+inline const QString addedMeetingsWaitForKeyring = QStringLiteral(
+    "Your keyring is locked or not answering. Added meetings will be saved once it can be opened.");
+inline const QString keyringWaits =
+    QStringLiteral("Phone alerts and added meetings wait for your keyring. Unlock it to resume.");
 inline const QString loginAlreadyConfigured =
     QStringLiteral("Hourward is already configured to start at login and restart after a crash.");
 inline const QString loginRegistered = QStringLiteral("Hourward will start when you log in.");

@@ -58,11 +58,12 @@ std::unique_ptr<NetworkLink> NetworkLink::internet(const Clock& clock, const Set
 
 NetworkAccess networkAccess(const Settings& settings, const SecretStore& secrets,
                             std::chrono::milliseconds timeout, QStringList pinLocations) {
-    return NetworkAccess{.serverURL = settings.serverURL(),
-                         .serverToken = secrets.get(QStringLiteral("server-token")),
-                         .pushoverAPIHost = settings.pushoverAPIHost(),
-                         .pushoverUser = secrets.get(QStringLiteral("pushover-user")),
-                         .pushoverToken = secrets.get(QStringLiteral("pushover-token")),
-                         .timeout = timeout,
-                         .pinLocations = std::move(pinLocations)};
+    return NetworkAccess{
+        .serverURL = settings.serverURL(),
+        .serverToken = Secrets::credential(secrets.get(QStringLiteral("server-token"))),
+        .pushoverAPIHost = settings.pushoverAPIHost(),
+        .pushoverUser = Secrets::credential(secrets.get(QStringLiteral("pushover-user"))),
+        .pushoverToken = Secrets::credential(secrets.get(QStringLiteral("pushover-token"))),
+        .timeout = timeout,
+        .pinLocations = std::move(pinLocations)};
 }

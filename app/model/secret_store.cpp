@@ -5,6 +5,8 @@
 #include <QHash>
 #include <QStringList>
 
+#include <algorithm>
+
 namespace {
 
 const QStringList kAlertCycleItems{QStringLiteral("pushover-token"),
@@ -18,22 +20,22 @@ public:
     }
 
     QString get(const QString& account) const override {
-        if (const std::optional<QString> known = SecretCache::recall(account))
-            return *known;
-        if (!kAlertCycleItems.contains(account))
-            return Secrets::get(account);
-        SecretCache::refresh(account);
-        return {};
+        return SecretCache::recall(account).value_or(QString());
     }
+    // Only for callers off the main thread; the application saves through `save`.
     Result<Done, SecretError> set(const QString& account, const QString& value) override {
         return SecretCache::writeNow(account, value);
     }
+    bool waitsForKeyring() const override {
+        return std::any_of(kAlertCycleItems.cbegin(), kAlertCycleItems.cend(),
+                           [](const QString& account) { return SecretCache::unreadable(account); });
+    }
     QCoro::Task<> fetch(QString account) override {
-        QCoro::Task<QString> asking = SecretCache::current(std::move(account));
+        QCoro::Task<SecretAnswer> asking = SecretCache::current(std::move(account));
         co_await asking;
     }
-    QCoro::Task<QString> read(QString account) override {
-        QCoro::Task<QString> asking = SecretCache::current(std::move(account));
+    QCoro::Task<SecretAnswer> read(QString account) override {
+        QCoro::Task<SecretAnswer> asking = SecretCache::current(std::move(account));
         co_return co_await asking;
     }
     QCoro::Task<Result<Done, SecretError>> save(QString account, QString value) override {
@@ -61,8 +63,9 @@ QCoro::Task<> SecretStore::fetch(QString) {
     co_return;
 }
 
-QCoro::Task<QString> SecretStore::read(QString account) {
-    co_return get(account);
+QCoro::Task<SecretAnswer> SecretStore::read(QString account) {
+    const QString stored = get(account);
+    co_return stored.isEmpty() ? SecretAnswer::none() : SecretAnswer::of(stored);
 }
 
 QCoro::Task<Result<Done, SecretError>> SecretStore::save(QString account, QString value) {

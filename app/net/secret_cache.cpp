@@ -9,8 +9,6 @@
 #include <QThreadPool>
 #include <QtConcurrent/QtConcurrentRun>
 
-#include <chrono>
-
 namespace {
 
 using namespace std::chrono_literals;
@@ -18,17 +16,23 @@ using namespace std::chrono_literals;
 // After this, an answer is still used but asked for again behind the caller's back: another
 // program (the command line) may have changed the item.
 constexpr auto kFresh = 60s;
+// After a failed read the keyring is asked again this soon: the user may just have unlocked it.
+constexpr auto kRetry = 5s;
 // Reads of different accounts run side by side, so that one slow answer does not hold the others.
 constexpr int kReaders = 4;
 
-struct Answer {
-    QString value;
+struct Entry {
+    // The last answer that was a value or "no such item".
+    std::optional<QString> good;
+    bool unreadable = false;
     QDeadlineTimer freshUntil;
+    // Counts the saves that finished, so that a read begun before one is not taken.
+    quint64 saves = 0;
 };
 
 struct Memory {
     QMutex lock;
-    QHash<QString, Answer> answers;
+    QHash<QString, Entry> entries;
     QSet<QString> asking;
 };
 
@@ -55,19 +59,32 @@ QThreadPool& writer() {
     return *pool;
 }
 
-void remember(const QString& account, const QString& value) {
+quint64 savesOf(const QString& account) {
     Memory& shared = memory();
     const QMutexLocker locked(&shared.lock);
-    shared.answers.insert(account, {value, QDeadlineTimer(kFresh)});
+    return shared.entries.value(account).saves;
 }
 
-QString ask(const QString& account) {
-    QString value = Secrets::get(account);
-    remember(account, value);
+// Reads `account` and takes the answer in, unless a save finished since the read began (then the
+// saved value is the answer).
+SecretAnswer ask(const QString& account) {
+    const quint64 savesBefore = savesOf(account);
+    SecretAnswer answer = Secrets::read(account);
     Memory& shared = memory();
     const QMutexLocker locked(&shared.lock);
     shared.asking.remove(account);
-    return value;
+    Entry& entry = shared.entries[account];
+    if (entry.saves != savesBefore)
+        return entry.good ? SecretAnswer::of(*entry.good) : answer;
+    if (answer.readable()) {
+        entry.good = answer.text;
+        entry.unreadable = false;
+        entry.freshUntil.setRemainingTime(kFresh);
+    } else {
+        entry.unreadable = true;
+        entry.freshUntil.setRemainingTime(kRetry);
+    }
+    return answer;
 }
 
 } // namespace
@@ -79,15 +96,21 @@ std::optional<QString> recall(const QString& account) {
     {
         Memory& shared = memory();
         const QMutexLocker locked(&shared.lock);
-        const auto found = shared.answers.constFind(account);
-        if (found == shared.answers.cend())
-            return std::nullopt;
-        known = found->value;
-        if (!found->freshUntil.hasExpired())
-            return known;
+        const auto found = shared.entries.constFind(account);
+        if (found != shared.entries.cend()) {
+            known = found->good;
+            if (!found->freshUntil.hasExpired())
+                return known;
+        }
     }
     refresh(account);
     return known;
+}
+
+bool unreadable(const QString& account) {
+    Memory& shared = memory();
+    const QMutexLocker locked(&shared.lock);
+    return shared.entries.value(account).unreadable;
 }
 
 void refresh(const QString& account) {
@@ -101,17 +124,21 @@ void refresh(const QString& account) {
     readers().start([account] { ask(account); });
 }
 
-QCoro::Task<QString> current(QString account) {
+QCoro::Task<SecretAnswer> current(QString account) {
     {
         Memory& shared = memory();
         const QMutexLocker locked(&shared.lock);
-        const auto found = shared.answers.constFind(account);
-        if (found != shared.answers.cend() && !found->freshUntil.hasExpired())
-            co_return found->value;
+        const auto found = shared.entries.constFind(account);
+        if (found != shared.entries.cend() && found->good && !found->unreadable &&
+            !found->freshUntil.hasExpired()) {
+            co_return found->good->isEmpty() ? SecretAnswer::none()
+                                             : SecretAnswer::of(*found->good);
+        }
         shared.asking.insert(account);
     }
     // Named rather than temporary: GCC 12 mishandles temporaries inside a co_await expression.
-    QFuture<QString> asking = QtConcurrent::run(&readers(), [account] { return ask(account); });
+    QFuture<SecretAnswer> asking =
+        QtConcurrent::run(&readers(), [account] { return ask(account); });
     co_return co_await asking;
 }
 
@@ -123,9 +150,25 @@ QCoro::Task<Result<Done, SecretError>> write(QString account, QString value) {
 
 Result<Done, SecretError> writeNow(const QString& account, const QString& value) {
     Result<Done, SecretError> written = Secrets::set(account, value);
-    if (written)
-        remember(account, value);
+    if (written) {
+        Memory& shared = memory();
+        const QMutexLocker locked(&shared.lock);
+        Entry& entry = shared.entries[account];
+        entry.good = value;
+        entry.unreadable = false;
+        entry.freshUntil.setRemainingTime(kFresh);
+        ++entry.saves;
+    }
     return written;
+}
+
+bool flush(std::chrono::milliseconds limit) {
+    return writer().waitForDone(static_cast<int>(limit.count()));
+}
+
+void setIdleThreadExpiry(std::chrono::milliseconds expiry) {
+    readers().setExpiryTimeout(static_cast<int>(expiry.count()));
+    writer().setExpiryTimeout(static_cast<int>(expiry.count()));
 }
 
 } // namespace SecretCache

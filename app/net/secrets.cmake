@@ -22,6 +22,23 @@ if(HOURWARD_BUILD_TESTS)
   target_sources(secrets_keyring_test PRIVATE ${CMAKE_CURRENT_LIST_DIR}/tests/keyring_probe.h
     ${CMAKE_CURRENT_LIST_DIR}/tests/keyring_probe.cpp)
   target_link_libraries(secrets_keyring_test PRIVATE PkgConfig::LIBSECRET)
+  # Locking, unlocking, racing and churning the keyring's threads; a main of its own, since the
+  # cache's writes run through Qt.
+  add_executable(secrets_lifecycle_test ${CMAKE_CURRENT_LIST_DIR}/tests/secrets_lifecycle_test.cpp
+    ${CMAKE_CURRENT_LIST_DIR}/tests/keyring_probe.h ${CMAKE_CURRENT_LIST_DIR}/tests/keyring_probe.cpp)
+  set_target_properties(secrets_lifecycle_test PROPERTIES
+    RUNTIME_OUTPUT_DIRECTORY ${HOURWARD_TEST_OUTPUT_DIR})
+  target_link_libraries(secrets_lifecycle_test PRIVATE hourward_secrets GTest::gtest
+    PkgConfig::LIBSECRET)
+
+  # A Secret Service stand-in the test locks, slows, silences, ends and starts again.
+  add_executable(secrets_standin_test ${CMAKE_CURRENT_LIST_DIR}/tests/secrets_standin_test.cpp)
+  set_target_properties(secrets_standin_test PROPERTIES
+    RUNTIME_OUTPUT_DIRECTORY ${HOURWARD_TEST_OUTPUT_DIR})
+  target_link_libraries(secrets_standin_test PRIVATE hourward_secrets GTest::gtest
+    PkgConfig::LIBSECRET)
+  target_compile_definitions(secrets_standin_test PRIVATE
+    STANDIN_SERVICE="${CMAKE_CURRENT_LIST_DIR}/tests/standin_secret_service.py")
 
   add_executable(stuck_secret_service ${CMAKE_CURRENT_LIST_DIR}/tests/stuck_secret_service.cpp)
   set_target_properties(stuck_secret_service PROPERTIES
@@ -34,6 +51,11 @@ if(HOURWARD_BUILD_TESTS)
   set(with_keyring ${PROJECT_SOURCE_DIR}/scripts/with-keyring)
   # A real GNOME Keyring in a private D-Bus session.
   add_test(NAME Secrets.Keyring COMMAND ${with_keyring} $<TARGET_FILE:secrets_keyring_test>)
+  add_test(NAME Secrets.Lifecycle COMMAND ${with_keyring} $<TARGET_FILE:secrets_lifecycle_test>)
+  add_test(NAME Secrets.StandIn COMMAND ${with_keyring} --no-keyring
+    $<TARGET_FILE:secrets_standin_test>)
+  set_tests_properties(Secrets.Lifecycle Secrets.StandIn PROPERTIES
+    TIMEOUT 180)
   # No Secret Service: a bus address nobody listens on; a bus without the service; no bus at all.
   add_test(NAME Secrets.DeadBus COMMAND ${CMAKE_COMMAND} -E env
     DBUS_SESSION_BUS_ADDRESS=unix:path=${CMAKE_CURRENT_BINARY_DIR}/no-such-bus

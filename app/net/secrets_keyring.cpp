@@ -141,9 +141,19 @@ private:
         }
     };
 
+    // One per thread, released when the thread ends: the keyring's threads come and go with their
+    // pools' idle expiry, and every context holds a wake-up descriptor.
+    struct ThreadContext {
+        GMainContext* const context = g_main_context_new();
+        ThreadContext() = default;
+        ThreadContext(const ThreadContext&) = delete;
+        ThreadContext& operator=(const ThreadContext&) = delete;
+        ~ThreadContext() { g_main_context_unref(context); }
+    };
+
     static GMainContext* context() {
-        static thread_local GMainContext* const own = g_main_context_new();
-        return own;
+        static thread_local const ThreadContext own;
+        return own.context;
     }
 
     static GSource* attachTimer(std::chrono::milliseconds after, GSourceFunc fire, gpointer data) {
@@ -215,24 +225,27 @@ GObjectPtr<SecretItem> findItem(Conversation& conversation, SecretService* servi
 
 namespace SecretsKeyring {
 
-std::optional<QByteArray> read(const QByteArray& account) {
+Answer read(const QByteArray& account) {
     Conversation conversation(kReadLimit);
     const GObjectPtr<SecretService> service = openService(conversation);
     if (!service)
-        return std::nullopt;
+        return {};
     // A locked keyring is not unlocked here: a read has no user waiting for it, and a prompt at
-    // every read would pester the user; a locked item reads as missing.
+    // every read would pester the user. A locked item is found without its secret, and that is
+    // a failed read, not an absent item.
     bool failed = false;
     const GObjectPtr<SecretItem> item =
         findItem(conversation, service.get(), account, SECRET_SEARCH_LOAD_SECRETS, failed);
+    if (failed)
+        return {};
     if (!item)
-        return std::nullopt;
+        return {Outcome::absent, {}};
     const SecretValuePtr value(secret_item_get_secret(item.get()));
     if (!value)
-        return std::nullopt;
+        return {};
     gsize length = 0;
     const gchar* bytes = secret_value_get(value.get(), &length);
-    return QByteArray(bytes, static_cast<qsizetype>(length));
+    return {Outcome::found, QByteArray(bytes, static_cast<qsizetype>(length))};
 }
 
 bool write(const QByteArray& account, const QByteArray& bytes) {

@@ -3,6 +3,7 @@
 #include "app/alert/canberra_sound.h"
 #include "app/alert/screen_panels.h"
 #include "app/model/app_model.h"
+#include "app/net/secret_cache.h"
 #include "app/shell/start_flags.h"
 #include "app/shell/system_login_item.h"
 #include "app/shell/tray_icon.h"
@@ -10,7 +11,14 @@
 
 #include <QApplication>
 
+#include <chrono>
 #include <utility>
+
+namespace {
+
+constexpr std::chrono::seconds kKeyringFlush{3};
+
+} // namespace
 
 AppDelegate::AppDelegate(QStringList arguments, QString startToken, QObject* parent)
     : QObject(parent), m_arguments(std::move(arguments)), m_startToken(std::move(startToken)),
@@ -18,6 +26,9 @@ AppDelegate::AppDelegate(QStringList arguments, QString startToken, QObject* par
 
 AppDelegate::~AppDelegate() {
     AppModel::setInstance(nullptr);
+    // Saves handed to the keyring just before quitting (an added meeting, new credentials) are
+    // finished, within a bound: a stuck keyring must not keep the program from ending.
+    SecretCache::flush(kKeyringFlush);
 }
 
 AppModel& AppDelegate::model() {

@@ -116,7 +116,7 @@ int setSecret(const QString& name, QIODevice& input) {
         return 2;
     QStringDecoder utf8(QStringDecoder::Utf8, QStringDecoder::Flag::Stateless);
     QString value = utf8.decode(input.readAll());
-    value = utf8.hasError() ? QString() : value.trimmed();
+    value = utf8.hasError() ? QString() : Secrets::credential(value);
     return Secrets::set(name, value).ok() ? 0 : 1;
 }
 

@@ -43,6 +43,10 @@ std::optional<Meeting> nextMeeting(const QList<Meeting>& scheduled, double now) 
     return std::nullopt;
 }
 
+QString statusLine(const QString& status, const QString& keyringStatus) {
+    return keyringStatus.isEmpty() ? status : keyringStatus;
+}
+
 QList<Entry> entries(const QString& status, const QList<Meeting>& scheduled, bool paused,
                      double now, const QLocale& locale, const QTimeZone& zone) {
     QList<Entry> menu{label(status)};

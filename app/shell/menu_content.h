@@ -46,6 +46,10 @@ struct Entry {
 // menu, even while it runs.
 [[nodiscard]] std::optional<Meeting> nextMeeting(const QList<Meeting>& scheduled, double now);
 
+// The menu's status line: the model's status, or, while the keyring cannot be opened, what waits
+// for it and what to do (the more urgent of the two).
+[[nodiscard]] QString statusLine(const QString& status, const QString& keyringStatus);
+
 // The menu from top to bottom. `paused` is whether a pause is set at all, not whether it has run
 // out: clearing an expired pause is the alert cycle's business.
 [[nodiscard]] QList<Entry> entries(const QString& status, const QList<Meeting>& scheduled,

@@ -31,8 +31,8 @@ TrayIcon::TrayIcon(AppModel& model, std::function<double()> now, QObject* parent
             });
     // A menu left open across a meeting's start shows the right next meeting when opened again.
     connect(&m_menu, &QMenu::aboutToShow, this, &TrayIcon::update);
-    for (auto change : {&AppModel::statusChanged, &AppModel::scheduledMeetingsChanged,
-                        &AppModel::pausedUntilChanged})
+    for (auto change : {&AppModel::statusChanged, &AppModel::keyringWaitsChanged,
+                        &AppModel::scheduledMeetingsChanged, &AppModel::pausedUntilChanged})
         connect(&m_model, change, this, &TrayIcon::update);
     update();
 }
@@ -42,9 +42,11 @@ void TrayIcon::show() {
 }
 
 void TrayIcon::update() {
-    m_icon.setToolTip(m_model.status());
+    const QString keyring = m_model.keyringStatus();
+    m_icon.setToolTip(keyring.isEmpty() ? m_model.status() : m_model.status() + u'\n' + keyring);
     QList<MenuContent::Entry> entries = MenuContent::entries(
-        m_model.status(), m_model.scheduledMeetings(), m_model.pausedUntil().has_value(), m_now());
+        MenuContent::statusLine(m_model.status(), keyring), m_model.scheduledMeetings(),
+        m_model.pausedUntil().has_value(), m_now());
     if (entries != m_entries) {
         m_entries = std::move(entries);
         rebuildMenu();

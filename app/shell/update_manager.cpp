@@ -1,10 +1,12 @@
 #include "app/shell/update_manager.h"
 
 #include "app/model/app_model.h"
+#include "app/net/secret_cache.h"
 #include "core/update_policy.h"
 
 #include <QCoreApplication>
 
+#include <chrono>
 #include <utility>
 
 const QString UpdateManager::refusalText =
@@ -232,6 +234,8 @@ void UpdateManager::relaunch() {
         m_model->save();
         m_model->overlay().close();
     }
+    // The new program reads the keyring as this one leaves it: saves in flight finish first.
+    SecretCache::flush(std::chrono::seconds(3));
     m_services.execute(m_program, m_arguments.mid(1));
 }
 

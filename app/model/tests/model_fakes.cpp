@@ -22,17 +22,20 @@ void FakeFantastical::release() {
 }
 
 Result<Done, SecretError> FakeSecrets::set(const QString& account, const QString& value) {
-    if (m_values->refuseWrites)
+    if (m_values->refuseWrites || m_values->unreadable)
         return SecretError::writeFailed;
     m_values->values.insert(account, value);
     return Done{};
 }
 
-QCoro::Task<QString> FakeSecrets::read(QString account) {
+QCoro::Task<SecretAnswer> FakeSecrets::read(QString account) {
     const std::shared_ptr<SecretValues> values = m_values;
     while (values->holdReads)
         co_await QCoro::sleepFor(std::chrono::milliseconds(5));
-    co_return values->values.value(account);
+    if (values->unreadable)
+        co_return SecretAnswer::unknown();
+    const auto found = values->values.constFind(account);
+    co_return found == values->values.cend() ? SecretAnswer::none() : SecretAnswer::of(*found);
 }
 
 bool FakePanels::open(const Meeting& meeting, std::function<void()> acknowledge,

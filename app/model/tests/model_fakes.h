@@ -65,6 +65,8 @@ struct SecretValues {
     bool refuseWrites = false;
     // While set, asynchronous reads wait (a keyring prompting for its password).
     bool holdReads = false;
+    // While set, reads fail (a locked or absent keyring).
+    bool unreadable = false;
 };
 
 class FakeSecrets final : public SecretStore {
@@ -72,7 +74,8 @@ public:
     explicit FakeSecrets(std::shared_ptr<SecretValues> values) : m_values(std::move(values)) {}
     QString get(const QString& account) const override { return m_values->values.value(account); }
     Result<Done, SecretError> set(const QString& account, const QString& value) override;
-    QCoro::Task<QString> read(QString account) override;
+    bool waitsForKeyring() const override { return m_values->unreadable; }
+    QCoro::Task<SecretAnswer> read(QString account) override;
 
 private:
     std::shared_ptr<SecretValues> m_values;

@@ -3,6 +3,7 @@
 #include "model_harness.h"
 
 #include "app/net/secret_cache.h"
+#include "app/net/secrets.h"
 
 #include <QProcess>
 
@@ -35,14 +36,18 @@ TEST_F(ModelWithStuckKeyring, TheScreenAlertGoesUpAndThePhonePathStaysQuiet) {
     m_fantastical->snapshot = snapshotOf({meeting});
     start();
     const QString token = QStringLiteral("pushover-token");
-    ASSERT_TRUE(eventually([&] { return SecretCache::recall(token).has_value(); }));
-    EXPECT_EQ(SecretCache::recall(token), QString());
+    // The keyring never answered: no credential is known, none is taken as empty.
+    ASSERT_TRUE(eventually([&] { return SecretCache::unreadable(token); }));
+    EXPECT_FALSE(SecretCache::recall(token).has_value());
 
     for (const double at : {begins - 60, begins - 59}) {
         ASSERT_TRUE(tickAt(at));
         EXPECT_EQ(model().overlay().eventID(), meeting.id);
         EXPECT_TRUE(model().busyPush().isEmpty());
     }
+    // The user is told what waits, and nothing was asked of the keyring on the main thread.
+    EXPECT_TRUE(model().keyringWaits());
+    EXPECT_EQ(Secrets::mainThreadCalls(), 0);
 }
 
 } // namespace

@@ -38,6 +38,23 @@ bool available() {
     return service() != nullptr;
 }
 
+bool serviceOnBus() {
+    GDBusConnection* bus = g_bus_get_sync(G_BUS_TYPE_SESSION, nullptr, nullptr);
+    if (!bus)
+        return false;
+    const std::unique_ptr<GDBusConnection, GObjectUnref> held(bus);
+    GVariant* reply = g_dbus_connection_call_sync(
+        bus, "org.freedesktop.DBus", "/org/freedesktop/DBus", "org.freedesktop.DBus",
+        "NameHasOwner", g_variant_new("(s)", "org.freedesktop.secrets"), G_VARIANT_TYPE("(b)"),
+        G_DBUS_CALL_FLAGS_NONE, 5000, nullptr, nullptr);
+    if (!reply)
+        return false;
+    gboolean owned = FALSE;
+    g_variant_get(reply, "(b)", &owned);
+    g_variant_unref(reply);
+    return owned != FALSE;
+}
+
 QList<Item> items(const QByteArray& account) {
     GHashTable* attributes = secret_attributes_build(
         otherSchema(), "service", "dev.hourward.Hourward", "account", account.constData(), nullptr);
@@ -76,6 +93,44 @@ bool lockAll() {
     const gint locked = secret_service_lock_sync(service(), collections, nullptr, nullptr, nullptr);
     g_list_free_full(collections, g_object_unref);
     return locked > 0;
+}
+
+bool unlockLogin() {
+    GDBusConnection* bus = g_bus_get_sync(G_BUS_TYPE_SESSION, nullptr, nullptr);
+    if (!bus)
+        return false;
+    const std::unique_ptr<GDBusConnection, GObjectUnref> held(bus);
+    // A plain (unencrypted) transfer session: the password is a throwaway one.
+    GVariant* opened =
+        g_dbus_connection_call_sync(bus, "org.freedesktop.secrets", "/org/freedesktop/secrets",
+                                    "org.freedesktop.Secret.Service", "OpenSession",
+                                    g_variant_new("(sv)", "plain", g_variant_new_string("")),
+                                    nullptr, G_DBUS_CALL_FLAGS_NONE, 5000, nullptr, nullptr);
+    if (!opened)
+        return false;
+    gchar* session = nullptr;
+    GVariant* output = nullptr;
+    g_variant_get(opened, "(vo)", &output, &session);
+    g_variant_unref(output);
+    g_variant_unref(opened);
+    static const char password[] = "throwaway-test-password";
+    GVariant* secret = g_variant_new(
+        "(o@ay@ays)", session, g_variant_new_fixed_array(G_VARIANT_TYPE_BYTE, "", 0, 1),
+        g_variant_new_fixed_array(G_VARIANT_TYPE_BYTE, password, sizeof password - 1, 1),
+        "text/plain");
+    GError* error = nullptr;
+    GVariant* unlocked = g_dbus_connection_call_sync(
+        bus, "org.freedesktop.secrets", "/org/freedesktop/secrets",
+        "org.gnome.keyring.InternalUnsupportedGuiltRiddenInterface", "UnlockWithMasterPassword",
+        g_variant_new("(o@(oayays))", "/org/freedesktop/secrets/collection/login", secret), nullptr,
+        G_DBUS_CALL_FLAGS_NONE, 5000, nullptr, &error);
+    g_free(session);
+    if (error)
+        g_error_free(error);
+    if (!unlocked)
+        return false;
+    g_variant_unref(unlocked);
+    return true;
 }
 
 } // namespace KeyringProbe

@@ -8,6 +8,9 @@ namespace {
 TEST(SecretsWithoutService, ReadsAreEmpty) {
     EXPECT_EQ(Secrets::get(QStringLiteral("pushover-token")), QString());
     EXPECT_EQ(Secrets::get(QStringLiteral("manual-meetings")), QString());
+    // Unreadable, never "no such item": callers keep what they knew.
+    EXPECT_EQ(Secrets::read(QStringLiteral("manual-meetings")).kind,
+              SecretAnswer::Kind::unreadable);
 }
 
 TEST(SecretsWithoutService, WritesFailAndLeaveNothingBehind) {

@@ -22,8 +22,8 @@ protected:
     QProcess m_service;
 };
 
-TEST_F(SecretsWithStuckService, ReadsGiveUpEmpty) {
-    EXPECT_EQ(Secrets::get(QStringLiteral("pushover-token")), QString());
+TEST_F(SecretsWithStuckService, ReadsGiveUpUnreadable) {
+    EXPECT_EQ(Secrets::read(QStringLiteral("pushover-token")).kind, SecretAnswer::Kind::unreadable);
 }
 
 TEST_F(SecretsWithStuckService, WritesGiveUpFailed) {

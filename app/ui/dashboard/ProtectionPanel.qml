@@ -101,6 +101,17 @@ Rectangle {
                 Layout.fillWidth: true
                 text: "Phone · 10 and 2 minutes before"
             }
+            Text {
+                objectName: "keyringState"
+                Layout.fillWidth: true
+                visible: text !== ""
+                wrapMode: Text.Wrap
+                text: AppModel.keyringStatus
+                color: Palette.caution
+                font.family: Typeface.sans
+                font.pixelSize: Typeface.captionSize
+                font.weight: Font.DemiBold
+            }
         }
         DashboardButton {
             objectName: "pauseButton"

@@ -26,7 +26,9 @@ SettingsGroup {
                 objectName: "userKeyField"
                 width: Math.min(parent.width, 420)
                 secure: true
-                placeholderText: "Pushover user key"
+                placeholderText: card.controller.unreadableCredentials.includes("pushover-user")
+                                 ? "Could not be read from your keyring"
+                                 : "Pushover user key"
                 text: card.controller.userKey
                 onTextEdited: card.controller.userKey = text
             }
@@ -39,7 +41,9 @@ SettingsGroup {
                 objectName: "appTokenField"
                 width: Math.min(parent.width, 420)
                 secure: true
-                placeholderText: "Pushover application API token"
+                placeholderText: card.controller.unreadableCredentials.includes("pushover-token")
+                                 ? "Could not be read from your keyring"
+                                 : "Pushover application API token"
                 text: card.controller.appToken
                 onTextEdited: card.controller.appToken = text
             }

@@ -69,7 +69,9 @@ SettingsGroup {
                 objectName: "serverTokenField"
                 width: Math.min(parent.width, 420)
                 secure: true
-                placeholderText: "Server access token"
+                placeholderText: card.controller.unreadableCredentials.includes("server-token")
+                                 ? "Could not be read from your keyring"
+                                 : "Server access token"
                 text: card.controller.serverToken
                 onTextEdited: card.controller.serverToken = text
             }

@@ -2,6 +2,7 @@
 
 #include "app/model/network_link.h"
 #include "app/net/network.h"
+#include "app/net/secrets.h"
 #include "app/sources/fantastical_access.h"
 #include "app/ui/meeting_format.h"
 #include "app/ui/settings/account_groups.h"
@@ -17,6 +18,7 @@ namespace {
 
 const QString kSaved = QStringLiteral("Credentials saved in your keyring.");
 const QString kSaveFailed = QStringLiteral("Your keyring could not save the credentials.");
+const QString kPartlySaved = QStringLiteral("Saved in your keyring: %1. Not saved: %2.");
 const QString kTestAccepted =
     QStringLiteral("Test accepted by Pushover. Confirm it appeared on your phone.");
 const QString kTestFailed =
@@ -61,7 +63,7 @@ QCoro::Task<> sendTestMessage(QPointer<AppModel> model, NetworkAccess access, bo
 
 QCoro::Task<> handCredentialsToServer(QPointer<AppModel> model, NetworkAccess access, QString user,
                                       QString token) {
-    // Counted as typed: a key with a stray space is not a key the server could use.
+    // Trimmed as they are stored and sent from here.
     if (user.size() == kPushoverKeyLength && token.size() == kPushoverKeyLength) {
         const QByteArray body = QJsonDocument(QJsonObject{{QStringLiteral("user"), user},
                                                           {QStringLiteral("token"), token}})
@@ -94,9 +96,7 @@ SettingsController::SettingsController(QObject* parent)
 
 SettingsController::SettingsController(SettingsServices services, QObject* parent)
     : QObject(parent), m_services(std::move(services)) {
-    m_userKey = m_services.secrets->get(QStringLiteral("pushover-user"));
-    m_appToken = m_services.secrets->get(QStringLiteral("pushover-token"));
-    m_serverToken = m_services.secrets->get(QStringLiteral("server-token"));
+    loadCredentials();
     const QStringList excluded = m_services.settings->excludedCalendars();
     m_excluded = QSet<QString>(excluded.begin(), excluded.end());
 }
@@ -186,25 +186,34 @@ void SettingsController::setUserAddresses(const QString& text) {
 
 // ---- Secrets, as typed ----
 
-void SettingsController::setUserKey(const QString& key) {
-    if (key == m_userKey)
+void SettingsController::edit(Credential& field, const QString& text,
+                              void (SettingsController::*changed)()) {
+    if (text == field.text)
         return;
-    m_userKey = key;
-    Q_EMIT userKeyChanged();
+    field.text = text;
+    field.edited = true;
+    Q_EMIT(this->*changed)();
+}
+
+void SettingsController::setUserKey(const QString& key) {
+    edit(m_userKey, key, &SettingsController::userKeyChanged);
 }
 
 void SettingsController::setAppToken(const QString& token) {
-    if (token == m_appToken)
-        return;
-    m_appToken = token;
-    Q_EMIT appTokenChanged();
+    edit(m_appToken, token, &SettingsController::appTokenChanged);
 }
 
 void SettingsController::setServerToken(const QString& token) {
-    if (token == m_serverToken)
-        return;
-    m_serverToken = token;
-    Q_EMIT serverTokenChanged();
+    edit(m_serverToken, token, &SettingsController::serverTokenChanged);
+}
+
+QStringList SettingsController::unreadableCredentials() const {
+    QStringList accounts;
+    for (const Credential* field : {&m_userKey, &m_appToken, &m_serverToken}) {
+        if (field->unreadable)
+            accounts.append(field->account);
+    }
+    return accounts;
 }
 
 // ---- Derived state ----
@@ -274,30 +283,105 @@ void SettingsController::setCalendarIncluded(const QString& id, bool included) {
         m_model->requestRefresh();
 }
 
-bool SettingsController::saveCredentials() {
-    const std::pair<QString, QString> items[] = {
-        {QStringLiteral("pushover-user"), m_userKey},
-        {QStringLiteral("pushover-token"), m_appToken},
-        {QStringLiteral("server-token"), m_serverToken},
+QCoro::Task<> SettingsController::loadCredentials() {
+    QPointer<SettingsController> self(this);
+    const std::pair<Credential*, void (SettingsController::*)()> fields[] = {
+        {&m_userKey, &SettingsController::userKeyChanged},
+        {&m_appToken, &SettingsController::appTokenChanged},
+        {&m_serverToken, &SettingsController::serverTokenChanged},
     };
-    for (const auto& [account, value] : items) {
-        if (!m_services.secrets->set(account, value.trimmed())) {
-            setNotice(kSaveFailed);
-            return false;
+    for (const auto& [field, changed] : fields) {
+        const SecretAnswer answer = co_await m_services.secrets->read(field->account);
+        if (!self)
+            co_return;
+        field->unreadable = !answer.readable();
+        if (field->unreadable) {
+            Q_EMIT unreadableCredentialsChanged();
+            continue;
+        }
+        field->stored = answer.text;
+        // What the user typed while the keyring was being read stays.
+        if (!field->edited && field->text != answer.text) {
+            field->text = answer.text;
+            Q_EMIT(this->*changed)();
         }
     }
-    setNotice(kSaved);
-    return true;
+}
+
+QCoro::Task<bool> SettingsController::save() {
+    QPointer<SettingsController> self(this);
+    // The model outlives a screen closed during the save: the report goes to it.
+    const QPointer<AppModel> model = m_model;
+    struct Change {
+        Credential* field;
+        QString account;
+        QString name;
+        QString value;
+    };
+    QList<Change> changes;
+    for (Credential* field : {&m_userKey, &m_appToken, &m_serverToken}) {
+        const QString value = Secrets::credential(field->text);
+        // A field the keyring could not read is written only with what the user typed into it.
+        if (!field->edited || (field->unreadable ? value.isEmpty() : value == field->stored))
+            continue;
+        changes.append({field, field->account, field->name, value});
+    }
+    QStringList saved;
+    QStringList failed;
+    for (const Change& change : std::as_const(changes)) {
+        // A screen closed meanwhile took its keyring handle along: the rest is not saved.
+        if (!self) {
+            failed.append(change.name);
+            continue;
+        }
+        const Result<Done, SecretError> written =
+            co_await m_services.secrets->save(change.account, change.value);
+        if (!written) {
+            failed.append(change.name);
+            continue;
+        }
+        saved.append(change.name);
+        if (self) {
+            change.field->stored = change.value;
+            change.field->edited = Secrets::credential(change.field->text) != change.value;
+            if (std::exchange(change.field->unreadable, false))
+                Q_EMIT unreadableCredentialsChanged();
+        }
+    }
+    QString report = kSaved;
+    if (!failed.isEmpty())
+        report = saved.isEmpty() ? kSaveFailed
+                                 : kPartlySaved.arg(saved.join(QStringLiteral(", ")),
+                                                    failed.join(QStringLiteral(", ")));
+    if (model)
+        model->setNotice(report);
+    co_return failed.isEmpty();
+}
+
+void SettingsController::saveCredentials() {
+    save();
+}
+
+QCoro::Task<> SettingsController::saveThenTest() {
+    QPointer<SettingsController> self(this);
+    const bool saved = co_await save();
+    if (saved && self)
+        co_await testSend();
 }
 
 void SettingsController::sendTest() {
-    saveCredentials();
-    testSend();
+    saveThenTest();
+}
+
+QCoro::Task<> SettingsController::connectAfterSaving() {
+    QPointer<SettingsController> self(this);
+    co_await save();
+    if (self)
+        co_await connectStep();
 }
 
 void SettingsController::saveAndConnect() {
-    saveCredentials();
-    connectStep();
+    connectAfterSaving();
 }
 
 void SettingsController::connectFantasticalFolder() {
@@ -320,7 +404,8 @@ QCoro::Task<> SettingsController::testSend() {
 }
 
 QCoro::Task<> SettingsController::connectStep() {
-    return handCredentialsToServer(m_model, networkAccess(), m_userKey, m_appToken);
+    return handCredentialsToServer(m_model, networkAccess(), Secrets::credential(m_userKey.text),
+                                   Secrets::credential(m_appToken.text));
 }
 
 QCoro::Task<> SettingsController::removeSharedSchedule() {

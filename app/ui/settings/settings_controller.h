@@ -8,18 +8,22 @@
 #include <QPointer>
 #include <QSet>
 #include <QString>
+#include <QStringList>
 #include <QUrl>
 #include <QVariantList>
 #include <QtQml/qqmlregistration.h>
 
 #include <functional>
+#include <utility>
 
 // The settings screen's state and actions; the view only binds to it. The persisted fields write
-// the settings on every change; the three secrets are read from the keyring once, when the
-// controller is created, and written back only by the save step. The asynchronous actions run as
-// tasks on the main thread that nothing waits for; each one reports through the model's notice,
-// so the last to finish has the final word. A task outlives a screen closed meanwhile: it holds
-// only the model.
+// the settings on every change; the three secrets are read from the keyring once, in the
+// background, when the controller is created, and written back only by the save step, which
+// writes only the fields the user changed: a field the keyring could not read is never written
+// blank, and a value another program stored meanwhile is not overwritten with an older one. The
+// asynchronous actions run as tasks on the main thread that nothing waits for; each one reports
+// through the model's notice, so the last to finish has the final word. A task outlives a screen
+// closed meanwhile: it holds only the model.
 class SettingsController : public QObject {
     Q_OBJECT
     QML_ELEMENT
@@ -32,6 +36,10 @@ class SettingsController : public QObject {
     Q_PROPERTY(QString userKey READ userKey WRITE setUserKey NOTIFY userKeyChanged)
     Q_PROPERTY(QString appToken READ appToken WRITE setAppToken NOTIFY appTokenChanged)
     Q_PROPERTY(QString serverToken READ serverToken WRITE setServerToken NOTIFY serverTokenChanged)
+    // The accounts ("pushover-user", "pushover-token", "server-token") the keyring could not read
+    // when the screen opened; their fields are empty and say so.
+    Q_PROPERTY(QStringList unreadableCredentials READ unreadableCredentials NOTIFY
+                   unreadableCredentialsChanged)
     Q_PROPERTY(
         QString userAddresses READ userAddresses WRITE setUserAddresses NOTIFY userAddressesChanged)
     Q_PROPERTY(bool serverConfigured READ serverConfigured NOTIFY serverConfiguredChanged)
@@ -63,12 +71,13 @@ public:
     [[nodiscard]] bool soundEnabled() const;
     void setSoundEnabled(bool enabled);
 
-    [[nodiscard]] const QString& userKey() const { return m_userKey; }
+    [[nodiscard]] const QString& userKey() const { return m_userKey.text; }
     void setUserKey(const QString& key);
-    [[nodiscard]] const QString& appToken() const { return m_appToken; }
+    [[nodiscard]] const QString& appToken() const { return m_appToken.text; }
     void setAppToken(const QString& token);
-    [[nodiscard]] const QString& serverToken() const { return m_serverToken; }
+    [[nodiscard]] const QString& serverToken() const { return m_serverToken.text; }
     void setServerToken(const QString& token);
+    [[nodiscard]] QStringList unreadableCredentials() const;
 
     // The user's own addresses, comma-separated as typed.
     [[nodiscard]] QString userAddresses() const;
@@ -82,10 +91,11 @@ public:
 
     // Includes or excludes one calendar, stores the whole exclusion list and starts a refresh.
     Q_INVOKABLE void setCalendarIncluded(const QString& id, bool included);
-    // Trims the three secrets and stores them in order, stopping at the first the keyring
-    // refuses; the notice tells which way it went. The fields keep their text as typed.
-    Q_INVOKABLE bool saveCredentials();
-    // Saves, then starts the test message (through the server when one is configured).
+    // Starts the save step: trims the secrets the user changed and stores them in order; the
+    // notice tells which were saved and which were not. The fields keep their text as typed.
+    Q_INVOKABLE void saveCredentials();
+    // Saves, then, when every change was saved, starts the test message (through the server when
+    // one is configured).
     Q_INVOKABLE void sendTest();
     // Saves, then starts handing the Pushover credentials to the server and refreshing.
     Q_INVOKABLE void saveAndConnect();
@@ -95,6 +105,12 @@ public:
     Q_INVOKABLE void openRegistrationPage();
 
     // The tasks the actions start, for callers that wait for them (tests).
+    // Reads the three secrets; the screen's fields fill in as they come.
+    QCoro::Task<> loadCredentials();
+    // The save step; true when every changed field was saved.
+    QCoro::Task<bool> save();
+    QCoro::Task<> saveThenTest();
+    QCoro::Task<> connectAfterSaving();
     QCoro::Task<> testSend();
     QCoro::Task<> connectStep();
     QCoro::Task<> removeSharedSchedule();
@@ -107,6 +123,7 @@ Q_SIGNALS:
     void userKeyChanged();
     void appTokenChanged();
     void serverTokenChanged();
+    void unreadableCredentialsChanged();
     void userAddressesChanged();
     void serverConfiguredChanged();
     void serverToneChanged();
@@ -118,10 +135,27 @@ private:
     // What the screen's requests carry: the settings and credentials as they stand now.
     [[nodiscard]] NetworkAccess networkAccess() const;
 
+    // One secret as the screen holds it.
+    struct Credential {
+        Credential(QString accountName, QString shownName)
+            : account(std::move(accountName)), name(std::move(shownName)) {}
+
+        QString account;
+        // What a user reads in the partial-save notice.
+        QString name;
+        QString text;
+        // As last read from or saved to the keyring.
+        QString stored;
+        bool edited = false;
+        bool unreadable = false;
+    };
+    void edit(Credential& field, const QString& text, void (SettingsController::*changed)());
+
     SettingsServices m_services;
     QPointer<AppModel> m_model;
-    QString m_userKey;
-    QString m_appToken;
-    QString m_serverToken;
+    Credential m_userKey{QStringLiteral("pushover-user"), QStringLiteral("Pushover user key")};
+    Credential m_appToken{QStringLiteral("pushover-token"),
+                          QStringLiteral("Pushover application token")};
+    Credential m_serverToken{QStringLiteral("server-token"), QStringLiteral("server access token")};
     QSet<QString> m_excluded;
 };

@@ -30,8 +30,9 @@ struct SettingsServices {
     std::chrono::milliseconds networkTimeout{Network::requestTimeout};
     QStringList pinLocations = ServerTrust::pinLocations();
 
-    // The keyring as the screen reads and writes it: read afresh, written through the
-    // application's copy in memory.
+    // The keyring as the screen reads and writes it: through the application's copy in memory,
+    // on the keyring's own threads. The save step writes only changed fields, so a value another
+    // program stored since is not put back.
     [[nodiscard]] static std::unique_ptr<SecretStore> keyringSecrets();
     // The user's settings and keyring, the desktop's folder dialog and default browser.
     [[nodiscard]] static SettingsServices system();

@@ -3,6 +3,7 @@
 
 #include "settings_fixture.h"
 
+#include "app/net/secret_cache.h"
 #include "app/net/secrets.h"
 #include "app/ui/tone.h"
 
@@ -26,6 +27,13 @@ const QString kConnectFailed =
 const QString kRemoveFailed = QStringLiteral(
     "Could not remove the shared schedule from your server. Reconnect before turning sharing off.");
 
+const QString kPartlySaved = QStringLiteral("Saved in your keyring: %1. Not saved: %2.");
+
+// The save step's answer, for `finish`.
+QCoro::Task<> saveInto(SettingsController& settings, bool& saved) {
+    saved = co_await settings.save();
+}
+
 QString stored(const char* account) {
     return Secrets::get(QString::fromLatin1(account));
 }
@@ -44,12 +52,17 @@ QHash<QString, QString> formOf(const RecordedRequest& request) {
 
 TEST_F(SettingsScreenTest, SavingTrimsEachSecretAndWritesThemInOrder) {
     startModel();
+    const int mainThreadCalls = Secrets::mainThreadCalls();
     auto settings = controller();
     settings->setUserKey(QStringLiteral("  ") + kUserKey + QStringLiteral(" \n"));
     settings->setAppToken(QStringLiteral("\t") + kAppToken);
     settings->setServerToken(kServerToken + QStringLiteral("\r\n"));
 
-    EXPECT_TRUE(settings->saveCredentials());
+    bool saved = false;
+    ASSERT_TRUE(finish(saveInto(*settings, saved)));
+    EXPECT_TRUE(saved);
+    // The screen read and wrote the keyring on the keyring's own threads only.
+    EXPECT_EQ(Secrets::mainThreadCalls(), mainThreadCalls);
 
     EXPECT_EQ(*m_writes, (QStringList{"pushover-user", "pushover-token", "server-token"}));
     EXPECT_EQ(stored("pushover-user"), kUserKey);
@@ -61,14 +74,17 @@ TEST_F(SettingsScreenTest, SavingTrimsEachSecretAndWritesThemInOrder) {
     EXPECT_EQ(settings->appToken(), QStringLiteral("\t") + kAppToken);
 }
 
-TEST_F(SettingsScreenTest, ARefusedWriteStopsTheSaveAtThatItem) {
+// Every changed field is tried; the notice names what was saved and what was not.
+TEST_F(SettingsScreenTest, ARefusedWriteIsReportedWithWhatWasSaved) {
     startModel();
     const QStringList order{"pushover-user", "pushover-token", "server-token"};
+    const QStringList names{"Pushover user key", "Pushover application token",
+                            "server access token"};
     const QStringList fresh{kUserKey, kAppToken, kServerToken};
     for (qsizetype refused = 0; refused < order.size(); ++refused) {
         SCOPED_TRACE(order[refused].toStdString());
         for (const QString& account : order)
-            ASSERT_TRUE(Secrets::set(account, QStringLiteral("old")));
+            ASSERT_TRUE(SecretCache::writeNow(account, QStringLiteral("old")));
         m_writes->clear();
         model().setNotice(QString());
 
@@ -76,19 +92,52 @@ TEST_F(SettingsScreenTest, ARefusedWriteStopsTheSaveAtThatItem) {
         settings->setUserKey(fresh[0]);
         settings->setAppToken(fresh[1]);
         settings->setServerToken(fresh[2]);
-        EXPECT_FALSE(settings->saveCredentials());
+        bool saved = true;
+        ASSERT_TRUE(finish(saveInto(*settings, saved)));
+        EXPECT_FALSE(saved);
 
-        EXPECT_EQ(*m_writes, order.mid(0, refused + 1));
+        EXPECT_EQ(*m_writes, order);
+        QStringList savedNames = names;
+        savedNames.removeAt(refused);
         for (qsizetype i = 0; i < order.size(); ++i)
-            EXPECT_EQ(Secrets::get(order[i]), i < refused ? fresh[i] : QStringLiteral("old"));
-        EXPECT_EQ(model().notice(), kSaveFailed);
+            EXPECT_EQ(Secrets::get(order[i]), i == refused ? QStringLiteral("old") : fresh[i]);
+        EXPECT_EQ(model().notice(),
+                  kPartlySaved.arg(savedNames.join(QStringLiteral(", ")), names[refused]));
     }
+}
+
+// Only what the user changed is written: a field the keyring could not read is not written
+// blank, and a value another program stored since the screen opened is not put back.
+TEST_F(SettingsScreenTest, OnlyChangedFieldsAreWritten) {
+    startModel();
+    ASSERT_TRUE(SecretCache::writeNow(QStringLiteral("pushover-token"), kAppToken));
+    ASSERT_TRUE(SecretCache::writeNow(QStringLiteral("server-token"), QStringLiteral("old")));
+    auto settings = controller(QString(), QStringLiteral("pushover-token"));
+    EXPECT_EQ(settings->unreadableCredentials(), QStringList{QStringLiteral("pushover-token")});
+    EXPECT_EQ(settings->appToken(), QString());
+    EXPECT_EQ(settings->serverToken(), QStringLiteral("old"));
+
+    // "hourward --set-secret" while the screen is open.
+    ASSERT_TRUE(Secrets::set(QStringLiteral("server-token"), kServerToken));
+    settings->setUserKey(kUserKey);
+    bool saved = false;
+    ASSERT_TRUE(finish(saveInto(*settings, saved)));
+    EXPECT_TRUE(saved);
+    EXPECT_EQ(*m_writes, QStringList{QStringLiteral("pushover-user")});
+    EXPECT_EQ(stored("pushover-token"), kAppToken);
+    EXPECT_EQ(stored("server-token"), kServerToken);
+
+    // A field typed again after a failed read is written, and no longer marked.
+    settings->setAppToken(kAppToken.left(29) + QStringLiteral("x"));
+    ASSERT_TRUE(finish(saveInto(*settings, saved)));
+    EXPECT_EQ(stored("pushover-token"), kAppToken.left(29) + QStringLiteral("x"));
+    EXPECT_TRUE(settings->unreadableCredentials().isEmpty());
 }
 
 TEST_F(SettingsScreenTest, SecretsAreReadWhenTheScreenOpensAndWrittenOnlyBySaving) {
     startModel();
-    ASSERT_TRUE(Secrets::set(QStringLiteral("pushover-user"), kUserKey));
-    ASSERT_TRUE(Secrets::set(QStringLiteral("server-token"), kServerToken));
+    ASSERT_TRUE(SecretCache::writeNow(QStringLiteral("pushover-user"), kUserKey));
+    ASSERT_TRUE(SecretCache::writeNow(QStringLiteral("server-token"), kServerToken));
 
     auto settings = controller();
     EXPECT_EQ(settings->userKey(), kUserKey);
@@ -97,6 +146,7 @@ TEST_F(SettingsScreenTest, SecretsAreReadWhenTheScreenOpensAndWrittenOnlyBySavin
 
     // Read once: a change in the keyring while the screen is open does not reach it.
     ASSERT_TRUE(Secrets::set(QStringLiteral("pushover-user"), QStringLiteral("changed")));
+    QTest::qWait(100);
     EXPECT_EQ(settings->userKey(), kUserKey);
 
     // Typing, switching and leaving the screen write nothing.
@@ -152,7 +202,9 @@ TEST_F(SettingsScreenTest, WithoutAServerTheTestIsPushedDirectly) {
 
     // A key of the wrong length sends nothing and fails.
     settings->setUserKey(kUserKey.left(29));
-    ASSERT_TRUE(settings->saveCredentials());
+    bool saved = false;
+    ASSERT_TRUE(finish(saveInto(*settings, saved)));
+    ASSERT_TRUE(saved);
     service.failing.clear();
     ASSERT_TRUE(finish(settings->testSend()));
     EXPECT_EQ(model().notice(), kTestFailed);
@@ -167,15 +219,26 @@ TEST_F(SettingsScreenTest, TwoQuickPressesEachReportAndTheLastToFinishHasTheWord
     userServer.failing = QStringList{QStringLiteral("test")};
     settings->sendTest();
     settings->sendTest();
-    // Both run to their end without waiting for each other; the save step spoke first.
-    EXPECT_EQ(model().notice(), kSaved);
+    // Both run to their end without waiting for each other.
     ASSERT_TRUE(eventually([&] { return userServer.received("/test").size() == 2; }));
     ASSERT_TRUE(eventually([&] { return model().notice() == kTestFailed; }));
 }
 
+TEST_F(SettingsScreenTest, NoTestIsSentAfterAFailedSave) {
+    LoopbackServer& service = pushover();
+    startModel();
+    auto settings = controller(QStringLiteral("pushover-token"));
+    settings->setUserKey(kUserKey);
+    settings->setAppToken(kAppToken);
+    ASSERT_TRUE(finish(settings->saveThenTest()));
+    EXPECT_EQ(model().notice(), kPartlySaved.arg(QStringLiteral("Pushover user key"),
+                                                 QStringLiteral("Pushover application token")));
+    EXPECT_TRUE(service.received("/1/messages.json").isEmpty());
+}
+
 // ---- Save and connect ----
 
-TEST_F(SettingsScreenTest, SaveAndConnectHandsOverOnlyKeysOfThirtyCharactersAsTyped) {
+TEST_F(SettingsScreenTest, SaveAndConnectHandsOverOnlyKeysOfThirtyCharactersOnceTrimmed) {
     struct Case {
         const char* name;
         QString user;
@@ -184,7 +247,7 @@ TEST_F(SettingsScreenTest, SaveAndConnectHandsOverOnlyKeysOfThirtyCharactersAsTy
     };
     const Case cases[] = {
         {"both exact", kUserKey, kAppToken, true},
-        {"trailing space makes 31", kUserKey + QStringLiteral(" "), kAppToken, false},
+        {"trailing space, trimmed as everywhere", kUserKey + QStringLiteral(" "), kAppToken, true},
         {"short token", kUserKey, kAppToken.left(29), false},
     };
     LoopbackServer& userServer = server();
@@ -200,6 +263,7 @@ TEST_F(SettingsScreenTest, SaveAndConnectHandsOverOnlyKeysOfThirtyCharactersAsTy
 
         settings->saveAndConnect();
         ASSERT_TRUE(eventually([&] { return userServer.received("/state").size() > states; }));
+        ASSERT_TRUE(eventually([&] { return model().notice() == kSaved; }));
         ASSERT_TRUE(eventually([&] { return !model().isRefreshing(); }));
 
         const QList<RecordedRequest> pushover = userServer.received("/pushover");

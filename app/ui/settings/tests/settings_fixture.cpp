@@ -1,6 +1,6 @@
 #include "settings_fixture.h"
 
-#include "app/net/secrets.h"
+#include "app/net/secret_cache.h"
 
 #include <QDBusConnection>
 #include <QDir>
@@ -53,8 +53,10 @@ QList<RecordedRequest> LoopbackServer::received(const QByteArray& path) const {
     return found;
 }
 
-NotingKeyring::NotingKeyring(std::shared_ptr<QStringList> writes, QString refused)
-    : m_writes(std::move(writes)), m_refused(std::move(refused)) {}
+NotingKeyring::NotingKeyring(std::shared_ptr<QStringList> writes, QString refused,
+                             QString unreadable)
+    : m_writes(std::move(writes)), m_refused(std::move(refused)),
+      m_unreadable(std::move(unreadable)) {}
 
 QString NotingKeyring::get(const QString& account) const {
     return m_keyring->get(account);
@@ -65,6 +67,19 @@ Result<Done, SecretError> NotingKeyring::set(const QString& account, const QStri
     if (account == m_refused)
         return SecretError::writeFailed;
     return m_keyring->set(account, value);
+}
+
+QCoro::Task<SecretAnswer> NotingKeyring::read(QString account) {
+    if (account == m_unreadable)
+        co_return SecretAnswer::unknown();
+    co_return co_await m_keyring->read(std::move(account));
+}
+
+QCoro::Task<Result<Done, SecretError>> NotingKeyring::save(QString account, QString value) {
+    m_writes->append(account);
+    if (account == m_refused)
+        co_return SecretError::writeFailed;
+    co_return co_await m_keyring->save(std::move(account), std::move(value));
 }
 
 QList<CalendarOption> fiveCalendars() {
@@ -85,7 +100,7 @@ void SettingsScreenTest::SetUp() {
                        m_folder.filePath(QStringLiteral("settings")));
     m_settings = std::make_unique<Settings>();
     for (const char* account : {"pushover-user", "pushover-token", "server-token"})
-        ASSERT_TRUE(Secrets::set(QString::fromLatin1(account), QString()));
+        ASSERT_TRUE(SecretCache::writeNow(QString::fromLatin1(account), QString()));
 
     QFile pinFile(pinPath());
     ASSERT_TRUE(pinFile.open(QIODevice::WriteOnly));
@@ -151,10 +166,11 @@ void SettingsScreenTest::startModel() {
     ASSERT_TRUE(refreshed.wait(30000)) << "the first refresh did not end";
 }
 
-std::unique_ptr<SettingsController> SettingsScreenTest::controller(const QString& refused) {
+std::unique_ptr<SettingsController> SettingsScreenTest::controller(const QString& refused,
+                                                                   const QString& unreadable) {
     SettingsServices services;
     services.settings = std::make_unique<Settings>();
-    services.secrets = std::make_unique<NotingKeyring>(m_writes, refused);
+    services.secrets = std::make_unique<NotingKeyring>(m_writes, refused, unreadable);
     services.networkSecrets = SettingsServices::keyringSecrets();
     services.folderChooser = std::make_unique<AnsweringChooser>(m_chosenFolder);
     services.clock = std::make_unique<ManualClock>(T0);
@@ -165,13 +181,14 @@ std::unique_ptr<SettingsController> SettingsScreenTest::controller(const QString
     services.pinLocations = {pinPath()};
     auto made = std::make_unique<SettingsController>(std::move(services));
     made->setModel(m_model.get());
+    EXPECT_TRUE(finish(made->loadCredentials()));
     return made;
 }
 
 LoopbackServer& SettingsScreenTest::server() {
     m_server = std::make_unique<LoopbackServer>(loopbackCertificate(), kServerToken);
     m_settings->setServerURL(m_server->url());
-    EXPECT_TRUE(Secrets::set(QStringLiteral("server-token"), kServerToken));
+    EXPECT_TRUE(SecretCache::writeNow(QStringLiteral("server-token"), kServerToken));
     return *m_server;
 }
 

@@ -47,19 +47,23 @@ private:
     QString m_token;
 };
 
-// The private keyring, with each write noted and the writes of one account refused: a keyring
-// that fails part-way through cannot be produced with the real daemon on demand.
+// The private keyring, with each write noted, the writes of one account refused and the reads of
+// one account failing: a keyring that fails part-way through cannot be produced with the real
+// daemon on demand.
 class NotingKeyring final : public SecretStore {
 public:
-    NotingKeyring(std::shared_ptr<QStringList> writes, QString refused);
+    NotingKeyring(std::shared_ptr<QStringList> writes, QString refused, QString unreadable = {});
     [[nodiscard]] QString get(const QString& account) const override;
     [[nodiscard]] Result<Done, SecretError> set(const QString& account,
                                                 const QString& value) override;
+    QCoro::Task<SecretAnswer> read(QString account) override;
+    QCoro::Task<Result<Done, SecretError>> save(QString account, QString value) override;
 
 private:
     std::unique_ptr<SecretStore> m_keyring = SettingsServices::keyringSecrets();
     std::shared_ptr<QStringList> m_writes;
     QString m_refused;
+    QString m_unreadable;
 };
 
 // The folder chooser, answering with `answer` (absent: the user cancelled).
@@ -82,8 +86,10 @@ protected:
 
     // Builds the model and waits for its first refresh.
     void startModel();
-    // A controller over the private keyring; `refused` names an account whose write fails.
-    std::unique_ptr<SettingsController> controller(const QString& refused = {});
+    // A controller over the private keyring, once it has read the secrets; `refused` names an
+    // account whose write fails, `unreadable` one whose read fails.
+    std::unique_ptr<SettingsController> controller(const QString& refused = {},
+                                                   const QString& unreadable = {});
     // The user's server, with the address in the settings and its token in the keyring.
     LoopbackServer& server();
     // A Pushover service on 127.0.0.1 that the settings point at.

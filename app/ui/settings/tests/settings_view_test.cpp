@@ -3,6 +3,7 @@
 
 #include "settings_fixture.h"
 
+#include "app/net/secret_cache.h"
 #include "app/net/secrets.h"
 #include "app/ui/offscreen_render.h"
 #include "app/ui/palette.h"
@@ -267,14 +268,15 @@ TEST_F(SettingsViewTest, TheFieldsEditTheScreensStateAndTheSaveButtonSaves) {
     EXPECT_EQ(viewController()->userKey(), kUserKey + QStringLiteral(" "));
     EXPECT_EQ(Secrets::get(QStringLiteral("pushover-user")), QString());
     click(item("saveButton"));
+    ASSERT_TRUE(eventually(
+        [&] { return model().notice() == QStringLiteral("Credentials saved in your keyring."); }));
     EXPECT_EQ(Secrets::get(QStringLiteral("pushover-user")), kUserKey);
-    EXPECT_EQ(model().notice(), QStringLiteral("Credentials saved in your keyring."));
 }
 
 TEST_F(SettingsViewTest, SecretFieldsRevealNothingToAccessibilityOrPictures) {
     startModel();
-    ASSERT_TRUE(Secrets::set(QStringLiteral("pushover-user"), kUserKey));
-    ASSERT_TRUE(Secrets::set(QStringLiteral("server-token"), kServerToken));
+    ASSERT_TRUE(SecretCache::writeNow(QStringLiteral("pushover-user"), kUserKey));
+    ASSERT_TRUE(SecretCache::writeNow(QStringLiteral("server-token"), kServerToken));
     ASSERT_TRUE(load({{QStringLiteral("expandAll"), true}}));
 
     for (const char* name : {"userKeyField", "serverTokenField"}) {
@@ -296,10 +298,12 @@ TEST_F(SettingsViewTest, SecretFieldsRevealNothingToAccessibilityOrPictures) {
     // Pictures of two different secrets of the same length are the same picture.
     const QVariantMap opened{{QStringLiteral("expandAll"), true}};
     const std::optional<QImage> first = capture(opened, QSize(900, 2600), false);
-    ASSERT_TRUE(Secrets::set(QStringLiteral("pushover-user"), QString(kUserKey.size(), u'x')));
-    ASSERT_TRUE(Secrets::set(QStringLiteral("server-token"), QString(kServerToken.size(), u'y')));
+    ASSERT_TRUE(
+        SecretCache::writeNow(QStringLiteral("pushover-user"), QString(kUserKey.size(), u'x')));
+    ASSERT_TRUE(
+        SecretCache::writeNow(QStringLiteral("server-token"), QString(kServerToken.size(), u'y')));
     const std::optional<QImage> second = capture(opened, QSize(900, 2600), false);
-    ASSERT_TRUE(Secrets::set(QStringLiteral("pushover-user"), QStringLiteral("short")));
+    ASSERT_TRUE(SecretCache::writeNow(QStringLiteral("pushover-user"), QStringLiteral("short")));
     const std::optional<QImage> shorter = capture(opened, QSize(900, 2600), false);
     ASSERT_TRUE(first && second && shorter);
     EXPECT_TRUE(*first == *second);
@@ -324,8 +328,8 @@ TEST_F(SettingsViewTest, RendersInBothAppearances) {
             server();
             settings().setUploadMacSnapshot(true);
             settings().setExcludedCalendars({QStringLiteral("cal:birthdays")});
-            ASSERT_TRUE(Secrets::set(QStringLiteral("pushover-user"), kUserKey));
-            ASSERT_TRUE(Secrets::set(QStringLiteral("pushover-token"), kAppToken));
+            ASSERT_TRUE(SecretCache::writeNow(QStringLiteral("pushover-user"), kUserKey));
+            ASSERT_TRUE(SecretCache::writeNow(QStringLiteral("pushover-token"), kAppToken));
         }
         m_calendarAccess = state.connected;
         startModel();
