@@ -4,11 +4,10 @@
 #include "app/model/property_update.h"
 #include "app/platform/app_folder.h"
 #include "core/meeting_selection.h"
+#include "core/stored_schedule.h"
 
 #include <QFile>
 #include <QJSEngine>
-#include <QJsonDocument>
-#include <QJsonObject>
 #include <QQmlEngine>
 
 #include <utility>
@@ -16,28 +15,6 @@
 QPointer<AppModel> AppModel::s_instance;
 
 namespace {
-
-// A JSON object of meeting id to boolean; anything else gives nothing.
-std::optional<QHash<QString, bool>> decodeChoices(const QByteArray& data) {
-    const QJsonDocument document = QJsonDocument::fromJson(data);
-    if (!document.isObject())
-        return std::nullopt;
-    QHash<QString, bool> choices;
-    const QJsonObject object = document.object();
-    for (auto it = object.begin(); it != object.end(); ++it) {
-        if (!it.value().isBool())
-            return std::nullopt;
-        choices.insert(it.key(), it.value().toBool());
-    }
-    return choices;
-}
-
-std::optional<QList<Meeting>> decodeMeetingList(const QByteArray& data) {
-    const QJsonDocument document = QJsonDocument::fromJson(data);
-    if (!document.isArray())
-        return std::nullopt;
-    return Meeting::listFromJson(document.array());
-}
 
 QVariant optionalTime(std::optional<double> time) {
     return time ? QVariant(*time) : QVariant();
@@ -86,7 +63,7 @@ void AppModel::loadSavedState() {
     }
 
     if (std::optional<QByteArray> choices = m_services.settings->meetingChoices()) {
-        if (std::optional<QHash<QString, bool>> decoded = decodeChoices(*choices))
+        if (std::optional<QHash<QString, bool>> decoded = StoredSchedule::choices(*choices))
             m_selectionOverrides = std::move(*decoded);
     }
 }
@@ -97,12 +74,12 @@ QCoro::Task<> AppModel::loadManualMeetings() {
     const QString stored = co_await m_services.secrets->read(QStringLiteral("manual-meetings"));
     if (!self)
         co_return;
-    std::optional<QList<Meeting>> manual = decodeMeetingList(stored.toUtf8());
+    std::optional<QList<Meeting>> manual = StoredSchedule::manualMeetings(stored.toUtf8());
     if (!manual) {
         // Older versions kept the list in the settings; it is removed once the secret store
         // holds it.
         if (std::optional<QByteArray> legacy = m_services.settings->manualMeetings())
-            manual = decodeMeetingList(*legacy);
+            manual = StoredSchedule::manualMeetings(*legacy);
     }
     QList<Meeting> loaded = manual.value_or(QList<Meeting>{});
     // Meetings added while the keyring was being read come after the stored ones.
@@ -236,10 +213,7 @@ bool AppModel::serverConfigured() const {
 }
 
 bool AppModel::isScheduled(const Meeting& meeting) const {
-    if (!MeetingSelection::includes(meeting, m_selectionOverrides))
-        return false;
-    const auto record = m_records.constFind(meeting.id);
-    return record == m_records.cend() || !record->acknowledged;
+    return MeetingSelection::isScheduled(meeting, m_selectionOverrides, m_records);
 }
 
 QList<Meeting> AppModel::scheduledMeetings() const {

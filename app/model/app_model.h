@@ -180,12 +180,8 @@ public:
     Q_INVOKABLE void resumeAlerts();
 
     // ---- Schedule choices and manual meetings ----
-    // The limits for a meeting added by hand: a title of 1 to 1000 characters once trimmed, a
-    // start after now and at most 14 days ahead, at least one whole minute, and no link or a safe
-    // one of at most 2000 characters.
-    [[nodiscard]] static bool acceptsNewMeeting(const QString& title, double start, qint64 duration,
-                                                const QString& link, double now);
-    // Adds a meeting of `duration` minutes; input outside the limits changes nothing.
+    // Adds a meeting of `duration` minutes; input that NewMeetingRule does not accept changes
+    // nothing.
     QCoro::Task<> addMeeting(QString title, double start, qint64 duration, QString link);
     QCoro::Task<> setScheduled(Meeting meeting, bool enabled);
     QCoro::Task<> deleteManualMeeting(Meeting meeting);
