@@ -41,7 +41,7 @@ class FolderChooser;
 //
 // A preview model (for screenshots and the "--preview" start) holds one sample meeting and never
 // loads, saves, refreshes, ticks or touches the network or the secret store.
-class AppModel : public QObject {
+class AppModel : public QObject, private PhonePort {
     Q_OBJECT
     QML_ELEMENT
     QML_SINGLETON
@@ -119,10 +119,10 @@ public:
     [[nodiscard]] std::optional<double> lastRefresh() const { return m_lastRefresh; }
     [[nodiscard]] const QString& cloudStatus() const { return m_cloudStatus; }
     [[nodiscard]] const QString& notice() const { return m_notice; }
-    void setNotice(const QString& notice);
+    void setNotice(const QString& notice) override;
     [[nodiscard]] std::optional<double> pausedUntil() const { return m_pausedUntil; }
     void setPausedUntil(std::optional<double> until);
-    [[nodiscard]] const Records& records() const { return m_records; }
+    [[nodiscard]] const Records& records() const override { return m_records; }
 
     // ---- Plain state ----
     [[nodiscard]] int scheduleRevision() const { return m_scheduleRevision; }
@@ -145,9 +145,9 @@ public:
     // the refresh that follows it.
     [[nodiscard]] bool serverConfigured() const;
     // Selected for alerts and not acknowledged.
-    [[nodiscard]] bool isScheduled(const Meeting& meeting) const;
+    [[nodiscard]] bool isScheduled(const Meeting& meeting) const override;
     // The meetings that may still alert, in schedule order.
-    [[nodiscard]] QList<Meeting> scheduledMeetings() const;
+    [[nodiscard]] QList<Meeting> scheduledMeetings() const override;
 
     // ---- Persistence ----
     // Writes the acknowledgment ledger, pruning long-past records once it grows large.
@@ -166,7 +166,7 @@ public:
     QCoro::Task<> tick();
     // Records the showing and covers the screens with the meeting's alert.
     void show(const Meeting& meeting);
-    QCoro::Task<> acknowledge(QString id);
+    QCoro::Task<> acknowledge(QString id) override;
     void snooze(const Meeting& meeting);
     // Shows the alert with a sample meeting; touches no record, setting, server or phone.
     Q_INVOKABLE void previewAlert();
@@ -243,9 +243,6 @@ Q_SIGNALS:
     void upcomingHoursChanged();
 
 private:
-    // The phone side of the alert cycle works on the records and the network link.
-    friend class PhoneEscalation;
-
     // Construction
     void loadSavedState();
     // Reads the manual meetings from the keyring and takes them in beside any added meanwhile.
@@ -279,9 +276,10 @@ private:
     void noteServerConfigured();
 
     // Alert cycle
-    [[nodiscard]] AlertRecord recordOf(const QString& id) const;
-    [[nodiscard]] bool localPhoneBackup() const;
-    [[nodiscard]] bool hasPushoverToken() const;
+    [[nodiscard]] AlertRecord recordOf(const QString& id) const override;
+    void updateRecord(const QString& id, const AlertRecord& record) override;
+    [[nodiscard]] bool localPhoneBackup() const override;
+    [[nodiscard]] bool hasPushoverToken() const override;
     void forceRefreshAtNextTick();
 
     // Schedule choices
@@ -306,7 +304,7 @@ private:
     [[nodiscard]] QVariantMap recordsForView() const;
     [[nodiscard]] QVariantList scheduledMeetingsForView() const;
 
-    [[nodiscard]] double now() const { return m_services.clock->now(); }
+    [[nodiscard]] double now() const override { return m_services.clock->now(); }
     // The schedule's inputs changed: forget the computed schedule and tell the views.
     void scheduleInputsChanged();
 
@@ -343,7 +341,7 @@ private:
     int m_serverFailures = 0;
     QList<Meeting> m_serverMeetings;
     QList<Meeting> m_localMeetings;
-    PhoneEscalation m_phone{*this};
+    PhoneEscalation m_phone{*this, m_services.network.get()};
     // `serverConfigured` as views last heard it.
     bool m_serverConfiguredHeard = false;
     // `scheduledMeetings` as last computed; every pass of the alert cycle reads it, while its
