@@ -2,8 +2,7 @@
 
 #include "agendafetch/url.h"
 #include "agendafetch/utf8_text.h"
-
-#include <algorithm>
+#include "core/meeting_host_names.h"
 
 namespace agendafetch {
 
@@ -22,13 +21,6 @@ bool ends_link(const Utf8Step& step) {
     }
     const char32_t c = *step.codePoint;
     return is_whitespace(c) || c == '<' || c == '>' || c == '"' || c == '\'';
-}
-
-bool is_meeting_host(std::string_view host) {
-    return std::any_of(kMeetingHosts.begin(), kMeetingHosts.end(), [&](std::string_view allowed) {
-        return host == allowed || (host.size() > allowed.size() + 1 && host.ends_with(allowed) &&
-                                   host[host.size() - allowed.size() - 1] == '.');
-    });
 }
 
 std::string_view strip_trailing_punctuation(std::string_view candidate) {
@@ -76,7 +68,7 @@ std::optional<std::string> meeting_link(std::string_view text) {
         const std::string candidate(
             strip_trailing_punctuation(text.substr(position, end - position)));
         if (std::optional<std::string> link = safe_link(candidate)) {
-            if (is_meeting_host(ascii_lower(parse_url(*link)->host))) {
+            if (MeetingHostNames::isAllowed(ascii_lower(parse_url(*link)->host))) {
                 return link;
             }
         }

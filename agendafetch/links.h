@@ -1,6 +1,5 @@
 #pragma once
 
-#include <array>
 #include <cstddef>
 #include <optional>
 #include <string>
@@ -9,13 +8,6 @@
 namespace agendafetch {
 
 inline constexpr std::size_t kLinkLengthLimit = 2000;
-
-// One host per meeting service: Zoom, Webex, Jitsi Meet, Whereby, Teams (personal), Google Meet,
-// Teams (work). A link qualifies on the host itself or on any subdomain of it.
-inline constexpr std::array<std::string_view, 7> kMeetingHosts = {
-    "zoom.us",        "webex.com",       "meet.jit.si",         "whereby.com",
-    "teams.live.com", "meet.google.com", "teams.microsoft.com",
-};
 
 // The text itself when it is an acceptable link: an absolute URL with the scheme https, msteams
 // or zoommtg, a host, no user name or password, and at most 2000 characters.

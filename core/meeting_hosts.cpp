@@ -1,18 +1,16 @@
 #include "core/meeting_hosts.h"
 
+#include "core/meeting_host_names.h"
+
+#include <QByteArray>
+
 namespace MeetingHosts {
 
 bool isAllowed(QStringView lowerCaseHost) {
-    for (const QLatin1String host : allowed) {
-        if (lowerCaseHost == host) {
-            return true;
-        }
-        const qsizetype prefix = lowerCaseHost.size() - host.size();
-        if (prefix > 1 && lowerCaseHost.endsWith(host) && lowerCaseHost[prefix - 1] == u'.') {
-            return true;
-        }
-    }
-    return false;
+    // The allowed hosts are ASCII, so matching the UTF-8 bytes decides exactly as matching the
+    // characters would.
+    const QByteArray host = lowerCaseHost.toUtf8();
+    return MeetingHostNames::isAllowed(std::string_view(host.constData(), size_t(host.size())));
 }
 
 } // namespace MeetingHosts

@@ -85,6 +85,15 @@ bool includes(const Meeting& meeting, const QHash<QString, bool>& overrides) {
     return meeting.joinURL && hasJoinLink(*meeting.joinURL);
 }
 
+bool isScheduled(const Meeting& meeting, const QHash<QString, bool>& overrides,
+                 const QHash<QString, AlertRecord>& records) {
+    if (!includes(meeting, overrides)) {
+        return false;
+    }
+    const auto record = records.constFind(meeting.id);
+    return record == records.cend() || !record->acknowledged;
+}
+
 QList<Meeting> candidates(const QList<Meeting>& local, const QList<Meeting>& saved,
                           const QList<Meeting>& manual, bool fantasticalFresh, double now) {
     QList<Meeting> kept;

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "core/alert_record.h"
 #include "core/meeting.h"
 
 #include <QHash>
@@ -13,6 +14,11 @@ namespace MeetingSelection {
 // user's override when there is one (keyed by id); otherwise manual meetings, and meetings whose
 // link is a safe link to an allowed meeting host.
 [[nodiscard]] bool includes(const Meeting& meeting, const QHash<QString, bool>& overrides);
+
+// Whether the meeting is still to alert: selected (`includes`) and its record, if any, not
+// acknowledged.
+[[nodiscard]] bool isScheduled(const Meeting& meeting, const QHash<QString, bool>& overrides,
+                               const QHash<QString, AlertRecord>& records);
 
 // Every upcoming meeting of the sources: local first, then manual, then saved (saved meetings
 // from this computer's own calendar are dropped when the Fantastical read is fresh). Only

@@ -4,12 +4,11 @@
 #include "app/model/property_update.h"
 #include "app/platform/app_folder.h"
 #include "core/meeting_selection.h"
+#include "core/stored_schedule.h"
 
 #include <QCoroTimer>
 #include <QFile>
 #include <QJSEngine>
-#include <QJsonDocument>
-#include <QJsonObject>
 #include <QQmlEngine>
 
 #include <algorithm>
@@ -24,28 +23,6 @@ using namespace std::chrono_literals;
 
 // How soon a keyring that could not be read, or refused a save, is tried again.
 constexpr auto kKeyringRetry = 5s;
-
-// A JSON object of meeting id to boolean; anything else gives nothing.
-std::optional<QHash<QString, bool>> decodeChoices(const QByteArray& data) {
-    const QJsonDocument document = QJsonDocument::fromJson(data);
-    if (!document.isObject())
-        return std::nullopt;
-    QHash<QString, bool> choices;
-    const QJsonObject object = document.object();
-    for (auto it = object.begin(); it != object.end(); ++it) {
-        if (!it.value().isBool())
-            return std::nullopt;
-        choices.insert(it.key(), it.value().toBool());
-    }
-    return choices;
-}
-
-std::optional<QList<Meeting>> decodeMeetingList(const QByteArray& data) {
-    const QJsonDocument document = QJsonDocument::fromJson(data);
-    if (!document.isArray())
-        return std::nullopt;
-    return Meeting::listFromJson(document.array());
-}
 
 QVariant optionalTime(std::optional<double> time) {
     return time ? QVariant(*time) : QVariant();
@@ -102,7 +79,7 @@ void AppModel::loadSavedState() {
     }
 
     if (std::optional<QByteArray> choices = m_services.settings->meetingChoices()) {
-        if (std::optional<QHash<QString, bool>> decoded = decodeChoices(*choices))
+        if (std::optional<QHash<QString, bool>> decoded = StoredSchedule::choices(*choices))
             m_selectionOverrides = std::move(*decoded);
     }
 }
@@ -129,12 +106,12 @@ QCoro::Task<> AppModel::loadManualMeetings() {
     }
     const bool waited = m_manualMeetingsUnreadable;
     m_manualMeetingsUnreadable = false;
-    std::optional<QList<Meeting>> manual = decodeMeetingList(stored.text.toUtf8());
+    std::optional<QList<Meeting>> manual = StoredSchedule::manualMeetings(stored.text.toUtf8());
     if (!manual) {
         // Older versions kept the list in the settings; it is removed once the secret store
         // holds it.
         if (std::optional<QByteArray> legacy = m_services.settings->manualMeetings())
-            manual = decodeMeetingList(*legacy);
+            manual = StoredSchedule::manualMeetings(*legacy);
     }
     QList<Meeting> loaded = manual.value_or(QList<Meeting>{});
     // Meetings added or changed while the keyring was being read replace or follow the stored
@@ -275,10 +252,7 @@ bool AppModel::serverConfigured() const {
 }
 
 bool AppModel::isScheduled(const Meeting& meeting) const {
-    if (!MeetingSelection::includes(meeting, m_selectionOverrides))
-        return false;
-    const auto record = m_records.constFind(meeting.id);
-    return record == m_records.cend() || !record->acknowledged;
+    return MeetingSelection::isScheduled(meeting, m_selectionOverrides, m_records);
 }
 
 QList<Meeting> AppModel::scheduledMeetings() const {

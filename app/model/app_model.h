@@ -42,7 +42,7 @@ class FolderChooser;
 //
 // A preview model (for screenshots and the "--preview" start) holds one sample meeting and never
 // loads, saves, refreshes, ticks or touches the network or the secret store.
-class AppModel : public QObject {
+class AppModel : public QObject, private PhonePort {
     Q_OBJECT
     QML_ELEMENT
     QML_SINGLETON
@@ -128,10 +128,10 @@ public:
     [[nodiscard]] std::optional<double> lastRefresh() const { return m_lastRefresh; }
     [[nodiscard]] const QString& cloudStatus() const { return m_cloudStatus; }
     [[nodiscard]] const QString& notice() const { return m_notice; }
-    void setNotice(const QString& notice);
+    void setNotice(const QString& notice) override;
     [[nodiscard]] std::optional<double> pausedUntil() const { return m_pausedUntil; }
     void setPausedUntil(std::optional<double> until);
-    [[nodiscard]] const Records& records() const { return m_records; }
+    [[nodiscard]] const Records& records() const override { return m_records; }
 
     // ---- Plain state ----
     [[nodiscard]] int scheduleRevision() const { return m_scheduleRevision; }
@@ -156,9 +156,9 @@ public:
     [[nodiscard]] bool keyringWaits() const { return m_keyringWaits; }
     [[nodiscard]] QString keyringStatus() const;
     // Selected for alerts and not acknowledged.
-    [[nodiscard]] bool isScheduled(const Meeting& meeting) const;
+    [[nodiscard]] bool isScheduled(const Meeting& meeting) const override;
     // The meetings that may still alert, in schedule order.
-    [[nodiscard]] QList<Meeting> scheduledMeetings() const;
+    [[nodiscard]] QList<Meeting> scheduledMeetings() const override;
 
     // ---- Persistence ----
     // Writes the acknowledgment ledger, pruning long-past records once it grows large.
@@ -177,7 +177,7 @@ public:
     QCoro::Task<> tick();
     // Records the showing and covers the screens with the meeting's alert.
     void show(const Meeting& meeting);
-    QCoro::Task<> acknowledge(QString id);
+    QCoro::Task<> acknowledge(QString id) override;
     void snooze(const Meeting& meeting);
     // Shows the alert with a sample meeting; touches no record, setting, server or phone.
     Q_INVOKABLE void previewAlert();
@@ -191,12 +191,8 @@ public:
     Q_INVOKABLE void resumeAlerts();
 
     // ---- Schedule choices and manual meetings ----
-    // The limits for a meeting added by hand: a title of 1 to 1000 characters once trimmed, a
-    // start after now and at most 14 days ahead, at least one whole minute, and no link or a safe
-    // one of at most 2000 characters.
-    [[nodiscard]] static bool acceptsNewMeeting(const QString& title, double start, qint64 duration,
-                                                const QString& link, double now);
-    // Adds a meeting of `duration` minutes; input outside the limits changes nothing.
+    // Adds a meeting of `duration` minutes; input that NewMeetingRule does not accept changes
+    // nothing.
     QCoro::Task<> addMeeting(QString title, double start, qint64 duration, QString link);
     QCoro::Task<> setScheduled(Meeting meeting, bool enabled);
     QCoro::Task<> deleteManualMeeting(Meeting meeting);
@@ -260,9 +256,6 @@ Q_SIGNALS:
     void upcomingHoursChanged();
 
 private:
-    // The phone side of the alert cycle works on the records and the network link.
-    friend class PhoneEscalation;
-
     // Construction
     void loadSavedState();
     // Reads the manual meetings from the keyring and takes them in beside any added meanwhile.
@@ -297,9 +290,10 @@ private:
     void noteServerConfigured();
 
     // Alert cycle
-    [[nodiscard]] AlertRecord recordOf(const QString& id) const;
-    [[nodiscard]] bool localPhoneBackup() const;
-    [[nodiscard]] bool hasPushoverToken() const;
+    [[nodiscard]] AlertRecord recordOf(const QString& id) const override;
+    void updateRecord(const QString& id, const AlertRecord& record) override;
+    [[nodiscard]] bool localPhoneBackup() const override;
+    [[nodiscard]] bool hasPushoverToken() const override;
     void forceRefreshAtNextTick();
 
     // Schedule choices
@@ -328,7 +322,7 @@ private:
     [[nodiscard]] QVariantMap recordsForView() const;
     [[nodiscard]] QVariantList scheduledMeetingsForView() const;
 
-    [[nodiscard]] double now() const { return m_services.clock->now(); }
+    [[nodiscard]] double now() const override { return m_services.clock->now(); }
     // The schedule's inputs changed: forget the computed schedule and tell the views.
     void scheduleInputsChanged();
 
@@ -378,7 +372,7 @@ private:
     int m_serverFailures = 0;
     QList<Meeting> m_serverMeetings;
     QList<Meeting> m_localMeetings;
-    PhoneEscalation m_phone{*this};
+    PhoneEscalation m_phone{*this, m_services.network.get()};
     // `serverConfigured` as views last heard it.
     bool m_serverConfiguredHeard = false;
     // `scheduledMeetings` as last computed; every pass of the alert cycle reads it, while its

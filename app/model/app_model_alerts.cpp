@@ -27,6 +27,11 @@ bool AppModel::hasPushoverToken() const {
     return m_services.secrets->get(kPushoverToken).size() == kPushoverTokenLength;
 }
 
+void AppModel::updateRecord(const QString& id, const AlertRecord& record) {
+    setRecord(id, record);
+    save();
+}
+
 QCoro::Task<> AppModel::tick() {
     QPointer<AppModel> self(this);
     noteKeyring();

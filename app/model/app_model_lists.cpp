@@ -3,16 +3,7 @@
 #include "app/model/app_model.h"
 
 #include "app/sources/fantastical_access.h"
-
-namespace {
-
-constexpr int kDefaultUpcomingHours = 168;
-
-bool offeredRange(int hours) {
-    return hours == 24 || hours == 168 || hours == 336;
-}
-
-} // namespace
+#include "core/upcoming_range.h"
 
 void AppModel::connectListModels() {
     const auto scheduled = [this](const Meeting& meeting) {
@@ -34,12 +25,11 @@ void AppModel::connectListModels() {
 }
 
 int AppModel::upcomingHours() const {
-    const int hours = m_services.settings->upcomingHours();
-    return offeredRange(hours) ? hours : kDefaultUpcomingHours;
+    return UpcomingRange::orDefault(m_services.settings->upcomingHours());
 }
 
 void AppModel::setUpcomingHours(int hours) {
-    if (!offeredRange(hours) || hours == upcomingHours())
+    if (!UpcomingRange::offered(hours) || hours == upcomingHours())
         return;
     m_services.settings->setUpcomingHours(hours);
     Q_EMIT upcomingHoursChanged();

@@ -4,57 +4,29 @@
 #include "app/model/model_texts.h"
 #include "app/model/property_update.h"
 #include "core/meeting_selection.h"
+#include "core/new_meeting_rule.h"
 
 #include <QCoroTimer>
 #include <QJsonDocument>
 #include <QJsonObject>
-#include <QTextBoundaryFinder>
 #include <QUuid>
 
 #include <algorithm>
 #include <chrono>
-#include <limits>
 #include <utility>
 
 namespace {
 
 const QString kManualMeetingsSecret = QStringLiteral("manual-meetings");
 
-constexpr qsizetype kMaxTitle = 1000;
-constexpr qsizetype kMaxLink = 2000;
-constexpr double kMaxLeadTime = 1'209'600; // 14 days
 constexpr std::chrono::milliseconds kRefreshPoll{100};
 // How soon a save the keyring refused is tried again.
 constexpr std::chrono::seconds kSaveRetry{10};
 
-// Characters as the user sees them (grapheme clusters), so an emoji counts once.
-qsizetype characterCount(const QString& text) {
-    QTextBoundaryFinder finder(QTextBoundaryFinder::Grapheme, text);
-    qsizetype count = 0;
-    while (finder.toNextBoundary() != -1)
-        ++count;
-    return count;
-}
-
 } // namespace
 
-bool AppModel::acceptsNewMeeting(const QString& title, double start, qint64 duration,
-                                 const QString& link, double now) {
-    const QString trimmed = title.trimmed();
-    if (trimmed.isEmpty() || characterCount(trimmed) > kMaxTitle)
-        return false;
-    if (!(start > now && start <= now + kMaxLeadTime))
-        return false;
-    // Whole minutes, and few enough that the end is still a time.
-    if (duration < 1 || duration > std::numeric_limits<qint64>::max() / 60)
-        return false;
-    if (link.isEmpty())
-        return true;
-    return characterCount(link) <= kMaxLink && Meeting::safeJoinURL(link).has_value();
-}
-
 QCoro::Task<> AppModel::addMeeting(QString title, double start, qint64 duration, QString link) {
-    if (!acceptsNewMeeting(title, start, duration, link, now()))
+    if (!NewMeetingRule::accepts(title, start, duration, link, now()))
         co_return;
     const std::optional<QString> id =
         Meeting::identity(QUuid::createUuid().toString(QUuid::WithoutBraces).toUpper(), start);

@@ -28,6 +28,7 @@ qt_add_qml_module(hourward_model
     ${CMAKE_CURRENT_LIST_DIR}/network_link.cpp
     ${CMAKE_CURRENT_LIST_DIR}/phone_escalation.h
     ${CMAKE_CURRENT_LIST_DIR}/phone_escalation.cpp
+    ${CMAKE_CURRENT_LIST_DIR}/phone_port.h
     ${CMAKE_CURRENT_LIST_DIR}/property_update.h
     ${CMAKE_CURRENT_LIST_DIR}/secret_store.h
     ${CMAKE_CURRENT_LIST_DIR}/secret_store.cpp)
@@ -58,7 +59,7 @@ hourward_add_gtest(NAME model_test
           ${CMAKE_CURRENT_LIST_DIR}/tests/model_story_test.cpp
           ${CMAKE_CURRENT_LIST_DIR}/tests/model_keyring_wait_test.cpp
   LIBRARIES hourward_model hourward_model_fakes hourward_test_https agendafetch_test_support
-            Qt6::Test
+            hourward_test_home Qt6::Test
   MAIN qt-core)
 if(TARGET model_test)
   set_target_properties(model_test PROPERTIES AUTOMOC ON)

@@ -1,12 +1,10 @@
 #include "app/model/phone_escalation.h"
 
-#include "app/model/app_model.h"
 #include "app/model/model_texts.h"
+#include "app/model/network_link.h"
 #include "app/net/network.h"
 #include "app/net/pushover_message.h"
 #include "core/alert_policy.h"
-
-#include <QPointer>
 
 #include <limits>
 #include <utility>
@@ -20,6 +18,8 @@ constexpr qsizetype kNoticeNameCharacters = 60;
 constexpr double kNeverAgain = std::numeric_limits<double>::infinity();
 
 constexpr double kRetryDelay = 30;
+// Before any retry time or receipt poll.
+constexpr double kDistantPast = -std::numeric_limits<double>::infinity();
 constexpr double kReceiptInterval = 15;
 
 QString phoneRefusedNotice(const Meeting& meeting) {
@@ -32,8 +32,8 @@ QString phoneRefusedNotice(const Meeting& meeting) {
 
 } // namespace
 
-PhoneEscalation::PhoneEscalation(AppModel& model)
-    : m_model(model), m_receiptAt(AppModel::distantPast) {}
+PhoneEscalation::PhoneEscalation(PhonePort& model, NetworkLink* network)
+    : m_model(model), m_network(network), m_receiptAt(kDistantPast) {}
 
 void PhoneEscalation::startSends(double now) {
     const QList<Meeting> scheduled = m_model.scheduledMeetings();
@@ -55,7 +55,7 @@ void PhoneEscalation::startSends(double now) {
             return;
         if (m_busy.contains(meeting.id))
             continue;
-        if (!(m_retryAfter.value(meeting.id, AppModel::distantPast) < now))
+        if (!(m_retryAfter.value(meeting.id, kDistantPast) < now))
             continue;
         m_busy.insert(meeting.id);
         send(meeting);
@@ -67,7 +67,7 @@ void PhoneEscalation::pollReceipts(double now) {
         return;
     m_receiptAt = now;
     QList<std::pair<QString, QString>> outstanding;
-    const AppModel::Records& records = m_model.records();
+    const QHash<QString, AlertRecord>& records = m_model.records();
     for (auto it = records.cbegin(); it != records.cend(); ++it) {
         if (!it->acknowledged && it->receipt)
             outstanding.append({it.key(), *it->receipt});
@@ -77,9 +77,9 @@ void PhoneEscalation::pollReceipts(double now) {
 }
 
 QCoro::Task<> PhoneEscalation::send(Meeting meeting) {
-    // The model owns this object: while the model lives, so does everything used below.
-    QPointer<AppModel> self(&m_model);
-    NetworkLink& network = *m_model.m_services.network;
+    // The model owns this object: while it lives, so do the model and the link.
+    const std::weak_ptr<const bool> alive = m_alive;
+    NetworkLink& network = *m_network;
     const QString id = meeting.id;
     const auto giveUp = [&] {
         m_busy.remove(id);
@@ -94,7 +94,7 @@ QCoro::Task<> PhoneEscalation::send(Meeting meeting) {
         // An earlier attempt may have reached the phone after all: withdraw it before sending
         // again, so the phone never rings twice for one meeting.
         const Result<Done, NetworkFailure> withdrawn = co_await network.cancelTag(id);
-        if (!self)
+        if (alive.expired())
             co_return;
         if (!withdrawn) {
             failed();
@@ -107,7 +107,7 @@ QCoro::Task<> PhoneEscalation::send(Meeting meeting) {
     }
 
     const Result<std::optional<QString>, NetworkFailure> pushed = co_await network.push(meeting);
-    if (!self)
+    if (alive.expired())
         co_return;
     if (!pushed) {
         if (!Network::refusedByPushover(pushed.error())) {
@@ -125,8 +125,7 @@ QCoro::Task<> PhoneEscalation::send(Meeting meeting) {
     const bool wasAcknowledged = record.acknowledged;
     record.phoneSent = true;
     record.receipt = pushed.value();
-    m_model.setRecord(id, record);
-    m_model.save();
+    m_model.updateRecord(id, record);
     if (!wasAcknowledged && m_model.isScheduled(meeting)) {
         giveUp();
         co_return;
@@ -135,31 +134,29 @@ QCoro::Task<> PhoneEscalation::send(Meeting meeting) {
     // Acknowledged or unscheduled meanwhile: take the alert off the phone again.
     if (pushed.value()) {
         const Result<Done, NetworkFailure> cancelled = co_await network.cancel(*pushed.value());
-        if (!self)
+        if (alive.expired())
             co_return;
         Q_UNUSED(cancelled)
     }
     const Result<Done, NetworkFailure> untagged = co_await network.cancelTag(id);
-    if (!self)
+    if (alive.expired())
         co_return;
     Q_UNUSED(untagged)
     giveUp();
 }
 
 QCoro::Task<> PhoneEscalation::checkReceipt(QString id, QString receipt) {
-    QPointer<AppModel> self(&m_model);
-    const Result<ReceiptResponse, NetworkFailure> reply =
-        co_await m_model.m_services.network->receipt(receipt);
-    if (!self || !reply)
+    const std::weak_ptr<const bool> alive = m_alive;
+    const Result<ReceiptResponse, NetworkFailure> reply = co_await m_network->receipt(receipt);
+    if (alive.expired() || !reply)
         co_return;
     if (reply.value().acknowledged == 1) {
         co_await m_model.acknowledge(id);
     } else if (reply.value().expired == 1) {
-        if (m_model.m_records.contains(id)) {
-            AlertRecord record = m_model.m_records.value(id);
+        if (m_model.records().contains(id)) {
+            AlertRecord record = m_model.recordOf(id);
             record.receipt.reset();
-            m_model.setRecord(id, record);
+            m_model.updateRecord(id, record);
         }
-        m_model.save();
     }
 }

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "app/model/phone_port.h"
 #include "core/meeting.h"
 
 #include <QCoroTask>
@@ -7,16 +8,19 @@
 #include <QSet>
 #include <QString>
 
-class AppModel;
+#include <memory>
+
+class NetworkLink;
 
 // The phone side of the alert cycle while this computer stands in for the user's server: sends
 // the emergency phone alert for each meeting that is due, waits before trying a failed one again,
 // never sends one that Pushover refused a second time, and polls the receipts of the alerts sent
-// so that an acknowledgment on the phone reaches the model. Owned by the model, whose records,
-// notice and network link it works through.
+// so that an acknowledgment on the phone reaches the model. Owned by the model, which it reaches
+// only through its port.
 class PhoneEscalation {
 public:
-    explicit PhoneEscalation(AppModel& model);
+    // `network` may be absent only for a model that never ticks (a preview).
+    PhoneEscalation(PhonePort& model, NetworkLink* network);
     PhoneEscalation(const PhoneEscalation&) = delete;
     PhoneEscalation& operator=(const PhoneEscalation&) = delete;
 
@@ -39,7 +43,10 @@ private:
     QCoro::Task<> send(Meeting meeting);
     QCoro::Task<> checkReceipt(QString id, QString receipt);
 
-    AppModel& m_model;
+    PhonePort& m_model;
+    NetworkLink* m_network;
+    // Tells a send or receipt check resuming after its request whether this object still exists.
+    std::shared_ptr<const bool> m_alive = std::make_shared<const bool>(true);
     QSet<QString> m_busy;
     QHash<QString, double> m_retryAfter;
     double m_receiptAt;

@@ -1,5 +1,7 @@
 #include "app/platform/settings.h"
 
+#include "core/upcoming_range.h"
+
 #include <QMetaType>
 #include <QVariant>
 
@@ -19,7 +21,6 @@ const QString kCalendarUserAddresses = QStringLiteral("calendarUserAddresses");
 const QString kPushoverAPIHost = QStringLiteral("pushoverAPIHost");
 const QString kFantasticalContainer = QStringLiteral("fantasticalContainer");
 
-constexpr int kDefaultUpcomingHours = 168;
 const QString kDefaultPushoverAPIHost = QStringLiteral("api.pushover.net");
 const QString kDefaultFantasticalContainer =
     QStringLiteral("85C27NK92C.com.flexibits.fantastical2.mac");
@@ -114,7 +115,7 @@ int Settings::upcomingHours() const {
         if (ok)
             return hours;
     }
-    return kDefaultUpcomingHours;
+    return UpcomingRange::defaultHours;
 }
 
 void Settings::setUpcomingHours(int hours) {

@@ -1,6 +1,7 @@
 #include "app/shell/schedule_upload.h"
 
 #include "core/meeting_selection.h"
+#include "core/stored_schedule.h"
 
 #include <QJsonDocument>
 #include <QJsonObject>
@@ -10,24 +11,11 @@ namespace ScheduleUpload {
 QHash<QString, bool> overrides(const std::optional<QByteArray>& stored) {
     if (!stored)
         return {};
-    const QJsonDocument document = QJsonDocument::fromJson(*stored);
-    if (!document.isObject())
-        return {};
-    const QJsonObject object = document.object();
-    QHash<QString, bool> choices;
-    for (auto choice = object.constBegin(); choice != object.constEnd(); ++choice) {
-        if (!choice.value().isBool())
-            return {};
-        choices.insert(choice.key(), choice.value().toBool());
-    }
-    return choices;
+    return StoredSchedule::choices(*stored).value_or(QHash<QString, bool>{});
 }
 
 QList<Meeting> manualMeetings(const QString& stored) {
-    const QJsonDocument document = QJsonDocument::fromJson(stored.toUtf8());
-    if (!document.isArray())
-        return {};
-    return Meeting::listFromJson(document.array()).value_or(QList<Meeting>{});
+    return StoredSchedule::manualMeetings(stored.toUtf8()).value_or(QList<Meeting>{});
 }
 
 QList<Meeting> selected(const QList<Meeting>& snapshot, const QList<Meeting>& manual,

@@ -30,7 +30,7 @@ hourward_add_gtest(NAME fantastical_test
           ${CMAKE_CURRENT_LIST_DIR}/tests/fantastical_reader_test.cpp
           ${CMAKE_CURRENT_LIST_DIR}/tests/fantastical_snapshot_test.cpp
           ${CMAKE_CURRENT_LIST_DIR}/tests/support/read_error.h
-  LIBRARIES hourward_fantastical hourward_test_waits
+  LIBRARIES hourward_fantastical hourward_test_waits hourward_test_home
   MAIN qt-core)
 
 hourward_add_gtest(NAME folder_chooser_dialog_test

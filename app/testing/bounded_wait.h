@@ -7,6 +7,7 @@
 #include <QElapsedTimer>
 #include <QEventLoop>
 #include <QTimer>
+#include <QtCore/qtestsupport_core.h>
 
 #include <QCoroTask>
 
@@ -65,4 +66,24 @@ std::optional<T> awaitWithin(QCoro::Task<T> task,
     if (!state->result)
         ADD_FAILURE() << "the task did not finish within " << limit.count() << " ms";
     return std::move(state->result);
+}
+
+// Waits until `condition` holds, recording a test failure when `limit` passes first.
+inline bool eventually(const std::function<bool()>& condition,
+                       std::chrono::milliseconds limit = std::chrono::seconds(30)) {
+    if (QTest::qWaitFor(condition, int(limit.count())))
+        return true;
+    ADD_FAILURE() << "the condition did not hold within " << limit.count() << " ms";
+    return false;
+}
+
+// Runs a task without a result to its end, recording a test failure when `limit` passes first.
+inline bool finish(QCoro::Task<> task, std::chrono::milliseconds limit = std::chrono::seconds(30)) {
+    auto done = std::make_shared<bool>(false);
+    auto observe = [](QCoro::Task<> awaited, std::shared_ptr<bool> finished) -> QCoro::Task<> {
+        co_await std::move(awaited);
+        *finished = true;
+    };
+    observe(std::move(task), done);
+    return eventually([done] { return *done; }, limit);
 }

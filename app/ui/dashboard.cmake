@@ -49,7 +49,7 @@ target_sources(hourward_dashboard INTERFACE
 find_package(Qt6 REQUIRED COMPONENTS Test)
 hourward_add_gtest(NAME dashboard_rules_test
   SOURCES ${CMAKE_CURRENT_LIST_DIR}/dashboard/tests/agenda_rules_test.cpp
-          ${CMAKE_CURRENT_LIST_DIR}/dashboard/tests/new_meeting_rules_test.cpp
+          ${CMAKE_CURRENT_LIST_DIR}/dashboard/tests/new_meeting_form_test.cpp
           ${CMAKE_CURRENT_LIST_DIR}/dashboard/tests/meeting_list_model_test.cpp
   LIBRARIES hourward_dashboard Qt6::Test
   MAIN qt-core)

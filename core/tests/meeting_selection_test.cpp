@@ -74,6 +74,39 @@ TEST(MeetingSelection, IncludesVideoMeetingsManualOnesAndTheUsersChoices) {
     }
 }
 
+TEST(MeetingSelection, ScheduledMeansSelectedAndNotAcknowledged) {
+    const Meeting video =
+        withLink(sampleMeeting(QStringLiteral("v"), now + 600, now + 1200), "https://zoom.us/j/1");
+    const Meeting plain = sampleMeeting(QStringLiteral("p"), now + 600, now + 1200);
+    AlertRecord acknowledged;
+    acknowledged.acknowledged = true;
+    AlertRecord sent;
+    sent.phoneSent = true;
+    sent.shownAt = now;
+
+    struct Case {
+        const char* name;
+        Meeting meeting;
+        QHash<QString, bool> overrides;
+        QHash<QString, AlertRecord> records;
+        bool scheduled;
+    };
+    const Case cases[] = {
+        {"selected, no record", video, {}, {}, true},
+        {"selected, shown and sent but not acknowledged", video, {}, {{"v", sent}}, true},
+        {"selected and acknowledged", video, {}, {{"v", acknowledged}}, false},
+        {"another meeting acknowledged", video, {}, {{"p", acknowledged}}, true},
+        {"not selected", plain, {}, {}, false},
+        {"switched on", plain, {{"p", true}}, {}, true},
+        {"switched on and acknowledged", plain, {{"p", true}}, {{"p", acknowledged}}, false},
+        {"switched off", video, {{"v", false}}, {}, false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        EXPECT_EQ(MeetingSelection::isScheduled(c.meeting, c.overrides, c.records), c.scheduled);
+    }
+}
+
 TEST(MeetingSelection, CandidatesMergeTheSourcesAndKeepUpcomingMeetings) {
     const Meeting local = sampleMeeting(QStringLiteral("shared"), now + 600, now + 1200);
     const Meeting savedTwin =

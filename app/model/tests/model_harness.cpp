@@ -306,24 +306,6 @@ FakePushover& ModelTest::pushover() {
     return *m_pushover;
 }
 
-bool ModelTest::finish(QCoro::Task<> task, std::chrono::milliseconds limit) {
-    auto done = std::make_shared<bool>(false);
-    auto observe = [](QCoro::Task<> awaited, std::shared_ptr<bool> finished) -> QCoro::Task<> {
-        co_await std::move(awaited);
-        *finished = true;
-    };
-    observe(std::move(task), done);
-    return eventually([done] { return *done; }, limit);
-}
-
-bool ModelTest::eventually(const std::function<bool()>& condition,
-                           std::chrono::milliseconds limit) {
-    if (QTest::qWaitFor(condition, int(limit.count())))
-        return true;
-    ADD_FAILURE() << "the condition did not hold within " << limit.count() << " ms";
-    return false;
-}
-
 bool ModelTest::tickAt(double at) {
     m_clock->set(at);
     return finish(m_model->tick());

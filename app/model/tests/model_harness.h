@@ -1,6 +1,7 @@
 #pragma once
 
 #include "app/model/app_model.h"
+#include "app/testing/bounded_wait.h"
 #include "https_test_server.h"
 #include "model_fakes.h"
 #include "test_certificates.h"
@@ -124,11 +125,6 @@ protected:
     FakeUserServer& userServer(bool uploadSnapshot = false);
     FakePushover& pushover();
 
-    // Runs a model operation to its end, failing the test after `limit`.
-    bool finish(QCoro::Task<> task, std::chrono::milliseconds limit = std::chrono::seconds(30));
-    // Waits until the predicate holds, failing the test after `limit`.
-    bool eventually(const std::function<bool()>& condition,
-                    std::chrono::milliseconds limit = std::chrono::seconds(30));
     // Moves the clock to `at` and runs one whole tick.
     bool tickAt(double at);
     // Lets the event loop run for `milliseconds` (for asserting that nothing happens).

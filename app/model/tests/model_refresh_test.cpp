@@ -3,6 +3,7 @@
 #include "app/model/model_texts.h"
 #include "app/sources/fantastical_access.h"
 #include "app/sources/source_texts.h"
+#include "app/testing/scoped_home.h"
 
 #include <QDir>
 #include <QFile>
@@ -15,20 +16,6 @@ using ModelRefresh = ModelTest;
 
 const QString kUnreachable = QStringLiteral("Server unreachable. Screen alerts remain active; "
                                             "phone backup starts after repeated failures.");
-
-// Points HOME, where Fantastical's default folder is looked for, at a folder of the test's own.
-class ScopedHome {
-public:
-    explicit ScopedHome(const QString& home) : m_saved(qgetenv("HOME")) {
-        qputenv("HOME", QFile::encodeName(home));
-    }
-    ~ScopedHome() { qputenv("HOME", m_saved); }
-    ScopedHome(const ScopedHome&) = delete;
-    ScopedHome& operator=(const ScopedHome&) = delete;
-
-private:
-    QByteArray m_saved;
-};
 
 Meeting fromCalendarStore(const QString& uid, double start) {
     Meeting meeting = videoMeeting(uid, start, QStringLiteral("From the calendar store"));

@@ -24,55 +24,14 @@ void storeLegacyManualMeetings() {
     raw.sync();
 }
 
-TEST(NewMeetingLimits, AcceptsOnlyWhatTheSheetAllows) {
-    const double now = T0;
-    const QString longLink = QStringLiteral("https://zoom.us/j/") + QString(1982, QLatin1Char('1'));
-    ASSERT_EQ(longLink.size(), 2000);
-    struct Case {
-        const char* name;
-        QString title;
-        double start;
-        qint64 duration;
-        QString link;
-        bool accepted;
-    };
-    const Case cases[] = {
-        {"plain", QStringLiteral("Call"), now + 60, 30, QString(), true},
-        {"only spaces", QStringLiteral("  \n "), now + 60, 30, QString(), false},
-        {"1000 characters", QString(1000, QLatin1Char('x')), now + 60, 30, QString(), true},
-        {"1001 characters", QString(1001, QLatin1Char('x')), now + 60, 30, QString(), false},
-        {"1000 after trimming",
-         QStringLiteral("  ") + QString(1000, QLatin1Char('x')) + QStringLiteral("\n"), now + 60,
-         30, QString(), true},
-        {"starts now", QStringLiteral("Call"), now, 30, QString(), false},
-        {"in the past", QStringLiteral("Call"), now - 60, 30, QString(), false},
-        {"exactly 14 days ahead", QStringLiteral("Call"), now + kFortnight, 30, QString(), true},
-        {"15 days ahead", QStringLiteral("Call"), now + 15 * 86'400, 30, QString(), false},
-        {"no duration", QStringLiteral("Call"), now + 60, 0, QString(), false},
-        {"an end past all time", QStringLiteral("Call"), now + 60,
-         std::numeric_limits<qint64>::max(), QString(), false},
-        {"2000-character link", QStringLiteral("Call"), now + 60, 30, longLink, true},
-        {"2001-character link", QStringLiteral("Call"), now + 60, 30, longLink + QLatin1Char('1'),
-         false},
-        {"link with a user name", QStringLiteral("Call"), now + 60, 30,
-         QStringLiteral("https://someone@zoom.us/j/1"), false},
-        {"plain web link", QStringLiteral("Call"), now + 60, 30,
-         QStringLiteral("http://zoom.us/j/1"), false},
-        {"any safe host", QStringLiteral("Call"), now + 60, 30,
-         QStringLiteral("https://example.org/x"), true},
-    };
-    for (const Case& c : cases)
-        EXPECT_EQ(AppModel::acceptsNewMeeting(c.title, c.start, c.duration, c.link, now),
-                  c.accepted)
-            << c.name;
-}
-
 TEST_F(ModelSchedule, InputOutsideTheLimitsChangesNothing) {
     storeLegacyManualMeetings();
     start();
     ASSERT_TRUE(finish(model().addMeeting(QStringLiteral("   "), T0 + 60, 30, QString())));
     ASSERT_TRUE(finish(model().addMeeting(QStringLiteral("Call"), T0 + 60, 30,
                                           QStringLiteral("https://me@zoom.us/j/1"))));
+    ASSERT_TRUE(
+        finish(model().addMeeting(QStringLiteral("Call"), T0 + kFortnight + 1, 30, QString())));
     EXPECT_TRUE(model().manualMeetings().isEmpty());
     EXPECT_EQ(model().scheduleRevision(), 0);
     EXPECT_FALSE(m_secrets->values.contains(QStringLiteral("manual-meetings")));

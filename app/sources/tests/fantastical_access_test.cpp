@@ -1,6 +1,7 @@
 #include "app/platform/settings.h"
 #include "app/sources/fantastical_access.h"
 #include "app/sources/source_texts.h"
+#include "app/testing/scoped_home.h"
 
 #include <QDir>
 #include <QFile>
@@ -39,20 +40,6 @@ protected:
 
     QTemporaryDir m_dir;
     Settings m_settings{m_dir.filePath(QStringLiteral("settings.conf"))};
-};
-
-// Points HOME, where Fantastical's default folder is looked for, at a folder of the test's own.
-class ScopedHome {
-public:
-    explicit ScopedHome(const QString& home) : m_saved(qgetenv("HOME")) {
-        qputenv("HOME", QFile::encodeName(home));
-    }
-    ~ScopedHome() { qputenv("HOME", m_saved); }
-    ScopedHome(const ScopedHome&) = delete;
-    ScopedHome& operator=(const ScopedHome&) = delete;
-
-private:
-    QByteArray m_saved;
 };
 
 TEST_F(FantasticalAccessTest, DefaultDirectoryIsFantasticalsDatabaseFolderInHome) {

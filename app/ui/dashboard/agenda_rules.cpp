@@ -54,8 +54,7 @@ std::optional<Meeting> AgendaRules::hero(const QList<Meeting>& candidates,
                                          const QHash<QString, bool>& overrides,
                                          const QHash<QString, AlertRecord>& records) {
     for (const Meeting& meeting : candidates) {
-        if (MeetingSelection::includes(meeting, overrides) &&
-            !records.value(meeting.id).acknowledged)
+        if (MeetingSelection::isScheduled(meeting, overrides, records))
             return meeting;
     }
     return std::nullopt;

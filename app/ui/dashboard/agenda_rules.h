@@ -21,8 +21,6 @@ namespace AgendaRules {
 inline constexpr double startGrace = 120;
 // "I’m ready" and a join that acknowledges are offered from this long before the start on.
 inline constexpr double readyWindow = 600;
-// The look-ahead ranges the agenda offers, in hours.
-inline constexpr int defaultUpcomingHours = 168;
 
 // Whether `search` (not empty) occurs in the title or the calendar name, ignoring case as the
 // locale does.

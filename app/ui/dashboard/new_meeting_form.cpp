@@ -1,33 +1,6 @@
 #include "app/ui/dashboard/new_meeting_form.h"
 
-#include "core/meeting.h"
-
 #include <QPointer>
-#include <QTextBoundaryFinder>
-
-qsizetype NewMeetingRules::perceivedLength(const QString& text) {
-    QTextBoundaryFinder finder(QTextBoundaryFinder::Grapheme, text);
-    qsizetype count = 0;
-    while (finder.toNextBoundary() != -1)
-        ++count;
-    return count;
-}
-
-bool NewMeetingRules::linkRejected(const QString& link) {
-    return !link.isEmpty() && !Meeting::safeJoinURL(link);
-}
-
-bool NewMeetingRules::valid(const QString& title, double start, const QString& link, double now) {
-    if (title.trimmed().isEmpty())
-        return false;
-    if (perceivedLength(title) > maxTitleLength)
-        return false;
-    if (!(start > now))
-        return false;
-    if (link.isEmpty())
-        return true;
-    return perceivedLength(link) <= maxLinkLength && !linkRejected(link);
-}
 
 void NewMeetingForm::setTitle(const QString& title) {
     if (m_title == title)

@@ -1,32 +1,16 @@
 #pragma once
 
 #include "app/model/app_model.h"
+#include "core/new_meeting_rule.h"
 
 #include <QObject>
 #include <QPointer>
 #include <QString>
 #include <QtQml/qqmlregistration.h>
 
-// The checks of the add-meeting sheet, before anything reaches the model.
-namespace NewMeetingRules {
-
-inline constexpr qsizetype maxTitleLength = 1000;
-inline constexpr qsizetype maxLinkLength = 2000;
-// How far ahead a meeting may be added.
-inline constexpr double latestStart = 1'209'600;
-
-// User-perceived characters: a letter with its combining marks, or an emoji sequence, is one.
-[[nodiscard]] qsizetype perceivedLength(const QString& text);
-// A link was typed and it is not one that may be opened.
-[[nodiscard]] bool linkRejected(const QString& link);
-// In order: a title that is not blank once trimmed, at most 1000 characters as typed, a start
-// after `now`, and no link or a safe one of at most 2000 characters.
-[[nodiscard]] bool valid(const QString& title, double start, const QString& link, double now);
-
-} // namespace NewMeetingRules
-
 // The add-meeting sheet's input and its saving. The sheet sets the fields and `now` (from the
-// model's clock, on every recomputation); `valid` follows them.
+// model's clock, on every recomputation); `valid` follows them by the same rule the model
+// stores by.
 class NewMeetingForm : public QObject {
     Q_OBJECT
     QML_ELEMENT
@@ -54,8 +38,10 @@ public:
     void setLink(const QString& link);
     double now() const { return m_now; }
     void setNow(double now);
-    bool valid() const { return NewMeetingRules::valid(m_title, m_start, m_link, m_now); }
-    bool linkRejected() const { return NewMeetingRules::linkRejected(m_link); }
+    bool valid() const {
+        return NewMeetingRule::accepts(m_title, m_start, m_duration, m_link, m_now);
+    }
+    bool linkRejected() const { return NewMeetingRule::linkRejected(m_link); }
     bool saving() const { return m_saving; }
     static QList<int> durations() { return {15, 30, 45, 60, 90, 120}; }
 

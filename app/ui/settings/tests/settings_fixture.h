@@ -1,6 +1,7 @@
 #pragma once
 
 #include "app/model/app_model.h"
+#include "app/testing/bounded_wait.h"
 #include "app/ui/settings/settings_controller.h"
 #include "https_test_server.h"
 #include "model_fakes.h"
@@ -94,10 +95,6 @@ protected:
     LoopbackServer& server();
     // A Pushover service on 127.0.0.1 that the settings point at.
     LoopbackServer& pushover();
-
-    bool finish(QCoro::Task<> task, std::chrono::milliseconds limit = std::chrono::seconds(30));
-    bool eventually(const std::function<bool()>& condition,
-                    std::chrono::milliseconds limit = std::chrono::seconds(30));
 
     AppModel& model() { return *m_model; }
     Settings& settings() { return *m_settings; }
