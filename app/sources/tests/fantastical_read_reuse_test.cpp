@@ -36,13 +36,8 @@ public:
         // Fails while a file "fail" exists.
         const QByteArray dir = m_dir.path().toUtf8();
         write(path(QStringLiteral("helper")),
-              "#!/bin/sh
-cat > /dev/null
-echo run >> '" + dir + "/runs'
-[ -e '" + dir +
-                  "/fail' ] && exit 1
-cat '" + dir + "/snapshot.json'
-");
+              "#!/bin/sh\ncat > /dev/null\necho run >> '" + dir + "/runs'\n[ -e '" + dir +
+                  "/fail' ] && exit 1\ncat '" + dir + "/snapshot.json'\n");
         ASSERT_TRUE(QFile::setPermissions(path(QStringLiteral("helper")),
                                           QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner));
     }
