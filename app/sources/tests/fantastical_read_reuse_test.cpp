@@ -135,8 +135,8 @@ const Step steps[] = {
 };
 
 INSTANTIATE_TEST_SUITE_P(Changes, ReuseSteps, testing::ValuesIn(steps),
-                         [](const testing::TestParamInfo<Step>& info) {
-                             return std::string(info.param.name);
+                         [](const testing::TestParamInfo<Step>& param) {
+                             return std::string(param.param.name);
                          });
 
 TEST_F(FantasticalReadReuseTest, AChangedWriteAheadLogIsReadAgain) {
