@@ -56,7 +56,12 @@ QCoro::Task<> AppModel::tick() {
 
     if (!paused && !m_overlay.eventID()) {
         const QList<Meeting> scheduled = scheduledMeetings();
+        const AlertRecord noRecord;
         for (const Meeting& meeting : scheduled) {
+            // A record only ever holds an alert back: a meeting not due even without one (most of
+            // them, far ahead) is passed over without looking its record up.
+            if (!AlertPolicy::shouldShow(meeting, current, kScreenLead, noRecord))
+                continue;
             if (AlertPolicy::shouldShow(meeting, current, kScreenLead, recordOf(meeting.id))) {
                 show(meeting);
                 break;

@@ -11,7 +11,7 @@ AppServices AppServices::system(std::unique_ptr<AlertPanels> panels,
     services.settings = std::make_unique<Settings>();
     services.secrets = SecretStore::keyring();
     services.calendar = DesktopCalendarReader::make(*services.settings, *services.clock);
-    services.fantastical = FantasticalSource::helper(*services.settings);
+    services.fantastical = FantasticalSource::helper(*services.settings, *services.clock);
     services.network =
         NetworkLink::internet(*services.clock, *services.settings, *services.secrets);
     services.panels = std::move(panels);

@@ -1,21 +1,27 @@
 #include "app/model/fantastical_source.h"
 
+#include "app/sources/fantastical_read_reuse.h"
+
 namespace {
 
 class HelperSource final : public FantasticalSource {
 public:
-    explicit HelperSource(const Settings& settings) : m_settings(settings) {}
+    HelperSource(const Settings& settings, const Clock& clock)
+        : m_reuse(settings, clock, [&settings](QStringList excluded) {
+              return FantasticalReader::read(settings, std::move(excluded));
+          }) {}
 
     QCoro::Task<FantasticalReader::ReadResult> read(QStringList excluded) override {
-        return FantasticalReader::read(m_settings, std::move(excluded));
+        return m_reuse.read(std::move(excluded));
     }
 
 private:
-    const Settings& m_settings;
+    FantasticalReadReuse m_reuse;
 };
 
 } // namespace
 
-std::unique_ptr<FantasticalSource> FantasticalSource::helper(const Settings& settings) {
-    return std::make_unique<HelperSource>(settings);
+std::unique_ptr<FantasticalSource> FantasticalSource::helper(const Settings& settings,
+                                                             const Clock& clock) {
+    return std::make_unique<HelperSource>(settings, clock);
 }

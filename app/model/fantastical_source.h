@@ -7,6 +7,7 @@
 
 #include <memory>
 
+class Clock;
 class Settings;
 
 // The primary calendar source: one read of Fantastical's cache.
@@ -16,7 +17,9 @@ public:
 
     [[nodiscard]] virtual QCoro::Task<FantasticalReader::ReadResult> read(QStringList excluded) = 0;
 
-    // The reader program shipped with the application, with the folder grant from `settings`
-    // (which must outlive the source).
-    [[nodiscard]] static std::unique_ptr<FantasticalSource> helper(const Settings& settings);
+    // The reader program shipped with the application, with the folder grant from `settings`; the
+    // last result is handed out again while the cache is unchanged (see FantasticalReadReuse).
+    // `settings` and `clock` must outlive the source.
+    [[nodiscard]] static std::unique_ptr<FantasticalSource> helper(const Settings& settings,
+                                                                   const Clock& clock);
 };

@@ -40,6 +40,7 @@ void PhoneEscalation::startSends(double now) {
     // Asked at most once per pass, and only for a meeting that is due: the keyring is slow.
     std::optional<bool> backup;
     std::optional<bool> token;
+    const AlertRecord noRecord;
     for (const Meeting& meeting : scheduled) {
         if (!meeting.eligible(now))
             continue;
@@ -47,7 +48,9 @@ void PhoneEscalation::startSends(double now) {
             backup = m_model.localPhoneBackup();
         if (!*backup)
             return;
-        if (!AlertPolicy::shouldPush(meeting, now, m_model.recordOf(meeting.id)))
+        // As for the screen alert, the record is looked up only for a meeting due without one.
+        if (!AlertPolicy::shouldPush(meeting, now, noRecord) ||
+            !AlertPolicy::shouldPush(meeting, now, m_model.recordOf(meeting.id)))
             continue;
         if (!token)
             token = m_model.hasPushoverToken();

@@ -9,6 +9,8 @@ add_library(hourward_fantastical STATIC
   ${CMAKE_CURRENT_LIST_DIR}/fantastical_read_error.h
   ${CMAKE_CURRENT_LIST_DIR}/fantastical_read_error.cpp
   ${CMAKE_CURRENT_LIST_DIR}/fantastical_read_failure.h
+  ${CMAKE_CURRENT_LIST_DIR}/fantastical_read_reuse.h
+  ${CMAKE_CURRENT_LIST_DIR}/fantastical_read_reuse.cpp
   ${CMAKE_CURRENT_LIST_DIR}/fantastical_reader.h
   ${CMAKE_CURRENT_LIST_DIR}/fantastical_reader.cpp
   ${CMAKE_CURRENT_LIST_DIR}/fantastical_snapshot.h
@@ -16,7 +18,9 @@ add_library(hourward_fantastical STATIC
   ${CMAKE_CURRENT_LIST_DIR}/folder_chooser.h
   ${CMAKE_CURRENT_LIST_DIR}/source_texts.h)
 target_include_directories(hourward_fantastical PUBLIC ${PROJECT_SOURCE_DIR})
-target_link_libraries(hourward_fantastical PUBLIC Qt6::Core QCoro6::Core hourward_platform HourwardCore)
+# hourward_calendar for its FileStamp, which tells an unchanged cache.
+target_link_libraries(hourward_fantastical PUBLIC Qt6::Core QCoro6::Core hourward_platform HourwardCore
+  hourward_calendar)
 
 add_library(hourward_folder_chooser_dialog STATIC
   ${CMAKE_CURRENT_LIST_DIR}/folder_chooser.h
@@ -28,6 +32,7 @@ target_link_libraries(hourward_folder_chooser_dialog PUBLIC Qt6::Widgets)
 hourward_add_gtest(NAME fantastical_test
   SOURCES ${CMAKE_CURRENT_LIST_DIR}/tests/fantastical_access_test.cpp
           ${CMAKE_CURRENT_LIST_DIR}/tests/fantastical_reader_test.cpp
+          ${CMAKE_CURRENT_LIST_DIR}/tests/fantastical_read_reuse_test.cpp
           ${CMAKE_CURRENT_LIST_DIR}/tests/fantastical_snapshot_test.cpp
           ${CMAKE_CURRENT_LIST_DIR}/tests/support/read_error.h
   LIBRARIES hourward_fantastical hourward_test_waits hourward_test_home
@@ -50,4 +55,11 @@ if(TARGET agendafetch)
   if(TARGET fantastical_agendafetch_test)
     add_dependencies(fantastical_agendafetch_test agendafetch)
   endif()
+endif()
+
+if(TARGET agendafetch_test_support)
+  hourward_add_benchmark(NAME fantastical_refresh_bench
+    SOURCES ${CMAKE_CURRENT_LIST_DIR}/bench/fantastical_refresh_bench.cpp
+    LIBRARIES hourward_fantastical agendafetch_test_support)
+  add_dependencies(fantastical_refresh_bench agendafetch)
 endif()

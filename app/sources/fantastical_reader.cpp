@@ -71,6 +71,16 @@ QString helperPath() {
     return ResourceFolder::path() + QStringLiteral("/agendafetch/agendafetch");
 }
 
+QString databasePath(const Settings& settings) {
+    if (const std::optional<QString> folder = FantasticalAccess::grantedFolder(settings))
+        return QDir(*folder).filePath(FantasticalAccess::databaseFileName);
+    // The program's own default, which does not follow the container setting.
+    return QDir(QDir::homePath())
+        .filePath(QStringLiteral("Library/Group Containers/"
+                                 "85C27NK92C.com.flexibits.fantastical2.mac/Database/") +
+                  QLatin1StringView(FantasticalAccess::databaseFileName));
+}
+
 QCoro::Task<ReadResult> read(const Settings& settings, QStringList excluded) {
     return read(settings, std::move(excluded), helperPath(), timeLimit);
 }

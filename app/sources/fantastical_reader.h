@@ -27,6 +27,10 @@ inline constexpr qsizetype outputLimit = 8'000'000;
 // folder.
 [[nodiscard]] QString helperPath();
 
+// The database the program reads: "Fantastical-8.fcdata" in the granted folder, or without a
+// grant the one in Fantastical's own folder in the home folder, where the program looks then.
+[[nodiscard]] QString databasePath(const Settings& settings);
+
 // The grant is read from `settings` before this returns; the read itself runs on the event loop
 // and never blocks it. The child has always exited when the task completes, and is killed if the
 // task is destroyed before.

@@ -34,7 +34,7 @@ TEST_F(ModelStory, AVideoMeetingFromTheCalendarCacheIsAcknowledgedOnTheServer) {
     item.start = begins;
     cache.add_item(item);
     settings().setFantasticalFolderBookmark(QByteArray::fromStdString(cache.folder()));
-    services.fantastical = FantasticalSource::helper(*services.settings);
+    services.fantastical = FantasticalSource::helper(*services.settings, *services.clock);
     FakeUserServer& server = userServer(/*uploadSnapshot=*/true);
     start();
 

@@ -1,8 +1,9 @@
 #!/usr/bin/env bash
 # What the running application costs while it waits: started in the tray under a private X server
 # and session bus, in a private home with a calendar of 1,000 meetings over the next two weeks, it
-# is left alone for a minute with its window closed, then a minute with it open. Prints CPU time
-# per minute and resident memory for both.
+# is left alone for a minute with its window closed, a minute with it open, and a minute after
+# the window was closed again (as its close button does). Prints CPU time per minute and resident
+# memory for each.
 #
 #   app/shell/bench/idle_cost.sh [BUILD_DIR] [SECONDS]
 set -euo pipefail
@@ -56,3 +57,18 @@ measure "window closed"
 # A second start asks the running copy to open its window.
 "$build/bin/hourward"
 measure "window open"
+# Closed the way a window manager closes it: WM_DELETE_WINDOW to every top-level "Hourward" window.
+/usr/bin/python3 - <<'CLOSE'
+from Xlib import X, display, protocol
+d = display.Display()
+delete = d.intern_atom("WM_DELETE_WINDOW")
+protocols = d.intern_atom("WM_PROTOCOLS")
+for screen in range(d.screen_count()):
+    for window in d.screen(screen).root.query_tree().children:
+        if window.get_wm_name() == "Hourward":
+            event = protocol.event.ClientMessage(window=window, client_type=protocols,
+                                                 data=(32, [delete, X.CurrentTime, 0, 0, 0]))
+            window.send_event(event)
+d.flush()
+CLOSE
+measure "closed again"

@@ -20,5 +20,6 @@ Window {
     Dashboard {
         anchors.fill: parent
         updates: window.updates
+        shown: window.visible
     }
 }

@@ -13,6 +13,8 @@ Item {
 
     // Calendar events instead of the alert schedule.
     property bool browse: false
+    // False while the window is closed.
+    property bool shown: true
     signal openCalendarEvents()
     signal openSettings()
 
@@ -23,6 +25,8 @@ Item {
 
         model: AppModel
         browse: view.browse
+        // Nothing to recompute for a view nobody sees.
+        active: view.shown && view.visible
     }
 
     Flickable {

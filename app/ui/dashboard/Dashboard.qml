@@ -16,6 +16,8 @@ Rectangle {
     property bool addingMeeting: false
     // The update manager for the settings screen's Updates card; null in a build without one.
     property var updates: null
+    // False while the window is closed: the views then keep nothing up to date.
+    property bool shown: true
     // Announced once the content exists, so the window can show itself with something in it.
     signal contentShown()
 
@@ -123,6 +125,7 @@ Rectangle {
         AgendaView {
             objectName: "alertSchedule"
             browse: false
+            shown: dashboard.shown
             onOpenCalendarEvents: dashboard.section = Dashboard.Calendars
             onOpenSettings: dashboard.section = Dashboard.Settings
         }
@@ -133,6 +136,7 @@ Rectangle {
         AgendaView {
             objectName: "calendarEvents"
             browse: true
+            shown: dashboard.shown
             onOpenSettings: dashboard.section = Dashboard.Settings
         }
     }

@@ -4,7 +4,7 @@
 
 AgendaModel::AgendaModel(QObject* parent) : QObject(parent) {
     m_timer.setInterval(refreshInterval);
-    connect(&m_timer, &QTimer::timeout, this, &AgendaModel::recompute);
+    connect(&m_timer, &QTimer::timeout, this, &AgendaModel::inputsChanged);
 }
 
 void AgendaModel::setModel(AppModel* model) {
@@ -27,13 +27,11 @@ void AgendaModel::setModel(AppModel* model) {
         for (const auto signal :
              {&AppModel::meetingsChanged, &AppModel::calendarEventsChanged,
               &AppModel::scheduledMeetingsChanged, &AppModel::upcomingHoursChanged})
-            connect(m_model, signal, this, &AgendaModel::recompute);
-        m_timer.start();
-    } else {
-        m_timer.stop();
+            connect(m_model, signal, this, &AgendaModel::inputsChanged);
     }
+    updateTimer();
     Q_EMIT modelChanged();
-    recompute();
+    inputsChanged();
 }
 
 void AgendaModel::setBrowse(bool browse) {
@@ -41,7 +39,7 @@ void AgendaModel::setBrowse(bool browse) {
         return;
     m_browse = browse;
     Q_EMIT browseChanged();
-    recompute();
+    inputsChanged();
 }
 
 void AgendaModel::setSearch(const QString& search) {
@@ -49,12 +47,37 @@ void AgendaModel::setSearch(const QString& search) {
         return;
     m_search = search;
     Q_EMIT searchChanged();
-    recompute();
+    inputsChanged();
+}
+
+void AgendaModel::setActive(bool active) {
+    if (m_active == active)
+        return;
+    m_active = active;
+    updateTimer();
+    Q_EMIT activeChanged();
+    if (m_active && m_stale)
+        recompute();
+}
+
+void AgendaModel::updateTimer() {
+    if (m_model && m_active)
+        m_timer.start();
+    else
+        m_timer.stop();
+}
+
+void AgendaModel::inputsChanged() {
+    if (m_active)
+        recompute();
+    else
+        m_stale = true;
 }
 
 void AgendaModel::recompute() {
     if (!m_model)
         return;
+    m_stale = false;
     m_now = m_model->currentTime();
     const AgendaRules::Agenda agenda = AgendaRules::build(
         m_browse ? m_model->calendarEvents() : m_model->meetings(), m_browse, m_now,

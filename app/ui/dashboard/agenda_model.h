@@ -12,7 +12,9 @@
 
 // The agenda's content for one view: the day-grouped candidates and the next alert, recomputed
 // from the model every 30 seconds and whenever the model, the mode, the range or the search
-// change. `now` is the instant of the last recomputation, read from the model's clock.
+// change, but only while `active` (the view is shown): a hidden window recomputes nothing, and
+// catches up once when it shows again. `now` is the instant of the last recomputation, read from
+// the model's clock.
 class AgendaModel : public QObject {
     Q_OBJECT
     QML_NAMED_ELEMENT(Agenda)
@@ -20,6 +22,7 @@ class AgendaModel : public QObject {
     // Calendar events instead of the alert schedule.
     Q_PROPERTY(bool browse READ browse WRITE setBrowse NOTIFY browseChanged)
     Q_PROPERTY(QString search READ search WRITE setSearch NOTIFY searchChanged)
+    Q_PROPERTY(bool active READ active WRITE setActive NOTIFY activeChanged)
     Q_PROPERTY(double now READ now NOTIFY recomputed)
     Q_PROPERTY(bool empty READ empty NOTIFY recomputed)
     Q_PROPERTY(AgendaDayList* days READ days CONSTANT)
@@ -37,6 +40,8 @@ public:
     void setBrowse(bool browse);
     const QString& search() const { return m_search; }
     void setSearch(const QString& search);
+    bool active() const { return m_active; }
+    void setActive(bool active);
     double now() const { return m_now; }
     bool empty() const { return m_empty; }
     AgendaDayList* days() { return &m_days; }
@@ -48,12 +53,21 @@ Q_SIGNALS:
     void modelChanged();
     void browseChanged();
     void searchChanged();
+    void activeChanged();
     void recomputed();
 
 private:
+    // What the model's change signals and the timer call: a recomputation, or while inactive a
+    // note to make one later.
+    void inputsChanged();
+    void updateTimer();
+
     QPointer<AppModel> m_model;
     bool m_browse = false;
     QString m_search;
+    bool m_active = true;
+    // Something changed while inactive.
+    bool m_stale = false;
     double m_now = 0;
     bool m_empty = true;
     AgendaDayList m_days;

@@ -179,6 +179,26 @@ TEST_F(DashboardViewTest, HeaderActionsStartThePreviewAndRefresh) {
     EXPECT_TRUE(model().alertVisible());
 }
 
+// A closed window keeps nothing up to date, and shows what changed meanwhile once it opens.
+TEST_F(DashboardViewTest, WhileClosedTheAgendaWaitsAndCatchesUpWhenShown) {
+    startWith({videoMeeting("review", T0 + 600, "Design review")});
+    show(kDashboard);
+    ASSERT_EQ(find("heroTitle")->property("text").toString(), "Design review");
+
+    m_view->setProperty("shown", false);
+    m_fantastical->snapshot = snapshotOf({videoMeeting("standup", T0 + 300, "Standup")});
+    const int reads = m_fantastical->reads;
+    model().requestRefresh();
+    ASSERT_TRUE(eventually([&] { return m_fantastical->reads == reads + 1; }));
+    ASSERT_TRUE(eventually([&] { return !model().isRefreshing(); }));
+    settle();
+    EXPECT_EQ(find("heroTitle")->property("text").toString(), "Design review");
+
+    m_view->setProperty("shown", true);
+    settle();
+    EXPECT_EQ(find("heroTitle")->property("text").toString(), "Standup");
+}
+
 TEST_F(DashboardViewTest, WithoutASourceTheCardOffersToConnect) {
     m_calendar->grantOnRequest = true;
     start();
