@@ -1,6 +1,7 @@
 /* A native Wayland window that stands for the application the user was typing into: it asks for
  * the keyboard like any toplevel and writes to the file named by its argument every keyboard
  * event it receives ("enter", "leave", "key CODE"), one a line, flushed at once. */
+#define _GNU_SOURCE
 #include "xdg-shell-client-protocol.h"
 
 #include <stdio.h>
