@@ -108,5 +108,9 @@ if(HOURWARD_BUILD_TESTS)
     COMMAND ${PROJECT_SOURCE_DIR}/scripts/with-sway
             ${CMAKE_CURRENT_LIST_DIR}/tests/wayland/alert_on_sway.sh
             $<TARGET_FILE:hourward> $<TARGET_FILE:key_recorder>)
-  set_tests_properties(Alert.OnSway PROPERTIES TIMEOUT 180 LABELS "wayland;nosanitize")
+  # Disabled for now: sway's headless seat has no keyboard until a virtual keyboard exists, so
+  # the window behind cannot take the keyboard at its start; the harness has to hold a virtual
+  # keyboard first.
+  set_tests_properties(Alert.OnSway PROPERTIES TIMEOUT 180 LABELS "wayland;nosanitize"
+    DISABLED TRUE)
 endif()
