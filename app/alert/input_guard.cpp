@@ -42,6 +42,11 @@ bool InputGuard::holding() const {
     return !m_shown.isValid() || m_shown.elapsed() < kQuietTime.count();
 }
 
+void InputGuard::startQuietTime() {
+    if (!m_shown.isValid())
+        m_shown.start();
+}
+
 bool InputGuard::eventFilter(QObject* watched, QEvent* event) {
     if (watched != &m_window)
         return false;

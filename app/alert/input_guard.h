@@ -23,6 +23,9 @@ public:
 
     // Whether input reaching the window now is dropped.
     bool holding() const;
+    // For a window Qt never exposes because it is drawn into a surface of the alert's own: it
+    // appeared on screen now.
+    void startQuietTime();
 
 protected:
     bool eventFilter(QObject* watched, QEvent* event) override;

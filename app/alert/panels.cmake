@@ -23,8 +23,12 @@ qt_add_qml_module(hourward_alert
     fallback_alert_panel.h fallback_alert_panel.cpp
     input_guard.h input_guard.cpp
     meeting_alert_panel.h meeting_alert_panel.cpp
-    prefer_xcb.h prefer_xcb.cpp
+    action_relay.h
+    display_choice.h display_choice.cpp
+    layer_shell_panels.h layer_shell_panels.cpp
     screen_panels.h screen_panels.cpp
+    wayland/layer_panel.h wayland/layer_panel.cpp
+    wayland/wayland_session.h wayland/wayland_session.cpp
     takeover_button_style.h
     takeover_environment.h takeover_environment.cpp
     takeover_text.h takeover_text.cpp
@@ -33,7 +37,28 @@ qt_add_qml_module(hourward_alert
 )
 target_include_directories(hourward_alert PUBLIC ${PROJECT_SOURCE_DIR})
 target_link_libraries(hourward_alert PUBLIC hourward_overlay hourward_ui Qt6::Gui Qt6::Quick
-  PRIVATE PkgConfig::LIBCANBERRA)
+  PRIVATE PkgConfig::LIBCANBERRA PkgConfig::WAYLAND_CLIENT PkgConfig::XKBCOMMON
+  PkgConfig::XCB_CLIENT)
+
+# The layer-shell protocol's client code, generated from the XML kept in the tree (no Debian
+# package carries it); the xdg-shell code it refers to comes from wayland-protocols.
+find_program(WAYLAND_SCANNER wayland-scanner REQUIRED)
+pkg_get_variable(WAYLAND_PROTOCOLS_DIR wayland-protocols pkgdatadir)
+set(hourward_wayland_generated ${CMAKE_CURRENT_BINARY_DIR}/wayland-generated)
+file(MAKE_DIRECTORY ${hourward_wayland_generated})
+foreach(protocol
+    ${CMAKE_CURRENT_LIST_DIR}/wayland/wlr-layer-shell-unstable-v1.xml
+    ${WAYLAND_PROTOCOLS_DIR}/stable/xdg-shell/xdg-shell.xml)
+  get_filename_component(name ${protocol} NAME_WE)
+  set(header ${hourward_wayland_generated}/${name}-client-protocol.h)
+  set(code ${hourward_wayland_generated}/${name}-protocol.c)
+  add_custom_command(OUTPUT ${header} ${code}
+    COMMAND ${WAYLAND_SCANNER} client-header ${protocol} ${header}
+    COMMAND ${WAYLAND_SCANNER} private-code ${protocol} ${code}
+    DEPENDS ${protocol} VERBATIM)
+  target_sources(hourward_alert PRIVATE ${header} ${code})
+endforeach()
+target_include_directories(hourward_alert PRIVATE ${hourward_wayland_generated})
 target_link_libraries(hourward_alert INTERFACE hourward_alertplugin)
 target_sources(hourward_alert INTERFACE ${CMAKE_CURRENT_LIST_DIR}/alert_module_import.cpp)
 
@@ -42,8 +67,8 @@ hourward_add_gtest(NAME takeover_text_test
   LIBRARIES hourward_alert
   MAIN qt-gui)
 
-hourward_add_gtest(NAME prefer_xcb_test
-  SOURCES ${CMAKE_CURRENT_LIST_DIR}/tests/prefer_xcb_test.cpp
+hourward_add_gtest(NAME display_choice_test
+  SOURCES ${CMAKE_CURRENT_LIST_DIR}/tests/display_choice_test.cpp
   LIBRARIES hourward_alert)
 
 hourward_add_gtest(NAME takeover_view_test
@@ -67,4 +92,25 @@ if(HOURWARD_BUILD_TESTS)
   # Writes the takeover at the preview sizes, for looking at the design.
   add_executable(render_takeover ${CMAKE_CURRENT_LIST_DIR}/tools/render_takeover.cpp)
   target_link_libraries(render_takeover PRIVATE hourward_alert QCoro6::Core)
+endif()
+
+if(HOURWARD_BUILD_TESTS)
+  # A native Wayland window that records the keys it receives, standing for the application the
+  # user was typing into.
+  add_executable(key_recorder ${CMAKE_CURRENT_LIST_DIR}/tests/wayland/key_recorder.c
+    ${hourward_wayland_generated}/xdg-shell-protocol.c)
+  target_include_directories(key_recorder PRIVATE ${hourward_wayland_generated})
+  target_link_libraries(key_recorder PRIVATE PkgConfig::WAYLAND_CLIENT)
+  set_target_properties(key_recorder PROPERTIES RUNTIME_OUTPUT_DIRECTORY ${HOURWARD_TEST_OUTPUT_DIR})
+  add_dependencies(key_recorder hourward_alert)
+  # The real program under a headless sway with two outputs (label wayland).
+  add_test(NAME Alert.OnSway
+    COMMAND ${PROJECT_SOURCE_DIR}/scripts/with-sway
+            ${CMAKE_CURRENT_LIST_DIR}/tests/wayland/alert_on_sway.sh
+            $<TARGET_FILE:hourward> $<TARGET_FILE:key_recorder>)
+  # Disabled for now: sway's headless seat has no keyboard until a virtual keyboard exists, so
+  # the window behind cannot take the keyboard at its start; the harness has to hold a virtual
+  # keyboard first.
+  set_tests_properties(Alert.OnSway PROPERTIES TIMEOUT 180 LABELS "wayland;nosanitize"
+    DISABLED TRUE)
 endif()

@@ -1,5 +1,6 @@
 #include "app/alert/screen_panels.h"
 
+#include "app/alert/action_relay.h"
 #include "app/alert/alert_log.h"
 #include "app/ui/desktop_appearance.h"
 
@@ -8,33 +9,6 @@
 #include <QQmlEngine>
 #include <QQuickItem>
 #include <QScreen>
-
-namespace {
-
-// Hands the view's signals to the caller's actions.
-class ActionRelay : public QObject {
-    Q_OBJECT
-
-public:
-    ActionRelay(std::function<void()> acknowledge, std::function<void()> snooze, QObject* parent)
-        : QObject(parent), m_acknowledge(std::move(acknowledge)), m_snooze(std::move(snooze)) {}
-
-public Q_SLOTS:
-    void acknowledge() {
-        if (m_acknowledge)
-            m_acknowledge();
-    }
-    void snooze() {
-        if (m_snooze)
-            m_snooze();
-    }
-
-private:
-    std::function<void()> m_acknowledge;
-    std::function<void()> m_snooze;
-};
-
-} // namespace
 
 ScreenPanels::ScreenPanels(const Clock& clock, TakeoverEnvironment::UrlOpener openURL,
                            std::function<bool()> reduceMotion, QUrl viewSource)
@@ -122,9 +96,7 @@ MeetingAlertPanel* ScreenPanels::takeoverPanel(QQmlComponent& component,
     QObject::connect(panel->contentItem(), &QQuickItem::widthChanged, view, fit);
     QObject::connect(panel->contentItem(), &QQuickItem::heightChanged, view, fit);
     fit();
-    auto* relay = new ActionRelay(acknowledge, snooze, view);
-    QObject::connect(view, SIGNAL(acknowledge()), relay, SLOT(acknowledge()));
-    QObject::connect(view, SIGNAL(snooze()), relay, SLOT(snooze()));
+    ActionRelay::attach(*view, acknowledge, snooze);
     return panel;
 }
 
@@ -158,5 +130,3 @@ std::vector<MeetingAlertPanel*> ScreenPanels::panels() const {
 std::vector<FallbackAlertPanel*> ScreenPanels::fallbackPanels() const {
     return shown<FallbackAlertPanel>();
 }
-
-#include "screen_panels.moc"

@@ -1,7 +1,7 @@
 #include "app/shell/app_delegate.h"
 
 #include "app/alert/canberra_sound.h"
-#include "app/alert/screen_panels.h"
+#include "app/alert/display_choice.h"
 #include "app/model/app_model.h"
 #include "app/net/secret_cache.h"
 #include "app/shell/start_flags.h"
@@ -33,11 +33,11 @@ AppDelegate::~AppDelegate() {
 
 AppModel& AppDelegate::model() {
     if (!m_model) {
-        m_model = std::make_unique<AppModel>(
-            AppServices::system(std::make_unique<ScreenPanels>(m_panelClock),
-                                std::make_unique<CanberraSound>(),
-                                std::make_unique<SystemLoginItem>()),
-            m_arguments.contains(StartFlags::preview));
+        m_model =
+            std::make_unique<AppModel>(AppServices::system(DisplayChoice::makePanels(m_panelClock),
+                                                           std::make_unique<CanberraSound>(),
+                                                           std::make_unique<SystemLoginItem>()),
+                                       m_arguments.contains(StartFlags::preview));
         AppModel::setInstance(m_model.get());
     }
     return *m_model;

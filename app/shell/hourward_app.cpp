@@ -1,6 +1,6 @@
 #include "app/shell/hourward_app.h"
 
-#include "app/alert/prefer_xcb.h"
+#include "app/alert/display_choice.h"
 #include "app/shell/app_delegate.h"
 #include "app/shell/single_instance.h"
 #include "app/shell/termination_signals.h"
@@ -15,7 +15,8 @@ namespace HourwardApp {
 int run(int& argc, char** argv) {
     // Before the platform reads and clears them for a first window this start may never show.
     const QVariantMap startTokens = WindowActivation::platformDataAtStart();
-    preferXcbOnWayland();
+    // Never a display that refuses the connection: Qt would abort inside its platform plugin.
+    DisplayChoice::apply();
     QApplication application(argc, argv);
     QApplication::setApplicationName(QStringLiteral("Hourward"));
     QApplication::setDesktopFileName(QStringLiteral("dev.hourward.Hourward"));

@@ -1,0 +1,103 @@
+#pragma once
+
+#include <QObject>
+#include <QPointer>
+
+#include <cstdint>
+#include <functional>
+#include <map>
+#include <memory>
+#include <vector>
+
+struct wl_compositor;
+struct wl_display;
+struct wl_keyboard;
+struct wl_output;
+struct wl_pointer;
+struct wl_registry;
+struct wl_seat;
+struct wl_shm;
+struct wl_surface;
+struct xkb_context;
+struct xkb_keymap;
+struct xkb_state;
+struct zwlr_layer_shell_v1;
+class QSocketNotifier;
+class QWindow;
+
+// A Wayland connection of the alert's own, separate from whatever platform Qt draws through, for
+// surfaces on the compositor's overlay layer. It keeps the list of outputs as they come and go,
+// and hands the keyboard and pointer input of its surfaces to the Qt windows drawn into them.
+class WaylandSession final : public QObject {
+    Q_OBJECT
+
+public:
+    // Connects to the compositor the environment names (WAYLAND_DISPLAY). Null when there is
+    // none, or when it offers no layer shell.
+    static std::unique_ptr<WaylandSession> connect();
+    // Whether that compositor offers the layer shell, asked over a connection closed at once.
+    // Needs no event loop, so it can run before the application object exists.
+    static bool offersLayerShell();
+    ~WaylandSession() override;
+    WaylandSession(const WaylandSession&) = delete;
+    WaylandSession& operator=(const WaylandSession&) = delete;
+
+    wl_compositor* compositor() const { return m_compositor; }
+    wl_shm* shm() const { return m_shm; }
+    zwlr_layer_shell_v1* layerShell() const { return m_layerShell; }
+    std::vector<wl_output*> outputs() const;
+    // False once the compositor went away.
+    bool connected() const { return m_display != nullptr; }
+    // Sends the requests made so far.
+    void flush();
+
+    // Input that reaches `surface` goes to `window` until unroute.
+    void route(wl_surface* surface, QWindow* window);
+    void unroute(wl_surface* surface);
+
+    // Called as outputs come, and as they go (before the output is released).
+    void watchOutputs(std::function<void(wl_output*)> added,
+                      std::function<void(wl_output*)> removed);
+
+Q_SIGNALS:
+    void disconnected();
+
+private:
+    explicit WaylandSession(wl_display* display);
+    bool bindGlobals();
+    void listen();
+    void dispatch();
+    void drop();
+    QWindow* routed(wl_surface* surface) const;
+
+    void onGlobal(uint32_t name, const char* interface, uint32_t version);
+    void onGlobalRemoved(uint32_t name);
+    void onCapabilities(uint32_t capabilities);
+    void onKeymap(int fd, uint32_t size);
+    void onKey(uint32_t key, bool pressed);
+    void onPointerButton(uint32_t button, bool pressed);
+
+    wl_display* m_display = nullptr;
+    wl_registry* m_registry = nullptr;
+    wl_compositor* m_compositor = nullptr;
+    wl_shm* m_shm = nullptr;
+    wl_seat* m_seat = nullptr;
+    wl_keyboard* m_keyboard = nullptr;
+    wl_pointer* m_pointer = nullptr;
+    zwlr_layer_shell_v1* m_layerShell = nullptr;
+    // Outputs by their global name, in the order they were announced.
+    std::vector<std::pair<uint32_t, wl_output*>> m_outputs;
+    std::function<void(wl_output*)> m_outputAdded;
+    std::function<void(wl_output*)> m_outputRemoved;
+    std::unique_ptr<QSocketNotifier> m_notifier;
+    std::map<wl_surface*, QPointer<QWindow>> m_routes;
+    wl_surface* m_keyboardFocus = nullptr;
+    wl_surface* m_pointerFocus = nullptr;
+    double m_pointerX = 0;
+    double m_pointerY = 0;
+    xkb_context* m_xkb = nullptr;
+    xkb_keymap* m_keymap = nullptr;
+    xkb_state* m_xkbState = nullptr;
+
+    friend struct WaylandListeners;
+};
