@@ -11,6 +11,7 @@ def render(r):
     out.append("|---|---|---|")
     ok = lambda good: "ok" if good else "FAIL"
     row("alerts due", r["due"])
+    row("alerts missed", len([m for m in r["misses"] if m.startswith("missed")]))
     row("shown within 1.5 s of due (or of the wake)", r["shown_in_time"],
         ok(r["shown_in_time"] == r["due"]))
     row("acknowledgments recorded", f"{r['acks']} (" + ", ".join(
@@ -27,8 +28,9 @@ def render(r):
                        ("rss_mb", "resident memory, MB")):
         if key in t:
             v = t[key]
-            row(label, f"{v['min']:g}–{v['max']:g}; median {v['first']:g} → {v['second']:g} "
-                f"(first → second half); {v['per_hour']:+.1f} per hour", ok(not v["grows"]))
+            row(label, f"{v['min']:.4g}–{v['max']:.4g}; median {v['first']:.4g} → "
+                f"{v['second']:.4g} (first → second half); {v['per_hour']:+.1f} per hour",
+                ok(not v["grows"]))
     if "cpu_s" in t:
         row("CPU time", f"{t['cpu_s']['total']:.1f} s; {t['cpu_s']['per_hour']:.1f} s per hour",
             "")

@@ -376,9 +376,11 @@ class Run:
                              f"rss={s['rss_mb']:.1f}MB cpu={s['cpu_s']:.1f}s")
                     next_sample = now + SAMPLE_EVERY
                 time.sleep(0.2)
+        except Exception as error:  # reported in the table, and the session is still ended
+            self.finding(f"the harness failed: {error!r}")
         finally:
             self.done = True
-            self.finish()
+        return self.finish()
 
     def finish(self):
         status = None
@@ -480,7 +482,12 @@ def main():
               file=sys.stderr)
         return 2
     run = Run(args)
-    result = run.run()
+    try:
+        result = run.run()
+    except BaseException:
+        if hasattr(run, "session"):
+            run.session.stop()
+        raise
     failed = (result["misses"] or result["late"] or result["lost"] or result["wrong_pushes"] or
               result["decoy_pushes"] or result["refused"] or result["findings"] or
               any(t["grows"] for t in result["trends"].values()) or
