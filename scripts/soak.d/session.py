@@ -83,7 +83,9 @@ class Session:
                                stderr=open(self.scratch / "xvfb.log", "w"))
         os.close(write)
         number = os.read(read, 32).decode().strip()
-        os.close(read)
+        # The read end stays open for the server's life: Xvfb fails when a later write finds the
+        # pipe closed.
+        self.display_pipe = read
         if not number:
             raise RuntimeError("Xvfb did not report its display")
         self.env["DISPLAY"] = ":" + number
