@@ -60,6 +60,6 @@ endif()
 if(TARGET agendafetch_test_support)
   hourward_add_benchmark(NAME fantastical_refresh_bench
     SOURCES ${CMAKE_CURRENT_LIST_DIR}/bench/fantastical_refresh_bench.cpp
-    LIBRARIES hourward_fantastical agendafetch_test_support)
+    LIBRARIES hourward_fantastical agendafetch_test_support GTest::gtest)
   add_dependencies(fantastical_refresh_bench agendafetch)
 endif()

@@ -116,7 +116,6 @@ const QStringList kArguments{QStringLiteral("/usr/bin/hourward"), QStringLiteral
 
 class UpdateManagerTest : public ModelTest {
 public:
-    using ModelTest::finish;
     using ModelTest::model;
 
     void SetUp() override {
@@ -276,7 +275,7 @@ struct AttentionArrangements {
     }
     static void acknowledgedInFourMinutes(UpdateManagerTest& test) {
         const Meeting meeting = test.startWithMeetingIn(240);
-        ASSERT_TRUE(test.finish(test.model().acknowledge(meeting.id)));
+        ASSERT_TRUE(finish(test.model().acknowledge(meeting.id)));
     }
     static void startedAMinuteAgo(UpdateManagerTest& test) { test.startWithMeetingIn(-60); }
     static void sixMinutesAway(UpdateManagerTest& test) { test.startWithMeetingIn(360); }

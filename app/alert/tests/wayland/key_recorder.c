@@ -91,8 +91,8 @@ static void toplevel_close(void* data, struct xdg_toplevel* toplevel) {
     (void)data;
     (void)toplevel;
 }
-static const struct xdg_toplevel_listener toplevel_listener = {toplevel_configure,
-                                                               toplevel_close};
+static const struct xdg_toplevel_listener toplevel_listener = {.configure = toplevel_configure,
+                                                               .close = toplevel_close};
 
 static void keymap(void* data, struct wl_keyboard* keyboard, uint32_t format, int32_t fd,
                    uint32_t size) {
@@ -140,8 +140,8 @@ static void modifiers(void* data, struct wl_keyboard* keyboard, uint32_t serial,
     (void)c;
     (void)d;
 }
-static const struct wl_keyboard_listener keyboard_listener = {keymap, enter, leave, key,
-                                                              modifiers};
+static const struct wl_keyboard_listener keyboard_listener = {
+    .keymap = keymap, .enter = enter, .leave = leave, .key = key, .modifiers = modifiers};
 
 int main(int argc, char** argv) {
     if (argc != 2) {
