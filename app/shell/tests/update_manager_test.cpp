@@ -144,7 +144,8 @@ public:
         updates.notify = [this](const QString& summary, const QString& body,
                                 std::function<void()> install) {
             notifications.append(summary + QStringLiteral(": ") + body);
-            offeredInstall = std::move(install);
+            if (install)
+                offeredInstall = std::move(install);
         };
         m_manager = std::make_unique<UpdateManager>(std::move(updates));
     }
@@ -334,14 +335,14 @@ TEST_F(UpdateManagerTest, EveryCheckEndsWithAVisibleAnswer) {
     };
     const Case cases[] = {
         {"up to date", {UpdateCheckResult::Kind::upToDate, {}}, "Hourward is up to date.", {}},
-        {"found",
-         {UpdateCheckResult::Kind::found, "1.5-1"},
-         "Hourward 1.5-1 is available.",
-         "1.5-1"},
         {"failed",
          {UpdateCheckResult::Kind::failed, "No network connection"},
          "The check for updates failed. No network connection",
          {}},
+        {"found",
+         {UpdateCheckResult::Kind::found, "1.5-1"},
+         "Hourward 1.5-1 is available.",
+         "1.5-1"},
     };
     start();
     startManager();
@@ -369,7 +370,8 @@ TEST_F(UpdateManagerTest, EveryCheckEndsWithAVisibleAnswer) {
                       fromTray ? QStringList{"Hourward updates: " + c.status} : QStringList{});
         }
     }
-    // "Install" in the tray's notification installs what was found, as the card's button does.
+    // "Install" in the tray's notification (the last check found an update) installs what was
+    // found, as the card's button does.
     ASSERT_TRUE(offeredInstall);
     offeredInstall();
     EXPECT_EQ(updater().installs, 1);
@@ -523,6 +525,11 @@ TEST_F(UpdateManagerTest, AReplacedProgramRelaunchesOnlyOnceTheMeetingIsHandled)
     updates.clock = clock;
     updates.timers.reset(timers);
     updates.program = program;
+    // The staged copy is /bin/false, which its own self-check would refuse; that check has its
+    // own test.
+    updates.checkCandidate = [](const QString&) {
+        return std::optional<QString>();
+    };
     updates.execute = [this](const QString& path, const QStringList& arguments) {
         executed.append(path + QLatin1Char(' ') + arguments.join(QLatin1Char(' ')));
     };
@@ -545,7 +552,7 @@ TEST_F(UpdateManagerTest, AReplacedProgramRelaunchesOnlyOnceTheMeetingIsHandled)
     ASSERT_TRUE(QFile::copy(QStringLiteral("/bin/false"), staged));
     ASSERT_EQ(
         ::rename(QFile::encodeName(staged).constData(), QFile::encodeName(program).constData()), 0);
-    ASSERT_TRUE(eventually([&] { return packaged.hasPendingInstallation(); }));
+    ASSERT_TRUE(eventually([&] { return packaged.hasPendingRelaunch(); }));
     timers->advance(15);
     EXPECT_TRUE(executed.isEmpty());
 

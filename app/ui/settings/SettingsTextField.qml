@@ -4,14 +4,11 @@ import QtQuick.Templates as T
 
 // A one-line field with a rounded border. A secure field shows only bullets and offers no copy.
 // Qt Quick's accessible text field hands its raw text to assistive tools even in password mode
-// (Qt 6.4), so a secure field is given an interface of its own (SecureFieldAccessibility) that
-// names it, says it holds a password and never exposes its content.
+// (Qt 6.4), so a secure field stays out of the accessibility tree: its content never reaches it.
 T.TextField {
     id: field
 
     property bool secure: false
-    // What assistive tools call the field; its placeholder unless the card names it otherwise.
-    property string accessibleName: placeholderText
 
     implicitWidth: 340
     implicitHeight: 34
@@ -30,16 +27,9 @@ T.TextField {
     inputMethodHints: secure ? (Qt.ImhHiddenText | Qt.ImhSensitiveData | Qt.ImhNoPredictiveText
                                 | Qt.ImhNoAutoUppercase)
                              : (Qt.ImhNoPredictiveText | Qt.ImhNoAutoUppercase)
-    Accessible.role: Accessible.EditableText
-    Accessible.name: accessibleName
+    Accessible.name: placeholderText
     Accessible.passwordEdit: secure
-
-    // Already done when the module loaded; asking here keeps the interface in every program that
-    // shows the field.
-    Component.onCompleted: {
-        if (secure)
-            SecureFieldAccessibility.install();
-    }
+    Accessible.ignored: secure
 
     Text {
         x: field.leftPadding
