@@ -1,8 +1,7 @@
 import Hourward.Ui
 import QtQuick
 
-// A short status with its symbol on a tinted capsule; its digits keep one width, so a count that
-// changes does not make the capsule jitter.
+// A short status with its symbol on a tinted capsule.
 Rectangle {
     id: pill
 
@@ -31,14 +30,13 @@ Rectangle {
             size: Typeface.captionSize
             visible: available
         }
-        TabularText {
+        Text {
             anchors.verticalCenter: parent.verticalCenter
             text: pill.text
             color: pill.tint
             font.family: Typeface.sans
             font.pixelSize: Typeface.captionSize
             font.weight: Font.DemiBold
-            Accessible.ignored: true
         }
     }
 }
