@@ -6,7 +6,6 @@
 #include "core/meeting_selection.h"
 #include "core/stored_schedule.h"
 
-#include <QCoroTimer>
 #include <QFile>
 #include <QJSEngine>
 #include <QQmlEngine>
@@ -88,21 +87,19 @@ QCoro::Task<> AppModel::loadManualMeetings() {
     // The keyring may take its time (a prompt, a stuck service); the alert cycle runs meanwhile.
     // A keyring that cannot be read is asked again until it answers: the list is written only
     // once the stored one is known, so nothing stored is lost to a locked keyring.
+    // The next try comes from a timer the model owns, so no read waits past the model's end.
     QPointer<AppModel> self(this);
-    SecretAnswer stored;
-    while (true) {
-        stored = co_await m_services.secrets->read(QStringLiteral("manual-meetings"));
-        if (!self)
-            co_return;
-        if (stored.readable())
-            break;
+    const SecretAnswer stored =
+        co_await m_services.secrets->read(QStringLiteral("manual-meetings"));
+    if (!self)
+        co_return;
+    if (!stored.readable()) {
         if (!m_manualMeetingsUnreadable) {
             m_manualMeetingsUnreadable = true;
             noteKeyring();
         }
-        co_await QCoro::sleepFor(kKeyringRetry);
-        if (!self)
-            co_return;
+        QTimer::singleShot(kKeyringRetry, this, [this] { loadManualMeetings(); });
+        co_return;
     }
     const bool waited = m_manualMeetingsUnreadable;
     m_manualMeetingsUnreadable = false;
