@@ -141,13 +141,17 @@ TEST_F(SecretsLifecycle, DescriptorsAndThreadsStayFlatAcrossThreadExpiries) {
     const qsizetype threadsBefore = threads();
     for (int n = 0; n < 150; ++n)
         round(n);
-    QThread::msleep(static_cast<unsigned long>(kExpiry.count()) * 10);
+    // GLib's own pools keep an idle worker for up to 15 s; only what outlives that is a leak.
+    const bool settled = eventually(
+        [&] {
+            return openDescriptors() <= descriptorsBefore + 2 && threads() <= threadsBefore + 2;
+        },
+        30s);
     std::printf("descriptors %lld -> %lld, threads %lld -> %lld over 150 rounds\n",
                 static_cast<long long>(descriptorsBefore),
                 static_cast<long long>(openDescriptors()), static_cast<long long>(threadsBefore),
                 static_cast<long long>(threads()));
-    EXPECT_LE(openDescriptors(), descriptorsBefore + 2);
-    EXPECT_LE(threads(), threadsBefore + 2);
+    EXPECT_TRUE(settled);
 }
 
 } // namespace
