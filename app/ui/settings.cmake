@@ -25,6 +25,7 @@ qt_add_qml_module(hourward_settings
   DEPENDENCIES Hourward.Ui Hourward.Model
   SOURCES
     settings/account_groups.h settings/account_groups.cpp
+    settings/secure_field_accessible.h settings/secure_field_accessible.cpp
     settings/settings_controller.h settings/settings_controller.cpp
     settings/settings_services.h settings/settings_services.cpp
   QML_FILES ${hourward_settings_qml}
@@ -38,6 +39,13 @@ target_link_libraries(hourward_settings PUBLIC
 # Every program that links the module imports its plugin (see settings_module_import.cpp).
 target_link_libraries(hourward_settings INTERFACE hourward_settingsplugin)
 target_sources(hourward_settings INTERFACE ${CMAKE_CURRENT_LIST_DIR}/settings/settings_module_import.cpp)
+
+# Secure fields in the accessibility tree, drawn off screen.
+hourward_add_gtest(NAME secure_field_test
+  SOURCES ${CMAKE_CURRENT_LIST_DIR}/settings/tests/secure_field_test.cpp
+  LIBRARIES hourward_settings hourward_modelplugin Qt6::Quick
+  MAIN qt-gui
+  ENVIRONMENT QT_QPA_PLATFORM=offscreen QT_QUICK_BACKEND=software)
 
 hourward_add_gtest(NAME account_groups_test
   SOURCES ${CMAKE_CURRENT_LIST_DIR}/settings/tests/account_groups_test.cpp

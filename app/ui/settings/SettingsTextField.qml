@@ -1,14 +1,18 @@
 import Hourward.Ui
+import Hourward.Settings
 import QtQuick
 import QtQuick.Templates as T
 
 // A one-line field with a rounded border. A secure field shows only bullets and offers no copy.
 // Qt Quick's accessible text field hands its raw text to assistive tools even in password mode
-// (Qt 6.4), so a secure field stays out of the accessibility tree: its content never reaches it.
+// (Qt 6.4), so a secure field is given an interface of its own (SecureFieldAccessibility) that
+// names it, says it holds a password and never exposes its content.
 T.TextField {
     id: field
 
     property bool secure: false
+    // What assistive tools call the field; its placeholder unless the card names it otherwise.
+    property string accessibleName: placeholderText
 
     implicitWidth: 340
     implicitHeight: 34
@@ -27,9 +31,14 @@ T.TextField {
     inputMethodHints: secure ? (Qt.ImhHiddenText | Qt.ImhSensitiveData | Qt.ImhNoPredictiveText
                                 | Qt.ImhNoAutoUppercase)
                              : (Qt.ImhNoPredictiveText | Qt.ImhNoAutoUppercase)
-    Accessible.name: placeholderText
+    Accessible.role: Accessible.EditableText
+    Accessible.name: accessibleName
     Accessible.passwordEdit: secure
-    Accessible.ignored: secure
+
+    Component.onCompleted: {
+        if (secure)
+            SecureFieldAccessibility.adopt(field);
+    }
 
     Text {
         x: field.leftPadding
