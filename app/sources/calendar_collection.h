@@ -17,4 +17,7 @@ struct CalendarCollection {
     bool writable = false;
     // The iCalendar files to read, sorted by name.
     QStringList files;
+    // The folder is there but could not be listed (its permissions changed, or a mount went
+    // away): what was last read at or below it stands in, and it is reported unreadable.
+    bool unlisted = false;
 };

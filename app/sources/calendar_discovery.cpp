@@ -96,8 +96,17 @@ bool holdsIcsFiles(const QDir& folder) {
 }
 
 QStringList subfolders(const QDir& folder) {
-    return folder.entryList(QDir::Dirs | QDir::NoDotAndDotDot | QDir::Readable | QDir::Executable,
-                            QDir::Name);
+    return folder.entryList(QDir::Dirs | QDir::NoDotAndDotDot, QDir::Name);
+}
+
+// Tried rather than judged from the permission bits, which answer for the real user, not the
+// effective one, and know nothing of a mount that went away.
+bool listable(const QFileInfo& folder) {
+    DIR* const entries = ::opendir(QFile::encodeName(folder.filePath()).constData());
+    if (!entries)
+        return false;
+    ::closedir(entries);
+    return true;
 }
 
 class Scanner {
@@ -112,8 +121,12 @@ public:
             singleFile(info, info.completeBaseName(), account);
             return;
         }
-        if (!info.isDir() || !info.isReadable())
+        if (!info.isDir())
             return;
+        if (!listable(info)) {
+            unlisted(info, account);
+            return;
+        }
         const QDir folder(path);
         result.folders.append(info.canonicalFilePath());
         if (holdsIcsFiles(folder)) {
@@ -122,6 +135,11 @@ public:
         }
         for (const QString& name : subfolders(folder)) {
             const QDir sub(folder.filePath(name));
+            const QFileInfo subInfo(sub.path());
+            if (!listable(subInfo)) {
+                unlisted(subInfo, account);
+                continue;
+            }
             if (isCalendarFolder(sub)) {
                 calendarFolder(sub, account);
                 continue;
@@ -153,24 +171,32 @@ private:
         vdir(folder, account);
     }
 
+    // An unreadable file is still the calendar it was: reading it fails, and what it last held
+    // stands in.
     void singleFile(const QFileInfo& file, const QString& name, const QString& account) {
-        if (!file.isReadable())
-            return;
         const QString id = file.canonicalFilePath();
-        result.calendars.append({id, name, account, true, false, {id}});
+        result.calendars.append({id, name, account, true, false, {id}, false});
     }
 
     void vdir(const QDir& folder, const QString& account) {
         const QFileInfo info(folder.path());
         const QString id = info.canonicalFilePath();
-        if (!info.isReadable() || !info.isExecutable())
+        if (!listable(info)) {
+            unlisted(info, account);
             return;
+        }
         result.folders.append(id);
         QString name = firstLine(folder.filePath(QStringLiteral("displayname")));
         if (name.isEmpty())
             name = info.fileName();
         const QStringList files = m_listings ? m_listings->filesOf(id) : icsPaths(id);
-        result.calendars.append({id, name, account, false, info.isWritable(), files});
+        result.calendars.append({id, name, account, false, info.isWritable(), files, false});
+    }
+
+    // Whether it held one calendar or an account of several cannot be told from outside.
+    void unlisted(const QFileInfo& folder, const QString& account) {
+        result.calendars.append(
+            {folder.canonicalFilePath(), folder.fileName(), account, false, false, {}, true});
     }
 
     CalendarDiscovery::FolderListings* m_listings;

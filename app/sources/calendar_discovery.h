@@ -68,7 +68,8 @@ private:
 };
 
 // `roots` with a leading "~/" expanded, then the application's own root (account "Hourward").
-// Missing or unreadable roots contribute nothing. With `listings`, unchanged folders are not
+// Missing roots contribute nothing; folders that are there but cannot be listed are reported
+// as `unlisted` calendars. With `listings`, unchanged folders are not
 // listed again.
 Scan scan(const QStringList& roots, FolderListings* listings = nullptr);
 

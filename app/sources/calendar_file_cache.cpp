@@ -87,6 +87,11 @@ CalendarFileCache::Answer CalendarFileCache::meetings(const QList<CalendarCollec
     QHash<QString, Calendar> kept;
     Answer answer;
     for (const CalendarCollection& calendar : calendars) {
+        if (calendar.unlisted) {
+            const QStringList standing = keepBelow(calendar.id, from, to, kept, answer);
+            answer.unreadable.append(standing.isEmpty() ? QStringList{calendar.name} : standing);
+            continue;
+        }
         std::vector<Seen> seen = look(calendar);
         Calendar last = m_calendars.take(calendar.id);
         const bool unchanged = last.trusted && last.name == calendar.name &&
@@ -106,6 +111,27 @@ CalendarFileCache::Answer CalendarFileCache::meetings(const QList<CalendarCollec
     m_calendars = std::move(kept);
     answer.meetings = CalendarMeetingRules::uniqueByStart(std::move(answer.meetings));
     return answer;
+}
+
+QStringList CalendarFileCache::keepBelow(const QString& folder, double from, double to,
+                                         QHash<QString, Calendar>& kept, Answer& answer) {
+    QStringList names;
+    const QString below = folder + QLatin1Char('/');
+    for (auto it = m_calendars.begin(); it != m_calendars.end();) {
+        if (it.key() != folder && !it.key().startsWith(below)) {
+            ++it;
+            continue;
+        }
+        for (const Meeting& meeting : std::as_const(it->meetings)) {
+            if (meeting.start >= from && meeting.start < to)
+                answer.meetings.append(meeting);
+        }
+        it->trusted = false;
+        names.append(it->name);
+        kept.emplace(it.key(), std::move(*it));
+        it = m_calendars.erase(it);
+    }
+    return names;
 }
 
 void CalendarFileCache::distrustAll() {

@@ -91,6 +91,10 @@ private:
     // Reads what changed in the calendar since `kept` and answers for [from, to).
     Calendar reread(const CalendarCollection& calendar, std::vector<Seen> seen,
                     QHash<QString, Entry> kept, double from, double to, qint64 lookedAtNs);
+    // A folder that could not be listed: every calendar last read at or below it moves to `kept`,
+    // untrusted, and its meetings in [from, to) stand in. Gives the names of those calendars.
+    QStringList keepBelow(const QString& folder, double from, double to,
+                          QHash<QString, Calendar>& kept, Answer& answer);
 
     FileStampSeam m_seam;
     QHash<QString, Calendar> m_calendars;

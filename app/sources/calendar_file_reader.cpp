@@ -37,6 +37,14 @@ bool readable(const QString& path) {
     return info.isFile() && info.isReadable();
 }
 
+// A root that is there but cannot be read still holds the calendars last read from it: the read
+// goes ahead and reports them unreadable, with what they last held.
+bool anyPresent(const QStringList& roots) {
+    return std::any_of(roots.cbegin(), roots.cend(), [](const QString& root) {
+        return QFileInfo::exists(CalendarDiscovery::expandedRoot(root));
+    });
+}
+
 bool anyReadable(const QStringList& roots) {
     const QStringList all = QStringList(roots) << CalendarDiscovery::ownRoot();
     return std::any_of(all.cbegin(), all.cend(), [](const QString& root) {
@@ -46,8 +54,10 @@ bool anyReadable(const QStringList& roots) {
 
 QList<CalendarOption> optionsOf(const CalendarDiscovery::Scan& scan) {
     QList<CalendarOption> options;
-    for (const CalendarCollection& calendar : scan.calendars)
-        options.append({calendar.id, calendar.name, calendar.account});
+    for (const CalendarCollection& calendar : scan.calendars) {
+        if (!calendar.unlisted)
+            options.append({calendar.id, calendar.name, calendar.account});
+    }
     return sortedByName(std::move(options));
 }
 
@@ -152,7 +162,8 @@ void CalendarFileReader::watch(const CalendarDiscovery::Scan& scan) const {
     // rewritten in place inside a folder calendar shows at the next refresh.
     QStringList wanted = scan.folders;
     for (const CalendarCollection& calendar : scan.calendars) {
-        if (calendar.singleFile)
+        // A watch needs the right to read what it watches.
+        if (calendar.singleFile && QFileInfo(calendar.id).isReadable())
             wanted.append(calendar.files);
     }
     // The roots themselves, so a calendar appearing in an empty root is noticed.
@@ -232,7 +243,7 @@ CalendarFileReader::Question CalendarFileReader::question(double now) const {
 
 CalendarFileReader::Look CalendarFileReader::look(Store& store, const Question& question) {
     Look seen;
-    seen.answer.access = anyReadable(question.roots);
+    seen.answer.access = anyReadable(question.roots) || anyPresent(question.roots);
     if (!seen.answer.access)
         return seen;
     const QMutexLocker locked(&store.lock);

@@ -232,6 +232,17 @@ TEST_F(CalendarFileCacheTest, NoChangeOrFailureHidesAMeeting) {
          },
          {QStringLiteral("A")},
          true},
+        {"its folder made unlistable with chmod",
+         [this] { ASSERT_EQ(::chmod(QFile::encodeName(file({})).constData(), 0), 0); },
+         {QStringLiteral("A")},
+         true},
+        {"the root holding its folder made unlistable with chmod",
+         [this] {
+             ASSERT_EQ(
+                 ::chmod(QFile::encodeName(m_home.path(QStringLiteral("cal"))).constData(), 0), 0);
+         },
+         {QStringLiteral("A")},
+         true},
         {"unreadable, then readable again with chmod",
          [&, this] {
              const QByteArray path = QFile::encodeName(file(QStringLiteral("a.ics")));
@@ -295,6 +306,8 @@ TEST_F(CalendarFileCacheTest, NoChangeOrFailureHidesAMeeting) {
             m_aheadNs = kSettledNs;
         }
         ::chmod(QFile::encodeName(path).constData(), 0644);
+        for (const QString& folder : {m_home.path(QStringLiteral("cal")), file({})})
+            ::chmod(QFile::encodeName(folder).constData(), 0755);
         m_reader.reset();
     }
 }
