@@ -35,6 +35,27 @@ Command commandForBusAction(const QString& name) {
     return served.value(name, Command::none);
 }
 
+QString forDBusMenu(const QString& menuText) {
+    QString exported;
+    bool ampersandSeen = false;
+    for (qsizetype i = 0; i < menuText.size(); ++i) {
+        const QChar c = menuText.at(i);
+        if (c == u'&') {
+            // "&&" is one "&" shown; a lone "&" marks a shortcut and shows nothing itself.
+            if (i + 1 >= menuText.size() || menuText.at(i + 1) != u'&')
+                continue;
+            ++i;
+            exported += ampersandSeen ? QStringLiteral("&") : QStringLiteral("&&");
+            ampersandSeen = true;
+        } else if (c == u'_') {
+            exported += QStringLiteral("__");
+        } else {
+            exported += c;
+        }
+    }
+    return exported;
+}
+
 std::optional<Meeting> nextMeeting(const QList<Meeting>& scheduled, double now) {
     for (const Meeting& meeting : scheduled) {
         if (meeting.start >= now)

@@ -50,6 +50,13 @@ struct Entry {
 // for it and what to do (the more urgent of the two).
 [[nodiscard]] QString statusLine(const QString& status, const QString& keyringStatus);
 
+// `menuText` (as a menu takes it: "&&" for "&", "&x" marking a shortcut) as it must be handed to
+// Qt when Qt exports the menu to a StatusNotifierItem host over DBusMenu. There "_" marks the
+// shortcut and "__" stands for "_", and Qt turns only the first lone "&" into "_": so underscores
+// are doubled, the first "&" stays doubled (it becomes "_&", an "&" shown), the others are single,
+// and shortcuts are dropped.
+[[nodiscard]] QString forDBusMenu(const QString& menuText);
+
 // The menu from top to bottom. `paused` is whether a pause is set at all, not whether it has run
 // out: clearing an expired pause is the alert cycle's business.
 [[nodiscard]] QList<Entry> entries(const QString& status, const QList<Meeting>& scheduled,

@@ -2,6 +2,8 @@
 
 #include "app/model/app_model.h"
 
+#include <QDBusConnection>
+#include <QDBusConnectionInterface>
 #include <QIcon>
 
 #include <algorithm>
@@ -16,10 +18,16 @@ QIcon brandBell() {
                                                  "dev.hourward.Hourward.svg")));
 }
 
+bool statusNotifierWatcherRunning() {
+    const QDBusConnectionInterface* bus = QDBusConnection::sessionBus().interface();
+    return bus && bus->isServiceRegistered(QStringLiteral("org.kde.StatusNotifierWatcher")).value();
+}
+
 } // namespace
 
 TrayIcon::TrayIcon(AppModel& model, std::function<double()> now, QObject* parent)
     : QObject(parent), m_model(model), m_now(std::move(now)) {
+    m_overDBusMenu = statusNotifierWatcherRunning();
     m_icon.setIcon(brandBell());
     m_icon.setContextMenu(&m_menu);
     m_nextMeetingStarts.setSingleShot(true);
@@ -56,7 +64,9 @@ void TrayIcon::update() {
 
 void TrayIcon::rebuildMenu() {
     m_menu.clear();
-    for (const MenuContent::Entry& entry : std::as_const(m_entries)) {
+    for (MenuContent::Entry entry : std::as_const(m_entries)) {
+        if (m_overDBusMenu)
+            entry.text = MenuContent::forDBusMenu(entry.text);
         switch (entry.kind) {
         case MenuContent::Entry::Kind::separator:
             m_menu.addSeparator();

@@ -41,4 +41,7 @@ private:
     QSystemTrayIcon m_icon;
     QTimer m_nextMeetingStarts;
     QList<MenuContent::Entry> m_entries;
+    // Qt exports the menu over DBusMenu when a StatusNotifierItem host was there as the icon was
+    // made, and draws it itself otherwise; the texts follow.
+    bool m_overDBusMenu = false;
 };

@@ -78,6 +78,28 @@ TEST(MenuContentTest, AnAmpersandInATitleIsShownNotTakenForAShortcut) {
     EXPECT_EQ(menu.at(1).text, QStringLiteral("Next: R&&D &&&& Ops &&"));
 }
 
+// What Qt hands a StatusNotifierItem host must show what the menu shows: Qt turns the first lone
+// "&" into DBusMenu's "_" and leaves the rest, and the host takes "_x" as a shortcut and "__" as
+// "_".
+TEST(MenuContentTest, ExportedOverDBusMenuATextShowsAsInTheMenu) {
+    const struct {
+        const char* menuText;
+        const char* exported;
+    } cases[] = {
+        {"Open Hourward", "Open Hourward"},
+        {"Next: team_sync", "Next: team__sync"},
+        {"Next: R&&D", "Next: R&&D"},
+        {"Next: A&&B&&C_", "Next: A&&B&C__"},
+        {"a_b&&c", "a__b&&c"},
+        {"&Quit", "Quit"},
+        {"ends with &", "ends with "},
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ(MenuContent::forDBusMenu(QString::fromUtf8(c.menuText)),
+                  QString::fromUtf8(c.exported))
+            << c.menuText;
+}
+
 TEST(MenuContentTest, TheBusServesOnlyCommandsThatCannotSilenceReminders) {
     const std::pair<const char*, Command> cases[] = {
         {"open", Command::openWindow},

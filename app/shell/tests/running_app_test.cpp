@@ -122,7 +122,7 @@ protected:
         // Two video meetings, an hour and two hours away; nothing else on the calendar.
         const double now = static_cast<double>(QDateTime::currentSecsSinceEpoch());
         m_sandbox.writeFile(m_sandbox.data() + "/Hourward/calendars/Work/review.ics",
-                            event("review", "Design review", now + 3600));
+                            event("review", "Design_review & Q&A", now + 3600));
         m_sandbox.writeFile(m_sandbox.data() + "/Hourward/calendars/Work/retro.ics",
                             event("retro", "Retrospective", now + 7200));
         m_itemsBefore = watcher->registeredItems().size();
@@ -207,17 +207,20 @@ TEST_F(RunningAppTest, TrayMenuFollowsTheModelAndQuits) {
     const QString item = trayItem();
     ASSERT_FALSE(item.isEmpty());
 
-    // The first meeting that has not started, its time, then the commands.
+    // The first meeting that has not started, its time, then the commands. The labels are as
+    // DBusMenu carries them: "_" marks a shortcut and "__" is an underscore, so a host shows the
+    // title as it stands.
+    const QString nextLine = QStringLiteral("Next: Design__review _& Q&A");
     QList<MenuItem> items;
     ASSERT_TRUE(runUntil(
         [&] {
             items = menu(item);
-            return labels(items).contains(QStringLiteral("Next: Design review"));
+            return labels(items).contains(nextLine);
         },
         20s))
         << labels(items).join(u'|').toStdString();
     const QStringList shown = labels(items);
-    const qsizetype next = shown.indexOf(QStringLiteral("Next: Design review"));
+    const qsizetype next = shown.indexOf(nextLine);
     ASSERT_EQ(next, 1);
     EXPECT_FALSE(items.at(0).enabled) << "the status line is not a command";
     EXPECT_EQ(shown.mid(next + 2),
