@@ -120,4 +120,12 @@ if(HOURWARD_BUILD_TESTS)
   # windows override-redirect or managed and full-screen alike.
   set_tests_properties(Alert.OnMutter PROPERTIES TIMEOUT 180 LABELS "wayland;mutter;nosanitize"
     DISABLED TRUE)
+  # The real program under kwin_wayland headless (labels wayland, kwin); it reports itself skipped
+  # where kwin offers programs no virtual keyboard.
+  add_test(NAME Alert.OnKwin
+    COMMAND ${PROJECT_SOURCE_DIR}/scripts/with-kwin
+            ${CMAKE_CURRENT_LIST_DIR}/tests/wayland/alert_on_kwin.sh
+            $<TARGET_FILE:hourward> $<TARGET_FILE:key_recorder>)
+  set_tests_properties(Alert.OnKwin PROPERTIES TIMEOUT 180 LABELS "wayland;kwin;nosanitize"
+    SKIP_RETURN_CODE 77)
 endif()
