@@ -115,11 +115,7 @@ if(HOURWARD_BUILD_TESTS)
             ${CMAKE_CURRENT_LIST_DIR}/tests/wayland/alert_on_mutter.sh
             $<TARGET_FILE:hourward> $<TARGET_FILE:key_recorder>
             ${CMAKE_CURRENT_LIST_DIR}/tests/wayland/mutter_keys.py)
-  # Disabled for now: the alert takes the X focus and the window behind loses the keyboard, but a
-  # Return typed through mutter's remote-desktop keyboard does not reach the alert, with its
-  # windows override-redirect or managed and full-screen alike.
-  set_tests_properties(Alert.OnMutter PROPERTIES TIMEOUT 180 LABELS "wayland;mutter;nosanitize"
-    DISABLED TRUE)
+  set_tests_properties(Alert.OnMutter PROPERTIES TIMEOUT 180 LABELS "wayland;mutter;nosanitize")
   # The real program under kwin_wayland headless (labels wayland, kwin); it reports itself skipped
   # where kwin offers programs no virtual keyboard.
   add_test(NAME Alert.OnKwin

@@ -47,8 +47,12 @@ alert_up() {
 wait_for 40 alert_up || fail "the alert did not cover the monitor"
 wait_for 5 grep -q '^leave' "$work/keys" || fail "the window behind kept the keyboard"
 
-# After the guard's quiet time, Return acknowledges.
+# After the guard's quiet time, Return acknowledges. XWayland first took a keyboard when the
+# remote-desktop session made one, and the first key it receives only brings it that keyboard's
+# map (a session's real keyboard exists long before); that key is one the alert ignores.
 sleep 1.5
+type_key a
+sleep 1
 type_key Return
 wait_for 10 acknowledged || fail "Return did not acknowledge the alert"
 wait_for 5 bash -c '! xwininfo -root -tree | grep -q "Hourward meeting alert.*1280x800+0+0"' ||
