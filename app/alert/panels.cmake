@@ -108,9 +108,20 @@ if(HOURWARD_BUILD_TESTS)
     COMMAND ${PROJECT_SOURCE_DIR}/scripts/with-sway
             ${CMAKE_CURRENT_LIST_DIR}/tests/wayland/alert_on_sway.sh
             $<TARGET_FILE:hourward> $<TARGET_FILE:key_recorder>)
-  # Disabled for now: sway's headless seat has no keyboard until a virtual keyboard exists, so
-  # the window behind cannot take the keyboard at its start; the harness has to hold a virtual
-  # keyboard first.
-  set_tests_properties(Alert.OnSway PROPERTIES TIMEOUT 180 LABELS "wayland;nosanitize"
-    DISABLED TRUE)
+  set_tests_properties(Alert.OnSway PROPERTIES TIMEOUT 180 LABELS "wayland;nosanitize")
+  # The real program under mutter headless, drawn through its XWayland (labels wayland, mutter).
+  add_test(NAME Alert.OnMutter
+    COMMAND ${PROJECT_SOURCE_DIR}/scripts/with-mutter
+            ${CMAKE_CURRENT_LIST_DIR}/tests/wayland/alert_on_mutter.sh
+            $<TARGET_FILE:hourward> $<TARGET_FILE:key_recorder>
+            ${CMAKE_CURRENT_LIST_DIR}/tests/wayland/mutter_keys.py)
+  set_tests_properties(Alert.OnMutter PROPERTIES TIMEOUT 180 LABELS "wayland;mutter;nosanitize")
+  # The real program under kwin_wayland headless (labels wayland, kwin); it reports itself skipped
+  # where kwin offers programs no virtual keyboard.
+  add_test(NAME Alert.OnKwin
+    COMMAND ${PROJECT_SOURCE_DIR}/scripts/with-kwin
+            ${CMAKE_CURRENT_LIST_DIR}/tests/wayland/alert_on_kwin.sh
+            $<TARGET_FILE:hourward> $<TARGET_FILE:key_recorder>)
+  set_tests_properties(Alert.OnKwin PROPERTIES TIMEOUT 180 LABELS "wayland;kwin;nosanitize"
+    SKIP_RETURN_CODE 77)
 endif()

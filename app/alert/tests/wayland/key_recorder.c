@@ -1,6 +1,7 @@
 /* A native Wayland window that stands for the application the user was typing into: it asks for
  * the keyboard like any toplevel and writes to the file named by its argument every keyboard
- * event it receives ("enter", "leave", "key CODE"), one a line, flushed at once. */
+ * event it receives ("keyboard" once the seat has one, "enter", "leave", "key CODE STATE"), one a
+ * line, flushed at once. */
 #define _GNU_SOURCE
 #include "xdg-shell-client-protocol.h"
 
@@ -143,6 +144,24 @@ static void modifiers(void* data, struct wl_keyboard* keyboard, uint32_t serial,
 static const struct wl_keyboard_listener keyboard_listener = {
     .keymap = keymap, .enter = enter, .leave = leave, .key = key, .modifiers = modifiers};
 
+/* A seat may have no keyboard at first (a headless compositor has one only once a virtual
+ * keyboard exists): the keyboard is taken when the seat announces it. */
+static struct wl_keyboard* keyboard;
+static void capabilities(void* data, struct wl_seat* which, uint32_t caps) {
+    (void)data;
+    if ((caps & WL_SEAT_CAPABILITY_KEYBOARD) && !keyboard) {
+        keyboard = wl_seat_get_keyboard(which);
+        wl_keyboard_add_listener(keyboard, &keyboard_listener, NULL);
+        note("keyboard");
+    }
+}
+static void seat_name(void* data, struct wl_seat* which, const char* name) {
+    (void)data;
+    (void)which;
+    (void)name;
+}
+static const struct wl_seat_listener seat_listener = {capabilities, seat_name};
+
 int main(int argc, char** argv) {
     if (argc != 2) {
         fprintf(stderr, "usage: key_recorder FILE\n");
@@ -160,7 +179,7 @@ int main(int argc, char** argv) {
     if (!compositor || !shm || !seat || !wm_base)
         return 1;
     xdg_wm_base_add_listener(wm_base, &wm_base_listener, NULL);
-    wl_keyboard_add_listener(wl_seat_get_keyboard(seat), &keyboard_listener, NULL);
+    wl_seat_add_listener(seat, &seat_listener, NULL);
     surface = wl_compositor_create_surface(compositor);
     struct xdg_surface* xdg = xdg_wm_base_get_xdg_surface(wm_base, surface);
     xdg_surface_add_listener(xdg, &surface_listener, NULL);

@@ -1,0 +1,60 @@
+# What the tests of the real program under a compositor share (sourced, not run): a private work
+# folder removed at the end with every process started through `started`, a failure that shows
+# the program's log and the keys the window behind received, a wait, and a private home whose
+# calendar holds one video meeting whose alert falls due soon.
+
+work=$(mktemp -d)
+# The unprivileged test user must reach the files it is handed.
+chmod 755 "$work"
+pids=()
+cleanup() {
+  for pid in "${pids[@]}"; do kill "$pid" 2>/dev/null || true; done
+  wait 2>/dev/null || true
+  rm -rf "$work"
+}
+trap cleanup EXIT
+
+# runs the command in the background and ends it with the test
+started() {
+  "$@" &
+  pids+=($!)
+}
+
+fail() {
+  echo "FAIL: $*" >&2
+  [ -f "$work/hourward.log" ] && { echo "--- hourward's log" >&2; cat "$work/hourward.log" >&2; }
+  [ -f "$work/keys" ] && { echo "--- keyboard events of the window behind" >&2; cat "$work/keys" >&2; }
+  exit 1
+}
+
+# waits up to $1 seconds for the command after it to succeed
+wait_for() {
+  local limit=$1
+  shift
+  for _ in $(seq $((limit * 5))); do
+    "$@" && return 0
+    sleep 0.2
+  done
+  return 1
+}
+
+keys_typed() { grep -c '^key ' "$work/keys" || true; }
+
+# A private home whose calendar holds the video meeting $1 starting in $2 seconds: its alert falls
+# due a minute before.
+home_with_meeting() {
+  export HOME=$work/home XDG_CONFIG_HOME=$work/config XDG_DATA_HOME=$work/data
+  export XDG_CACHE_HOME=$work/cache LC_ALL=C.UTF-8 TZ=UTC
+  unset QT_QPA_PLATFORM
+  mkdir -p "$HOME" "$XDG_DATA_HOME/Hourward/calendars/Work"
+  local start end
+  start=$(date -u -d "@$(($(date +%s) + $2))" +%Y%m%dT%H%M%SZ)
+  end=$(date -u -d "@$(($(date +%s) + $2 + 1800))" +%Y%m%dT%H%M%SZ)
+  printf '%s\r\n' BEGIN:VCALENDAR VERSION:2.0 PRODID:-//Hourward tests//EN BEGIN:VEVENT \
+    UID:"$1" DTSTAMP:"$start" DTSTART:"$start" DTEND:"$end" SUMMARY:Standup \
+    LOCATION:https://zoom.us/j/5550100 END:VEVENT END:VCALENDAR \
+    >"$XDG_DATA_HOME/Hourward/calendars/Work/standup.ics"
+}
+
+# whether the ledger records the meeting, the only one, as acknowledged
+acknowledged() { grep -q '"acknowledged":true' "$XDG_DATA_HOME/Hourward/acknowledgments.json" 2>/dev/null; }
