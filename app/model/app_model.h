@@ -149,6 +149,13 @@ public:
     [[nodiscard]] bool preview() const { return m_preview; }
     [[nodiscard]] bool alertVisible() const { return m_overlay.visible(); }
 
+    // ---- The application's services, for the screen that edits them ----
+    [[nodiscard]] Settings& settings() { return *m_services.settings; }
+    // The keyring the alert cycle reads, absent only in a preview model made without one.
+    [[nodiscard]] SecretStore* secrets() { return m_services.secrets.get(); }
+    // Absent in a preview model.
+    [[nodiscard]] NetworkLink* network() { return m_services.network.get(); }
+
     // ---- Computed ----
     // A server address is set (any non-empty text, spaces included). Views hear of a change with
     // the refresh that follows it.
