@@ -1,36 +1,29 @@
 #pragma once
 
+#include "app/alert/takeover_item.h"
+
 #include <QObject>
 
 #include <functional>
+#include <utility>
 
-// Hands the takeover view's signals to the caller's actions; a child of the view.
-class ActionRelay : public QObject {
-    Q_OBJECT
+// Hands the takeover view's two ways out to the host's actions.
+namespace ActionRelay {
 
-public:
-    ActionRelay(std::function<void()> acknowledge, std::function<void()> snooze, QObject* parent)
-        : QObject(parent), m_acknowledge(std::move(acknowledge)), m_snooze(std::move(snooze)) {}
+// Connects the view's acknowledge and snooze signals to the actions, for as long as the view
+// lives; an empty action does nothing.
+inline void attach(QObject& view, std::function<void()> acknowledge, std::function<void()> snooze) {
+    auto* item = qobject_cast<TakeoverItem*>(&view);
+    if (!item)
+        return;
+    QObject::connect(item, &TakeoverItem::acknowledge, item, [action = std::move(acknowledge)] {
+        if (action)
+            action();
+    });
+    QObject::connect(item, &TakeoverItem::snooze, item, [action = std::move(snooze)] {
+        if (action)
+            action();
+    });
+}
 
-    // Connects the view's acknowledge() and snooze() signals to a new relay.
-    static void attach(QObject& view, std::function<void()> acknowledge,
-                       std::function<void()> snooze) {
-        auto* relay = new ActionRelay(std::move(acknowledge), std::move(snooze), &view);
-        QObject::connect(&view, SIGNAL(acknowledge()), relay, SLOT(acknowledge()));
-        QObject::connect(&view, SIGNAL(snooze()), relay, SLOT(snooze()));
-    }
-
-public Q_SLOTS:
-    void acknowledge() {
-        if (m_acknowledge)
-            m_acknowledge();
-    }
-    void snooze() {
-        if (m_snooze)
-            m_snooze();
-    }
-
-private:
-    std::function<void()> m_acknowledge;
-    std::function<void()> m_snooze;
-};
+} // namespace ActionRelay

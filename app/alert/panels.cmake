@@ -31,6 +31,8 @@ qt_add_qml_module(hourward_alert
     wayland/wayland_session.h wayland/wayland_session.cpp
     takeover_button_style.h
     takeover_environment.h takeover_environment.cpp
+    takeover_item.h takeover_item.cpp
+    takeover_meeting.h
     takeover_text.h takeover_text.cpp
     takeover_view.h takeover_view.cpp
   QML_FILES ${hourward_alert_qml}

@@ -1,6 +1,7 @@
 #include "app/alert/takeover_view.h"
 
 #include "app/alert/takeover_environment.h"
+#include "app/alert/takeover_meeting.h"
 
 QUrl TakeoverView::source() {
     return QUrl(QStringLiteral("qrc:/qt-project.org/imports/Hourward/Alert/TakeoverView.qml"));
@@ -8,7 +9,7 @@ QUrl TakeoverView::source() {
 
 QVariantMap TakeoverView::properties(const Meeting& meeting, TakeoverEnvironment& environment) {
     return {
-        {QStringLiteral("event"), meeting.toJson().toVariantMap()},
+        {QStringLiteral("event"), QVariant::fromValue(TakeoverMeeting(meeting))},
         {QStringLiteral("environment"), QVariant::fromValue(&environment)},
     };
 }

@@ -12,7 +12,7 @@ class TakeoverEnvironment;
 namespace TakeoverView {
 
 [[nodiscard]] QUrl source();
-// The view's initial properties for `meeting` (its JSON form, as QML reads it) in `environment`.
+// The view's initial properties for `meeting` in `environment`.
 [[nodiscard]] QVariantMap properties(const Meeting& meeting, TakeoverEnvironment& environment);
 
 } // namespace TakeoverView

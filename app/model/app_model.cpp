@@ -27,14 +27,6 @@ QVariant optionalTime(std::optional<double> time) {
     return time ? QVariant(*time) : QVariant();
 }
 
-QVariantList meetingList(const QList<Meeting>& meetings) {
-    QVariantList list;
-    list.reserve(meetings.size());
-    for (const Meeting& meeting : meetings)
-        list.append(AppModel::toVariant(meeting));
-    return list;
-}
-
 } // namespace
 
 AppModel::AppModel(AppServices services, bool preview, QObject* parent)
@@ -44,7 +36,6 @@ AppModel::AppModel(AppServices services, bool preview, QObject* parent)
       m_overlay(std::move(m_services.panels), std::move(m_services.sound),
                 [settings = m_services.settings.get()] { return settings->soundEnabled(); }) {
     connect(&m_overlay, &Overlay::eventIDChanged, this, &AppModel::alertVisibleChanged);
-    connectListModels();
 
     const QStringList pending = m_services.settings->pendingAcks();
     m_pendingAcks = QSet<QString>(pending.begin(), pending.end());
@@ -346,56 +337,10 @@ void AppModel::requestDeleteManualMeeting(const QString& id) {
         deleteManualMeeting(*meeting);
 }
 
-QVariantMap AppModel::toVariant(const Meeting& meeting) {
-    return meeting.toJson().toVariantMap();
-}
-
-QVariantList AppModel::meetingsForView() const {
-    return meetingList(m_meetings);
-}
-
-QVariantList AppModel::calendarEventsForView() const {
-    return meetingList(m_calendarEvents);
-}
-
-QVariantMap AppModel::selectionOverridesForView() const {
-    QVariantMap map;
-    for (auto it = m_selectionOverrides.begin(); it != m_selectionOverrides.end(); ++it)
-        map.insert(it.key(), it.value());
-    return map;
-}
-
-QVariantList AppModel::manualMeetingsForView() const {
-    return meetingList(m_manualMeetings);
-}
-
 QVariant AppModel::lastSuccessfulReadForView() const {
     return optionalTime(m_lastSuccessfulRead);
 }
 
-QVariantList AppModel::calendarsForView() const {
-    QVariantList list;
-    list.reserve(m_calendars.size());
-    for (const CalendarOption& calendar : m_calendars)
-        list.append(calendar.toJson().toVariantMap());
-    return list;
-}
-
-QVariant AppModel::lastRefreshForView() const {
-    return optionalTime(m_lastRefresh);
-}
-
 QVariant AppModel::pausedUntilForView() const {
     return optionalTime(m_pausedUntil);
-}
-
-QVariantMap AppModel::recordsForView() const {
-    QVariantMap map;
-    for (auto it = m_records.begin(); it != m_records.end(); ++it)
-        map.insert(it.key(), it.value().toJson().toVariantMap());
-    return map;
-}
-
-QVariantList AppModel::scheduledMeetingsForView() const {
-    return meetingList(scheduledMeetings());
 }

@@ -3,7 +3,6 @@
 #include "app/alert/overlay.h"
 #include "app/model/acknowledgment_ledger.h"
 #include "app/model/app_services.h"
-#include "app/model/meeting_list_model.h"
 #include "app/model/phone_escalation.h"
 #include "core/alert_record.h"
 #include "core/calendar_option.h"
@@ -20,8 +19,6 @@
 #include <QStringList>
 #include <QTimer>
 #include <QVariant>
-#include <QVariantList>
-#include <QVariantMap>
 #include <QtQml/qqmlregistration.h>
 
 #include <limits>
@@ -47,31 +44,24 @@ class AppModel : public QObject, private PhonePort {
     QML_ELEMENT
     QML_SINGLETON
 
-    Q_PROPERTY(QVariantList meetings READ meetingsForView NOTIFY meetingsChanged)
-    Q_PROPERTY(QVariantList calendarEvents READ calendarEventsForView NOTIFY calendarEventsChanged)
-    Q_PROPERTY(QVariantMap selectionOverrides READ selectionOverridesForView NOTIFY
-                   selectionOverridesChanged)
-    Q_PROPERTY(QVariantList manualMeetings READ manualMeetingsForView NOTIFY manualMeetingsChanged)
     Q_PROPERTY(
         QVariant lastSuccessfulRead READ lastSuccessfulReadForView NOTIFY lastSuccessfulReadChanged)
     Q_PROPERTY(int freshCalendarEventCount READ freshCalendarEventCount NOTIFY
                    freshCalendarEventCountChanged)
     Q_PROPERTY(bool isRefreshing READ isRefreshing NOTIFY isRefreshingChanged)
     Q_PROPERTY(bool scheduleSynced READ scheduleSynced NOTIFY scheduleSyncedChanged)
-    Q_PROPERTY(QVariantList calendars READ calendarsForView NOTIFY calendarsChanged)
+    Q_PROPERTY(int calendarCount READ calendarCount NOTIFY calendarsChanged)
     Q_PROPERTY(QString status READ status NOTIFY statusChanged)
     Q_PROPERTY(bool calendarAccess READ calendarAccess NOTIFY calendarAccessChanged)
     Q_PROPERTY(QString fantasticalStatus READ fantasticalStatus NOTIFY fantasticalStatusChanged)
     Q_PROPERTY(QString calendarHealth READ calendarHealth NOTIFY calendarHealthChanged)
     Q_PROPERTY(
         bool fantasticalConnected READ fantasticalConnected NOTIFY fantasticalConnectedChanged)
-    Q_PROPERTY(QVariant lastRefresh READ lastRefreshForView NOTIFY lastRefreshChanged)
     Q_PROPERTY(QString cloudStatus READ cloudStatus NOTIFY cloudStatusChanged)
     Q_PROPERTY(QString notice READ notice WRITE setNotice NOTIFY noticeChanged)
     Q_PROPERTY(QVariant pausedUntil READ pausedUntilForView NOTIFY pausedUntilChanged)
-    Q_PROPERTY(QVariantMap records READ recordsForView NOTIFY recordsChanged)
-    Q_PROPERTY(QVariantList scheduledMeetings READ scheduledMeetingsForView NOTIFY
-                   scheduledMeetingsChanged)
+    // How many meetings may still alert.
+    Q_PROPERTY(int scheduledCount READ scheduledCount NOTIFY scheduledMeetingsChanged)
     Q_PROPERTY(bool alertVisible READ alertVisible NOTIFY alertVisibleChanged)
     Q_PROPERTY(bool serverConfigured READ serverConfigured NOTIFY serverConfiguredChanged)
     // The keyring is locked, absent or silent: phone alerts and added meetings wait for it.
@@ -79,9 +69,6 @@ class AppModel : public QObject, private PhonePort {
     // What to tell the user while it waits ("" otherwise).
     Q_PROPERTY(QString keyringStatus READ keyringStatus NOTIFY keyringWaitsChanged)
     Q_PROPERTY(bool preview READ preview CONSTANT)
-    // The schedule and the calendar events as list models, for views with delegates.
-    Q_PROPERTY(MeetingListModel* meetingList READ meetingListModel CONSTANT)
-    Q_PROPERTY(MeetingListModel* calendarEventList READ calendarEventListModel CONSTANT)
     // The agenda's look-ahead in hours (24, 168 or 336), kept in the user's settings.
     Q_PROPERTY(
         int upcomingHours READ upcomingHours WRITE setUpcomingHours NOTIFY upcomingHoursChanged)
@@ -118,6 +105,7 @@ public:
     [[nodiscard]] bool isRefreshing() const { return m_isRefreshing; }
     [[nodiscard]] bool scheduleSynced() const { return m_scheduleSynced; }
     [[nodiscard]] const QList<CalendarOption>& calendars() const { return m_calendars; }
+    [[nodiscard]] int calendarCount() const { return int(m_calendars.size()); }
     [[nodiscard]] const QString& status() const { return m_status; }
     [[nodiscard]] bool calendarAccess() const { return m_calendarAccess; }
     [[nodiscard]] const QString& fantasticalStatus() const { return m_fantasticalStatus; }
@@ -149,6 +137,13 @@ public:
     [[nodiscard]] bool preview() const { return m_preview; }
     [[nodiscard]] bool alertVisible() const { return m_overlay.visible(); }
 
+    // ---- The application's services, for the screen that edits them ----
+    [[nodiscard]] Settings& settings() { return *m_services.settings; }
+    // The keyring the alert cycle reads, absent only in a preview model made without one.
+    [[nodiscard]] SecretStore* secrets() { return m_services.secrets.get(); }
+    // Absent in a preview model.
+    [[nodiscard]] NetworkLink* network() { return m_services.network.get(); }
+
     // ---- Computed ----
     // A server address is set (any non-empty text, spaces included). Views hear of a change with
     // the refresh that follows it.
@@ -159,6 +154,7 @@ public:
     [[nodiscard]] bool isScheduled(const Meeting& meeting) const override;
     // The meetings that may still alert, in schedule order.
     [[nodiscard]] QList<Meeting> scheduledMeetings() const override;
+    [[nodiscard]] int scheduledCount() const { return int(scheduledMeetings().size()); }
 
     // ---- Persistence ----
     // Writes the acknowledgment ledger, pruning long-past records once it grows large.
@@ -212,12 +208,7 @@ public:
     Q_INVOKABLE void requestDeleteManualMeeting(const QString& id);
     [[nodiscard]] Q_INVOKABLE bool isScheduled(const QString& id) const;
 
-    // For views: the meeting fields by their JSON names.
-    [[nodiscard]] static QVariantMap toVariant(const Meeting& meeting);
-
-    // ---- For views: list models, the agenda's range, the model's clock ----
-    [[nodiscard]] MeetingListModel* meetingListModel() { return &m_meetingList; }
-    [[nodiscard]] MeetingListModel* calendarEventListModel() { return &m_calendarEventList; }
+    // ---- For views: the agenda's range, the model's clock ----
     // One of 24, 168 and 336; anything else stored reads as 168 and is not written.
     [[nodiscard]] int upcomingHours() const;
     void setUpcomingHours(int hours);
@@ -261,8 +252,6 @@ private:
     // Reads the manual meetings from the keyring and takes them in beside any added meanwhile.
     QCoro::Task<> loadManualMeetings();
     void startAlertCycle();
-    // Keeps the list models in step with the lists they show.
-    void connectListModels();
     void showPreviewMeeting();
 
     // Setters that notify views of every assignment (the values that notify only on a change go
@@ -311,16 +300,9 @@ private:
     [[nodiscard]] std::optional<Meeting> findMeeting(const QString& id) const;
 
     // Views
-    [[nodiscard]] QVariantList meetingsForView() const;
-    [[nodiscard]] QVariantList calendarEventsForView() const;
-    [[nodiscard]] QVariantMap selectionOverridesForView() const;
-    [[nodiscard]] QVariantList manualMeetingsForView() const;
+    // Absent as undefined.
     [[nodiscard]] QVariant lastSuccessfulReadForView() const;
-    [[nodiscard]] QVariantList calendarsForView() const;
-    [[nodiscard]] QVariant lastRefreshForView() const;
     [[nodiscard]] QVariant pausedUntilForView() const;
-    [[nodiscard]] QVariantMap recordsForView() const;
-    [[nodiscard]] QVariantList scheduledMeetingsForView() const;
 
     [[nodiscard]] double now() const override { return m_services.clock->now(); }
     // The schedule's inputs changed: forget the computed schedule and tell the views.
@@ -380,7 +362,4 @@ private:
     mutable std::optional<QList<Meeting>> m_scheduledCache;
 
     static QPointer<AppModel> s_instance;
-
-    MeetingListModel m_meetingList;
-    MeetingListModel m_calendarEventList;
 };

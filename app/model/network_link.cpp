@@ -2,6 +2,9 @@
 
 #include "app/net/network.h"
 
+#include <QJsonDocument>
+#include <QJsonObject>
+
 namespace {
 
 // Not coroutines themselves: each hands back the client's own task, so nothing here outlives the
@@ -32,6 +35,28 @@ public:
     }
     QCoro::Task<Result<Done, NetworkFailure>> cancelTag(QString tag) override {
         return Network::cancelTag(access(), std::move(tag));
+    }
+
+    QCoro::Task<Result<OKResponse, NetworkFailure>> serverTest() override {
+        return Network::server<OKResponse>(access(), QStringLiteral("test"), QByteArray("{}"));
+    }
+    QCoro::Task<Result<std::optional<QString>, NetworkFailure>> pushTest() override {
+        const double now = m_clock.now();
+        Meeting sample{
+            QStringLiteral("test"), QStringLiteral("Test"), now,   now + 60, QStringLiteral("Test"),
+            std::nullopt,           QStringLiteral("mac"),  false, false};
+        return Network::push(access(), std::move(sample), true, m_clock);
+    }
+    QCoro::Task<Result<OKResponse, NetworkFailure>> handOverPushover(QString user,
+                                                                     QString token) override {
+        const QByteArray body = QJsonDocument(QJsonObject{{QStringLiteral("user"), user},
+                                                          {QStringLiteral("token"), token}})
+                                    .toJson(QJsonDocument::Compact);
+        return Network::server<OKResponse>(access(), QStringLiteral("pushover"), body);
+    }
+    QCoro::Task<Result<OKResponse, NetworkFailure>> clearSnapshot() override {
+        return Network::server<OKResponse>(access(), QStringLiteral("snapshot"),
+                                           QByteArray(R"({"events":[]})"));
     }
 
 private:

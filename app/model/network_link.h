@@ -20,7 +20,7 @@
 #include <memory>
 #include <optional>
 
-// The user's server and the phone service, as the model uses them.
+// The user's server and the phone service, as the model and the settings screen use them.
 class NetworkLink {
 public:
     virtual ~NetworkLink() = default;
@@ -38,6 +38,19 @@ public:
     receipt(QString receipt) = 0;
     [[nodiscard]] virtual QCoro::Task<Result<Done, NetworkFailure>> cancel(QString receipt) = 0;
     [[nodiscard]] virtual QCoro::Task<Result<Done, NetworkFailure>> cancelTag(QString tag) = 0;
+
+    // The settings screen's requests.
+    // A test message through the server, which passes it on to the phone.
+    [[nodiscard]] virtual QCoro::Task<Result<OKResponse, NetworkFailure>> serverTest() = 0;
+    // A test message straight to Pushover, dated now.
+    [[nodiscard]] virtual QCoro::Task<Result<std::optional<QString>, NetworkFailure>>
+    pushTest() = 0;
+    // Hands the Pushover user key and application token to the server, which then sends the
+    // phone alerts itself.
+    [[nodiscard]] virtual QCoro::Task<Result<OKResponse, NetworkFailure>>
+    handOverPushover(QString user, QString token) = 0;
+    // Empties the schedule this computer shared with the server.
+    [[nodiscard]] virtual QCoro::Task<Result<OKResponse, NetworkFailure>> clearSnapshot() = 0;
 
     // The real server and Pushover, reached with the address and credentials that `settings` and
     // `secrets` hold when each request is made; requests time out after `timeout` and the loopback

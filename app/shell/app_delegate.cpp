@@ -7,7 +7,6 @@
 #include "app/shell/start_flags.h"
 #include "app/shell/system_login_item.h"
 #include "app/shell/tray_icon.h"
-#include "app/shell/update_manager.h"
 
 #include <QApplication>
 
@@ -21,8 +20,7 @@ constexpr std::chrono::seconds kKeyringFlush{3};
 } // namespace
 
 AppDelegate::AppDelegate(QStringList arguments, QString startToken, QObject* parent)
-    : QObject(parent), m_arguments(std::move(arguments)), m_startToken(std::move(startToken)),
-      m_window(UpdateManager::shared()) {}
+    : QObject(parent), m_arguments(std::move(arguments)), m_startToken(std::move(startToken)) {}
 
 AppDelegate::~AppDelegate() {
     AppModel::setInstance(nullptr);
@@ -45,7 +43,7 @@ AppModel& AppDelegate::model() {
 
 void AppDelegate::start() {
     AppModel& appModel = model();
-    UpdateManager::shared()->start(&appModel, m_arguments);
+    m_updates.start(&appModel, m_arguments);
     m_tray = std::make_unique<TrayIcon>(appModel, [] { return SystemClock().now(); });
     connect(m_tray.get(), &TrayIcon::commandChosen, this, &AppDelegate::perform);
     connect(m_tray.get(), &TrayIcon::clicked, this, [this] { openWindow(); });
@@ -75,7 +73,7 @@ void AppDelegate::perform(MenuContent::Command command) {
         appModel.previewAlert();
         break;
     case MenuContent::Command::checkForUpdates:
-        UpdateManager::shared()->checkForUpdatesFromTray();
+        m_updates.checkForUpdatesFromTray();
         break;
     case MenuContent::Command::refresh:
         appModel.requestRefresh();

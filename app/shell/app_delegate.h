@@ -2,6 +2,7 @@
 
 #include "app/shell/dashboard_window.h"
 #include "app/shell/menu_content.h"
+#include "app/shell/update_manager.h"
 #include "core/clock.h"
 
 #include <QObject>
@@ -12,8 +13,8 @@
 class AppModel;
 class TrayIcon;
 
-// The running application: owns the one model for the life of the process, the dashboard window
-// and the tray icon, and carries out the menu's commands.
+// The running application: owns the one model for the life of the process, the update manager,
+// the dashboard window and the tray icon, and carries out the menu's commands.
 class AppDelegate : public QObject {
     Q_OBJECT
 
@@ -43,6 +44,8 @@ private:
     // The alert panels' clock; declared before the model, which owns the panels.
     SystemClock m_panelClock;
     std::unique_ptr<AppModel> m_model;
-    DashboardWindow m_window;
+    // Declared before the window, which hands it to the settings screen.
+    UpdateManager m_updates{UpdateServices::system()};
+    DashboardWindow m_window{&m_updates};
     std::unique_ptr<TrayIcon> m_tray;
 };

@@ -1,12 +1,13 @@
-#include "app/net/network.h"
+#include "app/model/network_link.h"
+#include "app/model/secret_store.h"
 #include "app/net/secrets.h"
-#include "app/net/server_trust.h"
 #include "app/platform/settings.h"
 #include "app/shell/cli_texts.h"
 #include "app/shell/hourward_cli_modes.h"
 #include "app/shell/schedule_upload.h"
 #include "app/sources/fantastical_reader.h"
 
+#include <memory>
 #include <variant>
 
 namespace HourwardCLI::Modes {
@@ -19,22 +20,16 @@ QString failureLine(const FantasticalReadFailure& failure) {
     return CliTexts::connectionFailed;
 }
 
-// The user's server as the settings and the keyring name it now (a one-shot command may wait
-// for the keyring).
-NetworkAccess serverAccess(const Settings& settings) {
-    return NetworkAccess{.serverURL = settings.serverURL(),
-                         .serverToken = Secrets::get(QStringLiteral("server-token")),
-                         .pushoverAPIHost = {},
-                         .pushoverUser = {},
-                         .pushoverToken = {},
-                         .timeout = Network::requestTimeout,
-                         .pinLocations = ServerTrust::pinLocations()};
-}
-
 } // namespace
 
 QCoro::Task<int> verifyConnections(bool syncNow, QTextStream& output) {
+    const SystemClock clock;
     const Settings settings;
+    // The link the application uses, over the keyring's copy in memory; a one-shot command waits
+    // for the server token before it asks anything.
+    const std::unique_ptr<SecretStore> secrets = SecretStore::keyring();
+    const std::unique_ptr<NetworkLink> server = NetworkLink::internet(clock, settings, *secrets);
+    co_await secrets->fetch(QStringLiteral("server-token"));
     const FantasticalReader::ReadResult read =
         co_await FantasticalReader::read(settings, settings.excludedCalendars());
     if (!read.ok()) {
@@ -49,8 +44,8 @@ QCoro::Task<int> verifyConnections(bool syncNow, QTextStream& output) {
             snapshot.events,
             ScheduleUpload::manualMeetings(Secrets::get(QStringLiteral("manual-meetings"))),
             ScheduleUpload::overrides(settings.meetingChoices()));
-        const auto uploaded = co_await Network::server<OKResponse>(
-            serverAccess(settings), QStringLiteral("snapshot"), ScheduleUpload::body(schedule));
+        const auto uploaded =
+            co_await server->serverPost(QStringLiteral("snapshot"), ScheduleUpload::body(schedule));
         if (!uploaded.ok()) {
             printLine(output, CliTexts::connectionFailed);
             co_return 6;
@@ -58,8 +53,7 @@ QCoro::Task<int> verifyConnections(bool syncNow, QTextStream& output) {
         printLine(output, CliTexts::scheduleSynced(schedule.size()));
     }
 
-    const auto state =
-        co_await Network::server<ServerState>(serverAccess(settings), QStringLiteral("state"));
+    const auto state = co_await server->serverState();
     if (!state.ok()) {
         printLine(output, CliTexts::connectionFailed);
         co_return 6;

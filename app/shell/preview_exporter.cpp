@@ -5,8 +5,6 @@
 #include "app/alert/takeover_environment.h"
 #include "app/alert/takeover_view.h"
 #include "app/model/app_model.h"
-#include "app/sources/folder_chooser_dialog.h"
-#include "app/ui/settings/settings_controller.h"
 
 #include <QDir>
 #include <QGuiApplication>
@@ -96,22 +94,8 @@ public:
                                       QStringLiteral("Work account")}},
                                     weeklyPlanning(m_clock.now()));
         AppModel::setInstance(m_model.get());
-        SettingsController::setServicesFactory([file = settingsFile()] {
-            SettingsServices screen;
-            screen.settings = std::make_unique<Settings>(file);
-            screen.secrets = SecretStore::inMemory();
-            screen.networkSecrets = SecretStore::inMemory();
-            screen.folderChooser = std::make_unique<FolderChooserDialog>();
-            screen.clock = std::make_unique<SystemClock>();
-            screen.openURL = [](const QUrl&) {
-            };
-            return screen;
-        });
     }
-    ~PreviewWorld() {
-        SettingsController::setServicesFactory({});
-        AppModel::setInstance(nullptr);
-    }
+    ~PreviewWorld() { AppModel::setInstance(nullptr); }
     PreviewWorld(const PreviewWorld&) = delete;
     PreviewWorld& operator=(const PreviewWorld&) = delete;
 

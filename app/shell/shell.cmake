@@ -18,7 +18,8 @@ add_library(hourward_shell STATIC
 target_include_directories(hourward_shell PUBLIC ${PROJECT_SOURCE_DIR})
 target_link_libraries(hourward_shell
   PUBLIC Qt6::Core QCoro6::Core HourwardCore
-  PRIVATE hourward_platform hourward_secrets hourward_net hourward_fantastical hourward_calendar)
+  PRIVATE hourward_platform hourward_secrets hourward_net hourward_model hourward_fantastical
+    hourward_calendar)
 
 add_executable(hourward ${CMAKE_CURRENT_LIST_DIR}/main.cpp)
 target_link_libraries(hourward PRIVATE hourward_shell)

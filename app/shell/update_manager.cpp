@@ -38,13 +38,6 @@ UpdateManager::UpdateManager(UpdateServices services, QObject* parent)
 
 UpdateManager::~UpdateManager() = default;
 
-UpdateManager* UpdateManager::shared() {
-    // Never destroyed: the updater and its timers may still be referenced by queued work while
-    // the process ends.
-    static UpdateManager* const manager = new UpdateManager(UpdateServices::system());
-    return manager;
-}
-
 void UpdateManager::start(AppModel* model, const QStringList& arguments) {
     if (m_controller)
         return;

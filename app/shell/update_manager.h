@@ -68,9 +68,6 @@ public:
     explicit UpdateManager(UpdateServices services, QObject* parent = nullptr);
     ~UpdateManager() override;
 
-    // The one manager of the process, created on first use with the system's services.
-    static UpdateManager* shared();
-
     // Creates and starts the updater, once: not in a "--preview" run (among `arguments`, the
     // process arguments with the program first), nor in a build without an update backend. A
     // failure to start leaves a notice on the model; reminders run on.

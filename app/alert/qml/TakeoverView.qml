@@ -7,11 +7,9 @@ import QtQuick.Templates as T
 
 // The full-screen alert: the meeting, a dial counting down to its start, and the ways out. Drawn
 // dark on `night` whatever the desktop's appearance.
-FocusScope {
+TakeoverItem {
     id: view
 
-    // The meeting as its JSON form: id, title, start, end, calendar, and joinURL when it has one.
-    required property var event
     required property TakeoverEnvironment environment
 
     readonly property bool reduceMotion: environment.reduceMotion
@@ -25,9 +23,6 @@ FocusScope {
     readonly property real dialSize: TakeoverText.dialSize(height)
     // Keys typed just before the alert appeared must not dismiss it.
     property bool keysArmed: false
-
-    signal acknowledge()
-    signal snooze()
 
     function paper(opacity) {
         return Qt.rgba(Palette.paper.r, Palette.paper.g, Palette.paper.b, opacity);

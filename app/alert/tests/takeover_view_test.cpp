@@ -1,4 +1,5 @@
 #include "app/alert/takeover_environment.h"
+#include "app/alert/takeover_item.h"
 #include "app/alert/takeover_view.h"
 
 #include "app/testing/bounded_wait.h"
@@ -71,8 +72,11 @@ protected:
         m_view.reset(qobject_cast<QQuickItem*>(
             component.createWithInitialProperties(TakeoverView::properties(m, *m_environment))));
         ASSERT_TRUE(m_view) << component.errorString().toStdString();
-        QObject::connect(m_view.get(), SIGNAL(acknowledge()), &m_counter, SLOT(acknowledge()));
-        QObject::connect(m_view.get(), SIGNAL(snooze()), &m_counter, SLOT(snooze()));
+        auto* takeover = qobject_cast<TakeoverItem*>(m_view.get());
+        ASSERT_TRUE(takeover);
+        QObject::connect(takeover, &TakeoverItem::acknowledge, &m_counter,
+                         &ActionCounter::acknowledge);
+        QObject::connect(takeover, &TakeoverItem::snooze, &m_counter, &ActionCounter::snooze);
         m_window.resize(size);
         m_view->setParentItem(m_window.contentItem());
         m_view->setSize(size);

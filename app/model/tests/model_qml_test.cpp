@@ -41,8 +41,8 @@ TEST(ModelQml, ViewsBindToTheOneModel) {
         QtObject {
             property string status: AppModel.status
             property string notice: AppModel.notice
-            property var first: AppModel.meetings[0]
-            property int scheduled: AppModel.scheduledMeetings.length
+            property int scheduled: AppModel.scheduledCount
+            property int calendars: AppModel.calendarCount
             property bool alert: AppModel.alertVisible
             property var paused: AppModel.pausedUntil
             function showPreview() { AppModel.previewAlert() }
@@ -54,10 +54,8 @@ TEST(ModelQml, ViewsBindToTheOneModel) {
 
     EXPECT_EQ(view->property("status").toString(),
               QStringLiteral("Preview only. No calendar changes or phone alerts."));
-    const QVariantMap first = view->property("first").toMap();
-    EXPECT_EQ(first.value(QStringLiteral("id")).toString(), QStringLiteral("preview"));
-    EXPECT_EQ(first.value(QStringLiteral("start")).toDouble(), 1'900'000'060.0);
     EXPECT_EQ(view->property("scheduled").toInt(), 1);
+    EXPECT_EQ(view->property("calendars").toInt(), 0);
     EXPECT_FALSE(view->property("paused").isValid());
 
     model.setNotice(QStringLiteral("Saved."));
@@ -68,6 +66,15 @@ TEST(ModelQml, ViewsBindToTheOneModel) {
     model.pauseAlerts();
     EXPECT_FALSE(view->property("alert").toBool());
     EXPECT_EQ(view->property("paused").toDouble(), 1'900'000'300.0);
+
+    // The counts follow the lists they count.
+    Meeting extra = model.meetings().constFirst();
+    extra.id = QStringLiteral("second");
+    model.showSyntheticState(
+        {{QStringLiteral("cal:work"), QStringLiteral("Work"), QStringLiteral("Work account")}},
+        extra);
+    EXPECT_EQ(view->property("calendars").toInt(), 1);
+    EXPECT_EQ(view->property("scheduled").toInt(), 2);
 
     view.reset();
     AppModel::setInstance(nullptr);

@@ -228,17 +228,15 @@ TEST_F(UpdateManagerTest, NoControllerInAPreviewRunOrWithoutABackend) {
     EXPECT_EQ(manager().versionDescription(), QStringLiteral("Version 1.4 (27)"));
 }
 
-TEST_F(UpdateManagerTest, TheSharedManagerFollowsTheBuild) {
+TEST_F(UpdateManagerTest, TheSystemServicesFollowTheBuild) {
     start();
-    UpdateManager* shared = UpdateManager::shared();
-    EXPECT_EQ(UpdateManager::shared(), shared);
+    UpdateManager system(UpdateServices::system());
     const QString build = QStringLiteral(HOURWARD_EXPECTED_BUILD_NUMBER);
-    EXPECT_EQ(shared->versionDescription(),
-              QStringLiteral("Version %1 (%2)")
-                  .arg(QStringLiteral(HOURWARD_EXPECTED_VERSION),
-                       build.isEmpty() ? QStringLiteral("0") : build));
-    shared->start(&model(), kArguments);
-    EXPECT_EQ(shared->controller() != nullptr, HOURWARD_EXPECTS_UPDATER);
+    EXPECT_EQ(system.versionDescription(), QStringLiteral("Version %1 (%2)")
+                                               .arg(QStringLiteral(HOURWARD_EXPECTED_VERSION),
+                                                    build.isEmpty() ? QStringLiteral("0") : build));
+    system.start(&model(), kArguments);
+    EXPECT_EQ(system.controller() != nullptr, HOURWARD_EXPECTS_UPDATER);
 }
 
 TEST_F(UpdateManagerTest, AFailedStartLeavesTheNoticeAndTheController) {

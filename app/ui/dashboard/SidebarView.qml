@@ -83,7 +83,7 @@ Rectangle {
                     Text {
                         objectName: "scheduledCount"
                         visible: entry.modelData.section === Dashboard.Agenda
-                        text: AppModel.scheduledMeetings.length
+                        text: AppModel.scheduledCount
                         color: entry.tint
                         font.family: Typeface.sans
                         font.pixelSize: Typeface.captionSize

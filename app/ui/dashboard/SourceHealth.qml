@@ -67,7 +67,7 @@ Card {
                     text: AppModel.lastSuccessfulRead === undefined
                           ? "The displayed schedule may be a saved server copy. A successful read is needed for new changes."
                           : AgendaText.lastRead(AppModel.fantasticalConnected, AppModel.lastSuccessfulRead,
-                                                AppModel.calendars.length, AppModel.freshCalendarEventCount)
+                                                AppModel.calendarCount, AppModel.freshCalendarEventCount)
                 }
                 Footnote {
                     Layout.fillWidth: true

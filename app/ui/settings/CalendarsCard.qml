@@ -9,7 +9,7 @@ SettingsGroup {
     id: card
 
     required property SettingsController controller
-    readonly property bool hasCalendars: AppModel.calendars.length > 0
+    readonly property bool hasCalendars: AppModel.calendarCount > 0
 
     title: "Calendars"
     systemImage: "calendar"

@@ -1,6 +1,5 @@
 #include "app/ui/settings/settings_controller.h"
 
-#include "app/model/network_link.h"
 #include "app/net/network.h"
 #include "app/net/secrets.h"
 #include "app/sources/fantastical_access.h"
@@ -8,8 +7,6 @@
 #include "app/ui/settings/account_groups.h"
 #include "app/ui/tone.h"
 
-#include <QJsonDocument>
-#include <QJsonObject>
 #include <QStringList>
 
 #include <utility>
@@ -32,44 +29,25 @@ const QString kRemoveFailed =
 // Pushover's user keys and application tokens are exactly this long.
 constexpr qsizetype kPushoverKeyLength = 30;
 
-std::function<SettingsServices()>& servicesFactory() {
-    static std::function<SettingsServices()> factory;
-    return factory;
-}
+// The tasks hold the model and the application's link alone, never the controller, which goes
+// with its screen.
 
-SettingsServices madeServices() {
-    const auto& factory = servicesFactory();
-    return factory ? factory() : SettingsServices::system();
-}
-
-// The tasks hold the model alone, never the controller, which goes with its screen.
-
-QCoro::Task<> sendTestMessage(QPointer<AppModel> model, NetworkAccess access, bool viaServer,
-                              double now) {
+QCoro::Task<> sendTestMessage(QPointer<AppModel> model, NetworkLink* network, bool viaServer) {
     bool accepted = false;
-    if (viaServer) {
-        accepted = bool(
-            co_await Network::server<OKResponse>(access, QStringLiteral("test"), QByteArray("{}")));
-    } else {
-        const Meeting meeting{
-            QStringLiteral("test"), QStringLiteral("Test"), now,   now + 60, QStringLiteral("Test"),
-            std::nullopt,           QStringLiteral("mac"),  false, false};
-        const ManualClock clock(now);
-        accepted = bool(co_await Network::push(access, meeting, true, clock));
-    }
+    if (network && viaServer)
+        accepted = bool(co_await network->serverTest());
+    else if (network)
+        accepted = bool(co_await network->pushTest());
     if (model)
         model->setNotice(accepted ? kTestAccepted : kTestFailed);
 }
 
-QCoro::Task<> handCredentialsToServer(QPointer<AppModel> model, NetworkAccess access, QString user,
+QCoro::Task<> handCredentialsToServer(QPointer<AppModel> model, NetworkLink* network, QString user,
                                       QString token) {
     // Trimmed as they are stored and sent from here.
-    if (user.size() == kPushoverKeyLength && token.size() == kPushoverKeyLength) {
-        const QByteArray body = QJsonDocument(QJsonObject{{QStringLiteral("user"), user},
-                                                          {QStringLiteral("token"), token}})
-                                    .toJson(QJsonDocument::Compact);
+    if (network && user.size() == kPushoverKeyLength && token.size() == kPushoverKeyLength) {
         const bool configured =
-            bool(co_await Network::server<OKResponse>(access, QStringLiteral("pushover"), body));
+            bool(co_await network->handOverPushover(std::move(user), std::move(token)));
         if (!configured && model)
             model->setNotice(kConnectFailed);
     }
@@ -77,9 +55,8 @@ QCoro::Task<> handCredentialsToServer(QPointer<AppModel> model, NetworkAccess ac
         co_await model->refresh();
 }
 
-QCoro::Task<> clearSharedSchedule(QPointer<AppModel> model, NetworkAccess access) {
-    const bool removed = bool(co_await Network::server<OKResponse>(
-        access, QStringLiteral("snapshot"), QByteArray(R"({"events":[]})")));
+QCoro::Task<> clearSharedSchedule(QPointer<AppModel> model, NetworkLink* network) {
+    const bool removed = network && bool(co_await network->clearSnapshot());
     if (!model)
         co_return;
     if (!removed) {
@@ -91,20 +68,19 @@ QCoro::Task<> clearSharedSchedule(QPointer<AppModel> model, NetworkAccess access
 
 } // namespace
 
-SettingsController::SettingsController(QObject* parent)
-    : SettingsController(madeServices(), parent) {}
+SettingsController::SettingsController(QObject* parent) : QObject(parent) {}
 
 SettingsController::SettingsController(SettingsServices services, QObject* parent)
     : QObject(parent), m_services(std::move(services)) {
-    loadCredentials();
-    const QStringList excluded = m_services.settings->excludedCalendars();
-    m_excluded = QSet<QString>(excluded.begin(), excluded.end());
+    open();
 }
 
 SettingsController::~SettingsController() = default;
 
-void SettingsController::setServicesFactory(std::function<SettingsServices()> factory) {
-    servicesFactory() = std::move(factory);
+void SettingsController::open() {
+    loadCredentials();
+    const QStringList excluded = m_services.settings->excludedCalendars();
+    m_excluded = QSet<QString>(excluded.begin(), excluded.end());
 }
 
 void SettingsController::setModel(AppModel* model) {
@@ -113,12 +89,23 @@ void SettingsController::setModel(AppModel* model) {
     if (m_model)
         disconnect(m_model, nullptr, this, nullptr);
     m_model = model;
+    const bool firstServices = m_model && !m_services.settings;
+    if (firstServices) {
+        m_services = SettingsServices::of(*m_model);
+        open();
+    }
     if (m_model) {
         connect(m_model, &AppModel::calendarsChanged, this, &SettingsController::calendarsChanged);
         connect(m_model, &AppModel::cloudStatusChanged, this,
                 &SettingsController::serverToneChanged);
     }
     Q_EMIT modelChanged();
+    if (firstServices) {
+        Q_EMIT serverURLChanged();
+        Q_EMIT uploadSnapshotChanged();
+        Q_EMIT soundEnabledChanged();
+        Q_EMIT userAddressesChanged();
+    }
     Q_EMIT calendarsChanged();
     Q_EMIT serverConfiguredChanged();
     Q_EMIT serverToneChanged();
@@ -127,11 +114,11 @@ void SettingsController::setModel(AppModel* model) {
 // ---- Persisted fields ----
 
 QString SettingsController::serverURL() const {
-    return m_services.settings->serverURL();
+    return m_services.settings ? m_services.settings->serverURL() : QString();
 }
 
 void SettingsController::setServerURL(const QString& url) {
-    if (url == serverURL())
+    if (!m_services.settings || url == serverURL())
         return;
     const bool wasConfigured = serverConfigured();
     m_services.settings->setServerURL(url);
@@ -143,11 +130,11 @@ void SettingsController::setServerURL(const QString& url) {
 }
 
 bool SettingsController::uploadSnapshot() const {
-    return m_services.settings->uploadMacSnapshot();
+    return m_services.settings && m_services.settings->uploadMacSnapshot();
 }
 
 void SettingsController::setUploadSnapshot(bool upload) {
-    if (upload == uploadSnapshot())
+    if (!m_services.settings || upload == uploadSnapshot())
         return;
     m_services.settings->setUploadMacSnapshot(upload);
     Q_EMIT uploadSnapshotChanged();
@@ -157,21 +144,25 @@ void SettingsController::setUploadSnapshot(bool upload) {
 }
 
 bool SettingsController::soundEnabled() const {
-    return m_services.settings->soundEnabled();
+    return m_services.settings && m_services.settings->soundEnabled();
 }
 
 void SettingsController::setSoundEnabled(bool enabled) {
-    if (enabled == soundEnabled())
+    if (!m_services.settings || enabled == soundEnabled())
         return;
     m_services.settings->setSoundEnabled(enabled);
     Q_EMIT soundEnabledChanged();
 }
 
 QString SettingsController::userAddresses() const {
+    if (!m_services.settings)
+        return {};
     return m_services.settings->calendarUserAddresses().join(QStringLiteral(", "));
 }
 
 void SettingsController::setUserAddresses(const QString& text) {
+    if (!m_services.settings)
+        return;
     QStringList addresses;
     for (const QString& part : text.split(QLatin1Char(','))) {
         const QString address = part.trimmed();
@@ -271,6 +262,8 @@ void SettingsController::setNotice(const QString& notice) {
 }
 
 void SettingsController::setCalendarIncluded(const QString& id, bool included) {
+    if (!m_services.settings)
+        return;
     if (included)
         m_excluded.remove(id);
     else
@@ -290,6 +283,9 @@ QCoro::Task<> SettingsController::loadCredentials() {
         {&m_appToken, &SettingsController::appTokenChanged},
         {&m_serverToken, &SettingsController::serverTokenChanged},
     };
+    // Neither a field nor a save follows from a keyring the screen does not have.
+    if (!m_services.secrets)
+        co_return;
     for (const auto& [field, changed] : fields) {
         const SecretAnswer answer = co_await m_services.secrets->read(field->account);
         if (!self)
@@ -329,8 +325,8 @@ QCoro::Task<bool> SettingsController::save() {
     QStringList saved;
     QStringList failed;
     for (const Change& change : std::as_const(changes)) {
-        // A screen closed meanwhile took its keyring handle along: the rest is not saved.
-        if (!self) {
+        // A screen closed meanwhile saves nothing more: the rest is reported as not saved.
+        if (!self || !m_services.secrets) {
             failed.append(change.name);
             continue;
         }
@@ -385,7 +381,8 @@ void SettingsController::saveAndConnect() {
 }
 
 void SettingsController::connectFantasticalFolder() {
-    if (FantasticalAccess::chooseFolder(*m_services.folderChooser, *m_services.settings))
+    if (m_services.folderChooser &&
+        FantasticalAccess::chooseFolder(*m_services.folderChooser, *m_services.settings))
         refreshCalendars();
 }
 
@@ -400,19 +397,14 @@ void SettingsController::openRegistrationPage() {
 }
 
 QCoro::Task<> SettingsController::testSend() {
-    return sendTestMessage(m_model, networkAccess(), serverConfigured(), m_services.clock->now());
+    return sendTestMessage(m_model, m_services.network, serverConfigured());
 }
 
 QCoro::Task<> SettingsController::connectStep() {
-    return handCredentialsToServer(m_model, networkAccess(), Secrets::credential(m_userKey.text),
+    return handCredentialsToServer(m_model, m_services.network, Secrets::credential(m_userKey.text),
                                    Secrets::credential(m_appToken.text));
 }
 
 QCoro::Task<> SettingsController::removeSharedSchedule() {
-    return clearSharedSchedule(m_model, networkAccess());
-}
-
-NetworkAccess SettingsController::networkAccess() const {
-    return ::networkAccess(*m_services.settings, *m_services.networkSecrets,
-                           m_services.networkTimeout, m_services.pinLocations);
+    return clearSharedSchedule(m_model, m_services.network);
 }

@@ -13,7 +13,6 @@
 #include <QVariantList>
 #include <QtQml/qqmlregistration.h>
 
-#include <functional>
 #include <utility>
 
 // The settings screen's state and actions; the view only binds to it. The persisted fields write
@@ -23,7 +22,7 @@
 // blank, and a value another program stored meanwhile is not overwritten with an older one. The
 // asynchronous actions run as tasks on the main thread that nothing waits for; each one reports
 // through the model's notice, so the last to finish has the final word. A task outlives a screen
-// closed meanwhile: it holds only the model.
+// closed meanwhile: it holds only the model and the application's link.
 class SettingsController : public QObject {
     Q_OBJECT
     QML_ELEMENT
@@ -52,14 +51,11 @@ class SettingsController : public QObject {
     Q_PROPERTY(QUrl registrationURL READ registrationURL CONSTANT)
 
 public:
-    // Uses the services of `servicesFactory()`: how screens made by QML get theirs.
+    // A screen made by QML: it takes the application's services from the first model it is
+    // handed, and shows empty fields until then.
     explicit SettingsController(QObject* parent = nullptr);
     explicit SettingsController(SettingsServices services, QObject* parent = nullptr);
     ~SettingsController() override;
-
-    // Makes the services of every controller created from QML from now on; the application
-    // keeps the default (SettingsServices::system). An empty function restores the default.
-    static void setServicesFactory(std::function<SettingsServices()> factory);
 
     [[nodiscard]] AppModel* model() const { return m_model; }
     void setModel(AppModel* model);
@@ -130,10 +126,10 @@ Q_SIGNALS:
     void calendarsChanged();
 
 private:
+    // Reads the secrets and the excluded calendars, once the services are there.
+    void open();
     void setNotice(const QString& notice);
     [[nodiscard]] QVariantList accountGroupsForView() const;
-    // What the screen's requests carry: the settings and credentials as they stand now.
-    [[nodiscard]] NetworkAccess networkAccess() const;
 
     // One secret as the screen holds it.
     struct Credential {

@@ -106,20 +106,6 @@ void SettingsScreenTest::SetUp() {
     ASSERT_TRUE(pinFile.open(QIODevice::WriteOnly));
     pinFile.write(loopbackCertificate().der());
     pinFile.close();
-    SettingsController::setServicesFactory([this] {
-        SettingsServices services;
-        services.settings = std::make_unique<Settings>();
-        services.secrets = std::make_unique<NotingKeyring>(m_writes, QString());
-        services.networkSecrets = SettingsServices::keyringSecrets();
-        services.folderChooser = std::make_unique<AnsweringChooser>(m_chosenFolder);
-        services.clock = std::make_unique<ManualClock>(T0);
-        services.openURL = [this](const QUrl& url) {
-            m_opened.append(url);
-        };
-        services.networkTimeout = kRequestTimeout;
-        services.pinLocations = {pinPath()};
-        return services;
-    });
 }
 
 void SettingsScreenTest::TearDown() {
@@ -128,7 +114,6 @@ void SettingsScreenTest::TearDown() {
         AppModel::setInstance(nullptr);
         m_model.reset();
     }
-    SettingsController::setServicesFactory({});
     m_server.reset();
     m_pushover.reset();
 }
@@ -142,7 +127,7 @@ void SettingsScreenTest::startModel() {
     services.clock = std::make_unique<ManualClock>(T0);
     services.settings = std::make_unique<Settings>();
     // The private keyring that the screen writes, read afresh so the model sees every write.
-    services.secrets = SettingsServices::keyringSecrets();
+    services.secrets = SecretStore::keyring();
     services.network = NetworkLink::internet(*services.clock, *services.settings, *services.secrets,
                                              kRequestTimeout, {pinPath()});
     auto calendar = std::make_unique<FakeCalendar>();
@@ -168,17 +153,15 @@ void SettingsScreenTest::startModel() {
 
 std::unique_ptr<SettingsController> SettingsScreenTest::controller(const QString& refused,
                                                                    const QString& unreadable) {
+    m_screenKeyrings.push_back(std::make_unique<NotingKeyring>(m_writes, refused, unreadable));
     SettingsServices services;
-    services.settings = std::make_unique<Settings>();
-    services.secrets = std::make_unique<NotingKeyring>(m_writes, refused, unreadable);
-    services.networkSecrets = SettingsServices::keyringSecrets();
+    services.settings = &m_model->settings();
+    services.secrets = m_screenKeyrings.back().get();
+    services.network = m_model->network();
     services.folderChooser = std::make_unique<AnsweringChooser>(m_chosenFolder);
-    services.clock = std::make_unique<ManualClock>(T0);
     services.openURL = [this](const QUrl& url) {
         m_opened.append(url);
     };
-    services.networkTimeout = kRequestTimeout;
-    services.pinLocations = {pinPath()};
     auto made = std::make_unique<SettingsController>(std::move(services));
     made->setModel(m_model.get());
     EXPECT_TRUE(finish(made->loadCredentials()));

@@ -19,6 +19,7 @@
 #include <functional>
 #include <memory>
 #include <optional>
+#include <vector>
 
 // Five calendars in three accounts, in the model's order.
 QList<CalendarOption> fiveCalendars();
@@ -61,7 +62,7 @@ public:
     QCoro::Task<Result<Done, SecretError>> save(QString account, QString value) override;
 
 private:
-    std::unique_ptr<SecretStore> m_keyring = SettingsServices::keyringSecrets();
+    std::unique_ptr<SecretStore> m_keyring = SecretStore::keyring();
     std::shared_ptr<QStringList> m_writes;
     QString m_refused;
     QString m_unreadable;
@@ -111,6 +112,9 @@ protected:
     QList<QUrl> m_opened;
     std::unique_ptr<LoopbackServer> m_server;
     std::unique_ptr<LoopbackServer> m_pushover;
+    // The keyrings of the screens made here; they stand for the application's and so outlive
+    // the screens.
+    std::vector<std::unique_ptr<NotingKeyring>> m_screenKeyrings;
     std::unique_ptr<AppModel> m_model;
 
 private:

@@ -273,6 +273,23 @@ TEST_F(SettingsViewTest, TheFieldsEditTheScreensStateAndTheSaveButtonSaves) {
     EXPECT_EQ(Secrets::get(QStringLiteral("pushover-user")), kUserKey);
 }
 
+// The screen QML makes works with the application's own keyring and link: the test message
+// carries the token the model reads and is pinned where the model's link looks.
+TEST_F(SettingsViewTest, TheScreenSendsThroughTheApplicationsLink) {
+    LoopbackServer& userServer = server();
+    startModel();
+    ASSERT_TRUE(load());
+    ASSERT_TRUE(eventually([&] { return viewController()->serverToken() == kServerToken; }));
+    click(item("testButton"));
+    ASSERT_TRUE(eventually([&] { return userServer.received("/test").size() == 1; }));
+    EXPECT_EQ(userServer.received("/test").first().header("authorization"),
+              "Bearer " + kServerToken.toUtf8());
+    ASSERT_TRUE(eventually([&] {
+        return model().notice() ==
+               QStringLiteral("Test accepted by Pushover. Confirm it appeared on your phone.");
+    }));
+}
+
 TEST_F(SettingsViewTest, SecretFieldsRevealNothingToAccessibilityOrPictures) {
     startModel();
     ASSERT_TRUE(SecretCache::writeNow(QStringLiteral("pushover-user"), kUserKey));
