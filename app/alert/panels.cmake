@@ -33,6 +33,7 @@ qt_add_qml_module(hourward_alert
     takeover_environment.h takeover_environment.cpp
     takeover_text.h takeover_text.cpp
     takeover_view.h takeover_view.cpp
+    x11_keyboard_hold.h x11_keyboard_hold.cpp
   QML_FILES ${hourward_alert_qml}
 )
 target_include_directories(hourward_alert PUBLIC ${PROJECT_SOURCE_DIR})
