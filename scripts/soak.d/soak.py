@@ -442,7 +442,12 @@ class Run:
             counts[1] += 1 if m["answered"] else 0
         pushes = {ident: len(self.pushover.pushes_for(ident)) for ident in
                   [i for i, m in self.meetings.items() if m in due]}
-        wrong_pushes = {self.meetings[i]["title"]: n for i, n in pushes.items() if n != 1}
+        # One push per meeting, never two. None is right only for a meeting acknowledged on the
+        # screen while every push so far had failed under a fault: the program stops sending for
+        # an acknowledged meeting.
+        wrong_pushes = {self.meetings[i]["title"]: n for i, n in pushes.items()
+                        if n > 1 or (n == 0 and not (self.meetings[i]["answered"] and
+                                                     self.meetings[i]["mode"] != "phone"))}
         decoy_pushes = sum(len(self.pushover.pushes_for(i)) for i in self.decoys)
         lost = [key for key in self.before if self.before[key] != self.after.get(key)]
         # Warm-up: the first alert builds the alert's windows and scene (a step in memory and
