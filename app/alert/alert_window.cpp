@@ -1,6 +1,7 @@
 #include "app/alert/alert_window.h"
 
 #include "app/alert/input_guard.h"
+#include "app/alert/x11_keyboard_hold.h"
 
 #include <QScreen>
 #include <QWindow>
@@ -17,6 +18,8 @@ void prepare(QWindow& window, QScreen* screen, bool takesKeyboard) {
     window.setScreen(screen);
     window.setGeometry(screen->geometry());
     InputGuard::install(window);
+    if (takesKeyboard)
+        X11KeyboardHold::install(window);
 }
 
 void present(QWindow& window, bool takesKeyboard) {

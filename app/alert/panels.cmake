@@ -35,6 +35,7 @@ qt_add_qml_module(hourward_alert
     takeover_meeting.h
     takeover_text.h takeover_text.cpp
     takeover_view.h takeover_view.cpp
+    x11_keyboard_hold.h x11_keyboard_hold.cpp
   QML_FILES ${hourward_alert_qml}
 )
 target_include_directories(hourward_alert PUBLIC ${PROJECT_SOURCE_DIR})

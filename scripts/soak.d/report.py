@@ -18,7 +18,7 @@ def render(r):
         f"{mode} {a}/{n}" for mode, (n, a) in sorted(r["by_mode"].items())) + ")",
         ok(r["acks"] == r["due"]))
     row("phone pushes accepted", f"{r['pushes']} for {r['due']} meetings"
-        + (f"; not exactly one: {r['wrong_pushes']}" if r["wrong_pushes"] else ""),
+        + (f"; wrong: {r['wrong_pushes']}" if r["wrong_pushes"] else ""),
         ok(not r["wrong_pushes"]))
     row("pushes refused by the service (bad request)", r["refused"], ok(r["refused"] == 0))
     row("alerts or pushes for deleted meetings", r["decoy_pushes"], ok(r["decoy_pushes"] == 0))

@@ -49,6 +49,9 @@ class Run:
         self.answers = []         # jobs for the answering thread
         self.answer_lock = threading.Lock()
         self.program_ended = None
+        # While the phone service is refused or the program sleeps, it cannot learn of an answer.
+        self.cut_off = False
+        self.reconnected = 0.0
 
     # --- logging ---------------------------------------------------------------------------
     def log(self, text):
@@ -128,11 +131,17 @@ class Run:
     def plan_cycle(self, cycle, base):
         """Writes one cycle's meetings. Some start life at a wrong time and are put right by an
         edit, a rename, or a rename that keeps the old modification time."""
-        for index, (name, offset) in enumerate(DUE.items()):
+        modes = {name: MODES[(cycle * len(DUE) + index) % len(MODES)]
+                 for index, name in enumerate(DUE)}
+        # C falls due while the phone service is refused: an answer on the phone could not reach
+        # the program until the network is back, and its alert would hold D back by design.
+        if modes["C"] == "phone":
+            modes["C"], modes["D"] = modes["D"], modes["C"]
+        for name, offset in DUE.items():
             uid = f"soak-{cycle}-{name}"
             due = base + offset
             start = due + 60
-            mode = MODES[(cycle * len(DUE) + index) % len(MODES)]
+            mode = modes[name]
             self.meetings[meeting_id(uid, start)] = {
                 "uid": uid, "title": f"Soak {cycle}{name}", "due": due, "start": start,
                 "mode": mode, "shown": None, "seen_at": None, "answered": None, "change": None}
@@ -235,14 +244,17 @@ class Run:
         self.factory("calendar factory killed", signal.SIGKILL)
 
     def refuse_connections(self):
+        self.cut_off = True
         self.pushover.stop_listening()
         self.fault("connection refused", "(60 s)")
 
     def accept_connections(self):
         self.pushover.listen()
+        self.cut_off, self.reconnected = False, time.time()
         self.log("pushover listening again")
 
     def sleep(self):
+        self.cut_off = True
         self.session.logind.prepare_for_sleep(True)
         time.sleep(1)
         self.app.send_signal(signal.SIGSTOP)
@@ -254,6 +266,7 @@ class Run:
         woke = time.time()
         self.session.logind.prepare_for_sleep(False)
         self.sleeps.append((self.stopped_at, woke))
+        self.cut_off, self.reconnected = False, woke
         self.log("wake (program continued, PrepareForSleep false)")
 
     def screen_change(self):
@@ -333,11 +346,20 @@ class Run:
                         answer.press_return(env)
             elif mode == "phone":
                 self.pushover.acknowledge_tag(ident)
-            acknowledged = wait_until(
-                lambda: self.read_ledger().get(ident, {}).get("acknowledged"), 30, 0.2)
+            acknowledged = self.wait_for_acknowledgment(ident)
             meeting["answered"] = time.time() if acknowledged else None
             self.log(f"{'acknowledged' if acknowledged else 'NOT acknowledged'}: "
                      f"{meeting['title']} by {mode}")
+
+    def wait_for_acknowledgment(self, ident):
+        """30 s for the ledger to mark `ident` acknowledged, counted again from the end of a
+        network refusal or a sleep, during which the program could not learn of the answer."""
+        answered = time.time()
+        while not self.read_ledger().get(ident, {}).get("acknowledged"):
+            if not self.cut_off and time.time() > max(answered, self.reconnected) + 30:
+                return False
+            time.sleep(0.2)
+        return True
 
     # --- the run ---------------------------------------------------------------------------
     def run(self):
@@ -442,7 +464,12 @@ class Run:
             counts[1] += 1 if m["answered"] else 0
         pushes = {ident: len(self.pushover.pushes_for(ident)) for ident in
                   [i for i, m in self.meetings.items() if m in due]}
-        wrong_pushes = {self.meetings[i]["title"]: n for i, n in pushes.items() if n != 1}
+        # One push per meeting, never two. None is right only for a meeting acknowledged on the
+        # screen while every push so far had failed under a fault: the program stops sending for
+        # an acknowledged meeting.
+        wrong_pushes = {self.meetings[i]["title"]: n for i, n in pushes.items()
+                        if n > 1 or (n == 0 and not (self.meetings[i]["answered"] and
+                                                     self.meetings[i]["mode"] != "phone"))}
         decoy_pushes = sum(len(self.pushover.pushes_for(i)) for i in self.decoys)
         lost = [key for key in self.before if self.before[key] != self.after.get(key)]
         # Warm-up: the first alert builds the alert's windows and scene (a step in memory and

@@ -21,18 +21,16 @@ TakeoverItem {
     readonly property url joinLink: environment.safeJoinURL(event.joinURL)
     readonly property bool hasJoinLink: joinLink.toString().length > 0
     readonly property real dialSize: TakeoverText.dialSize(height)
-    // Keys typed just before the alert appeared must not dismiss it.
-    property bool keysArmed: false
 
     function paper(opacity) {
         return Qt.rgba(Palette.paper.r, Palette.paper.g, Palette.paper.b, opacity);
     }
 
+    // Keys typed just before the alert appeared are dropped by the panel holding the view
+    // (InputGuard), timed from the moment the panel reached the screen.
     focus: true
     Keys.onPressed: event => {
-        if (!view.keysArmed) {
-            event.accepted = true;
-        } else if (event.key === Qt.Key_Return || event.key === Qt.Key_Enter) {
+        if (event.key === Qt.Key_Return || event.key === Qt.Key_Enter) {
             event.accepted = true;
             ready.clicked();
         }
@@ -43,11 +41,6 @@ TakeoverItem {
         repeat: true
         running: true
         onTriggered: view.now = view.environment.now()
-    }
-    Timer {
-        interval: 750
-        running: true
-        onTriggered: view.keysArmed = true
     }
     Component.onCompleted: glow = !reduceMotion
 

@@ -7,6 +7,7 @@
 #include <QCoreApplication>
 #include <QFile>
 #include <QGuiApplication>
+#include <QProcess>
 #include <QQuickItem>
 #include <QScreen>
 #include <QTemporaryDir>
@@ -292,15 +293,101 @@ TEST_F(ScreenPanelsTest, InputInTheFirstMomentsIsIgnoredOnEveryScreen) {
                 ASSERT_TRUE(runUntil([&] { return !InputGuard::of(*window)->holding(); }));
             QTest::mouseClick(shown.back(), Qt::LeftButton, {}, readyPoint(shown.back()));
             EXPECT_EQ(acknowledged, 1);
-            // Return past the guard: checked on the plain panel, which handles keys itself; the
-            // takeover view's own key handling depends on its focus inside the panel.
-            if (qobject_cast<FallbackAlertPanel*>(keyboard)) {
-                QTest::keyClick(keyboard, Qt::Key_Return);
-                EXPECT_EQ(acknowledged, 2);
-            }
+            QTest::keyClick(keyboard, Qt::Key_Return);
+            EXPECT_EQ(acknowledged, 2);
             overlay.close();
         }
         EXPECT_TRUE(judged) << "every attempt's inputs came after the quiet time";
+    }
+}
+
+// Another application's window on the same X server: xev, which prints every key it receives.
+class OtherWindow {
+public:
+    OtherWindow() {
+        static int made = 0;
+        const QString name = QStringLiteral("Other window %1").arg(++made);
+        m_xev.start(QStringLiteral("xev"), {QStringLiteral("-event"), QStringLiteral("keyboard"),
+                                            QStringLiteral("-name"), name});
+        if (!m_xev.waitForStarted())
+            return;
+        QProcess search;
+        search.start(QStringLiteral("xdotool"),
+                     {QStringLiteral("search"), QStringLiteral("--sync"), QStringLiteral("--name"),
+                      QStringLiteral("^%1$").arg(name)});
+        if (search.waitForFinished(5000))
+            m_id = QString::fromLatin1(search.readAllStandardOutput()).split(u'\n').first();
+    }
+    ~OtherWindow() {
+        m_xev.kill();
+        m_xev.waitForFinished();
+    }
+
+    bool found() const { return !m_id.isEmpty(); }
+    // Sets the X input focus on this window, as a window manager or the application itself would.
+    bool takeFocus() const { return xdotool({QStringLiteral("windowfocus"), m_id}); }
+    bool sawReturn() {
+        m_seen += m_xev.readAllStandardOutput();
+        return m_seen.contains("(Return)");
+    }
+
+    // Runs xdotool to its end; true when it succeeded.
+    static bool xdotool(const QStringList& arguments) {
+        QProcess run;
+        run.start(QStringLiteral("xdotool"), arguments);
+        return run.waitForFinished(5000) && run.exitStatus() == QProcess::NormalExit &&
+               run.exitCode() == 0;
+    }
+
+private:
+    QProcess m_xev;
+    QString m_id;
+    QByteArray m_seen;
+};
+
+// Return typed on the X server itself (XTEST, as from a keyboard) reaches the alert on a desktop
+// without a window manager to focus it, whoever had or takes the focus: another window focused
+// before the alert came, or focused while it is up (the key typed at once, while the program has
+// not yet seen the loss, or later, after it has).
+TEST_F(ScreenPanelsTest, ReturnTypedOnTheServerReachesTheAlertWhoeverHadTheFocus) {
+    const struct {
+        const char* name;
+        bool focusTakenWhileUp;
+        std::chrono::milliseconds typedAfter;
+    } cases[] = {
+        {"focus elsewhere before the alert", false, 0ms},
+        {"focus taken while the alert is up, typed at once", true, 0ms},
+        {"focus taken while the alert is up, typed later", true, 1000ms},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        OtherWindow other;
+        ASSERT_TRUE(other.found()) << "xev's window did not appear";
+        ASSERT_TRUE(other.takeFocus());
+
+        auto owned = std::make_unique<ScreenPanels>(
+            m_clock, [](const QUrl&) { return false; }, [] { return true; });
+        ScreenPanels* panels = owned.get();
+        Overlay overlay(std::move(owned), std::make_unique<CountingSound>(m_plays),
+                        [] { return false; });
+        int acknowledged = 0;
+        ASSERT_TRUE(overlay.show(
+            meeting(m_clock.now() + 60), [&] { ++acknowledged; }, [] {}));
+        const auto shown = panels->panels();
+        ASSERT_EQ(shown.size(), 2u);
+        for (QWindow* window : shown)
+            ASSERT_TRUE(runUntil([&] { return !InputGuard::of(*window)->holding(); }));
+        if (c.focusTakenWhileUp) {
+            ASSERT_TRUE(other.takeFocus());
+        }
+        runFor(c.typedAfter);
+        ASSERT_TRUE(OtherWindow::xdotool({QStringLiteral("key"), QStringLiteral("Return")}));
+        EXPECT_TRUE(runUntil([&] { return acknowledged == 1; }));
+        // Time for xev to print a key it received.
+        runFor(200ms);
+        EXPECT_FALSE(other.sawReturn());
+        overlay.close();
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
     }
 }
 

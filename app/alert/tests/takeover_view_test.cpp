@@ -222,13 +222,10 @@ TEST_F(TakeoverViewTest, ReadyAndSnoozeRunTheirActions) {
     EXPECT_TRUE(m_opened.empty());
 }
 
-TEST_F(TakeoverViewTest, ReturnPressesReadyOnlyAfterTheFirstMoment) {
+// The quiet time after the alert appears belongs to its panels (InputGuard), which know when it
+// reached the screen; the view itself answers Return at once.
+TEST_F(TakeoverViewTest, ReturnPressesReady) {
     open(meeting(QStringLiteral("https://zoom.us/j/1")), start - 45);
-    // Typed while the alert appeared: swallowed.
-    pressReturn();
-    EXPECT_EQ(m_counter.acknowledged, 0);
-
-    ASSERT_TRUE(runUntil([&] { return m_view->property("keysArmed").toBool(); }));
     pressReturn();
     EXPECT_EQ(m_counter.acknowledged, 1);
     // The default action is "I'm ready", not joining.
