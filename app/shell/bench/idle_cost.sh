@@ -54,8 +54,18 @@ measure() {
 "$build/bin/hourward" --background 2>"$home/errors.log" &
 app=$!
 measure "window closed"
-# A second start asks the running copy to open its window.
-"$build/bin/hourward"
+# A second start asks the running copy to open its window. On a busy machine the answer can come
+# after the caller gave up waiting: the figure is taken once the window is there.
+"$build/bin/hourward" || echo "(the second start got no answer in time)"
+for _ in $(seq 60); do
+  /usr/bin/python3 -c '
+from Xlib import display
+d = display.Display()
+raise SystemExit(0 if any(w.get_wm_name() == "Hourward" and w.get_attributes().map_state
+                          for s in range(d.screen_count())
+                          for w in d.screen(s).root.query_tree().children) else 1)' && break
+  sleep 1
+done
 measure "window open"
 # Closed the way a window manager closes it: WM_DELETE_WINDOW to every top-level "Hourward" window.
 /usr/bin/python3 - <<'CLOSE'

@@ -20,6 +20,6 @@ Window {
     Dashboard {
         anchors.fill: parent
         updates: window.updates
-        shown: window.visible
+        shown: window.visible && window.visibility !== Window.Minimized
     }
 }

@@ -12,6 +12,8 @@ FocusScope {
 
     signal dismiss()
 
+    // False while its window is closed or minimized: the clock then has nobody to follow it for.
+    property bool shown: true
     readonly property alias form: form
 
     function submit() {
@@ -40,11 +42,14 @@ FocusScope {
             start = now + 3600;
         }
     }
-    // The start must still lie ahead: the check follows the clock while the sheet is open.
+    // The start must still lie ahead: the check follows the clock while the sheet is in sight,
+    // and catches up at once when it comes back.
     Timer {
+        objectName: "clock"
         interval: 1000
         repeat: true
-        running: true
+        running: sheet.shown && sheet.visible
+        triggeredOnStart: true
         onTriggered: form.now = AppModel.currentTime()
     }
 

@@ -16,7 +16,7 @@ Rectangle {
     property bool addingMeeting: false
     // The update manager for the settings screen's Updates card; null in a build without one.
     property var updates: null
-    // False while the window is closed: the views then keep nothing up to date.
+    // False while the window is closed or minimized: the views then keep nothing up to date.
     property bool shown: true
     // Announced once the content exists, so the window can show itself with something in it.
     signal contentShown()
@@ -174,6 +174,7 @@ Rectangle {
 
         sourceComponent: AddMeetingSheet {
             focus: true
+            shown: dashboard.shown
             onDismiss: dashboard.addingMeeting = false
         }
     }

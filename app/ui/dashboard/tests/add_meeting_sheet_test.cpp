@@ -93,6 +93,26 @@ TEST_F(AddMeetingSheetTest, AStartThatPassesWhileOpenDisablesSave) {
     EXPECT_TRUE(sheetOpen());
 }
 
+// A closed or minimized window's sheet leaves the clock alone, and catches up as soon as it is
+// shown again.
+TEST_F(AddMeetingSheetTest, TheClockRestsWhileTheWindowIsNotShown) {
+    type("Standup");
+    ASSERT_TRUE(saveEnabled());
+    auto* clock = sheet()->findChild<QObject*>("clock");
+    ASSERT_TRUE(clock);
+    ASSERT_TRUE(clock->property("running").toBool());
+
+    m_view->setProperty("shown", false);
+    EXPECT_FALSE(clock->property("running").toBool());
+    m_clock->set(T0 + 3601);
+    settle(1500);
+    EXPECT_TRUE(saveEnabled());
+
+    m_view->setProperty("shown", true);
+    EXPECT_TRUE(clock->property("running").toBool());
+    EXPECT_TRUE(eventually([&] { return !saveEnabled(); }));
+}
+
 TEST_F(AddMeetingSheetTest, TabStaysInsideTheSheet) {
     QQuickItem* sheetItem = sheet();
     ASSERT_TRUE(sheetItem);

@@ -179,6 +179,23 @@ TEST_F(DashboardViewTest, HeaderActionsStartThePreviewAndRefresh) {
     EXPECT_TRUE(model().alertVisible());
 }
 
+// A week of hourly meetings makes items only for the days in sight, not for the whole week.
+TEST_F(DashboardViewTest, ALongScheduleMakesRowsOnlyForTheDaysInSight) {
+    QList<Meeting> meetings;
+    for (int i = 0; i < 150; ++i)
+        meetings.append(videoMeeting(QStringLiteral("m%1").arg(i), T0 + 3600 + i * 3600.0,
+                                     QStringLiteral("Meeting %1").arg(i)));
+    startWith(meetings);
+    show(kDashboard);
+    QQuickItem* list = find("agendaList");
+    ASSERT_TRUE(list);
+    ASSERT_EQ(list->property("count").toInt(), 7);
+    EXPECT_TRUE(showsText("Meeting 1"));
+    EXPECT_LT(findAll("dayTitle").size(), 4);
+    EXPECT_LT(findAll("scheduleButton").size(), 75);
+    EXPECT_FALSE(showsText("Meeting 149"));
+}
+
 // A closed window keeps nothing up to date, and shows what changed meanwhile once it opens.
 TEST_F(DashboardViewTest, WhileClosedTheAgendaWaitsAndCatchesUpWhenShown) {
     startWith({videoMeeting("review", T0 + 600, "Design review")});
