@@ -7,7 +7,18 @@
 #include <QFile>
 #include <QTextStream>
 
+#if defined(__GLIBC__)
+#include <malloc.h>
+#endif
+
 int main(int argc, char** argv) {
+#if defined(__GLIBC__)
+    // Every alert brings new render threads (Qt's, and a software GL driver's), and glibc gives
+    // each new thread a heap of its own, up to eight per core, that keeps what it held after the
+    // thread ends. Over weeks of alerts a tray program grew by tens of megabytes an alert; two
+    // heaps keep it flat at no cost that shows in a program this size.
+    mallopt(M_ARENA_MAX, 2);
+#endif
     {
         QStringList arguments;
         for (int i = 0; i < argc; ++i)
