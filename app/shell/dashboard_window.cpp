@@ -5,6 +5,7 @@
 #include <QLoggingCategory>
 #include <QQmlComponent>
 #include <QQmlEngine>
+#include <QSystemTrayIcon>
 #include <QUrl>
 
 namespace {
@@ -25,8 +26,11 @@ void DashboardWindow::build() {
     QQmlComponent component(
         m_engine.get(),
         QUrl(QStringLiteral("qrc:/qt-project.org/imports/Hourward/Shell/DashboardWindow.qml")));
+    // Asked on every open: a tray host that starts or stops later (the extension switched on or
+    // off) shows in the next window.
     m_window = qobject_cast<QQuickWindow*>(component.createWithInitialProperties(
-        {{QStringLiteral("updates"), QVariant::fromValue(m_updates)}}));
+        {{QStringLiteral("updates"), QVariant::fromValue(m_updates)},
+         {QStringLiteral("trayMissing"), !QSystemTrayIcon::isSystemTrayAvailable()}}));
     if (!m_window) {
         qCWarning(lcWindow, "The Hourward window could not be built: %s",
                   qPrintable(component.errorString()));

@@ -51,8 +51,8 @@ target_sources(hourward_shell PRIVATE ${CMAKE_CURRENT_LIST_DIR}/hourward_cli_hel
 target_compile_definitions(hourward_shell PRIVATE HOURWARD_VERSION="${PROJECT_VERSION}")
 
 # The running program as a user's desktop has it: a private session bus (no keyring on it) with a
-# tray host stand-in, under a real X server with two screens. One CTest test, since every case needs the bus and the
-# server set up around the whole run.
+# tray host stand-in, under a real X server with two screens. One CTest test per bus, since every case
+# needs the bus and the server set up around the whole run.
 if(HOURWARD_BUILD_TESTS)
   pkg_check_modules(XCB REQUIRED IMPORTED_TARGET xcb)
   add_executable(running_app_test
@@ -68,8 +68,15 @@ if(HOURWARD_BUILD_TESTS)
     PkgConfig::XCB)
   add_test(NAME Shell.RunningApp
     COMMAND ${PROJECT_SOURCE_DIR}/scripts/with-keyring --no-keyring
-            ${PROJECT_SOURCE_DIR}/scripts/with-xvfb $<TARGET_FILE:running_app_test>)
+            ${PROJECT_SOURCE_DIR}/scripts/with-xvfb $<TARGET_FILE:running_app_test>
+            --gtest_filter=RunningAppTest.*)
   set_tests_properties(Shell.RunningApp PROPERTIES TIMEOUT 300 LABELS xvfb)
+  # The same on a bus of its own with no tray host.
+  add_test(NAME Shell.RunningAppWithoutTray
+    COMMAND ${PROJECT_SOURCE_DIR}/scripts/with-keyring --no-keyring
+            ${PROJECT_SOURCE_DIR}/scripts/with-xvfb $<TARGET_FILE:running_app_test>
+            --gtest_filter=RunningAppWithoutTrayTest.*)
+  set_tests_properties(Shell.RunningAppWithoutTray PROPERTIES TIMEOUT 120 LABELS xvfb)
 endif()
 
 # A second start under a window manager that prevents focus stealing: mutter, headless, with the

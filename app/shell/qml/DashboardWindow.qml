@@ -9,6 +9,8 @@ Window {
 
     // The update manager for the settings screen; null without an updater.
     required property var updates
+    // No tray host on the session bus: the dashboard says what to install.
+    required property bool trayMissing
 
     title: "Hourward"
     width: 1100
@@ -21,5 +23,6 @@ Window {
         anchors.fill: parent
         updates: window.updates
         shown: window.visible && window.visibility !== Window.Minimized
+        trayMissing: window.trayMissing
     }
 }

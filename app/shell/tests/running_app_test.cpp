@@ -107,16 +107,12 @@ private:
     QProcess m_process;
 };
 
-class RunningAppTest : public ::testing::Test {
+// The program in a private home on this process's session bus and X server.
+class DesktopSessionTest : public ::testing::Test {
 protected:
-    static void SetUpTestSuite() {
+    void SetUp() override {
         ASSERT_TRUE(QDBusConnection::sessionBus().isConnected())
             << "run inside a private session bus (dbus-run-session)";
-        watcher = new StatusNotifierWatcher;
-        ASSERT_TRUE(watcher->publish());
-    }
-
-    void SetUp() override {
         m_sandbox.setVariable(QStringLiteral("DISPLAY"), qEnvironmentVariable("DISPLAY"));
         m_sandbox.setVariable(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("xcb"));
         // Two video meetings, an hour and two hours away; nothing else on the calendar.
@@ -125,7 +121,6 @@ protected:
                             event("review", "Design_review & Q&A", now + 3600));
         m_sandbox.writeFile(m_sandbox.data() + "/Hourward/calendars/Work/retro.ics",
                             event("retro", "Retrospective", now + 7200));
-        m_itemsBefore = watcher->registeredItems().size();
     }
 
     void TearDown() override {
@@ -149,6 +144,22 @@ protected:
 
     static bool nameOwned() {
         return QDBusConnection::sessionBus().interface()->isServiceRegistered(kBusName).value();
+    }
+
+    ShellSandbox m_sandbox{ShellSandbox::Bus::shared};
+};
+
+// With a tray host on the bus; it stays for the whole run, so the tests without one run apart.
+class RunningAppTest : public DesktopSessionTest {
+protected:
+    static void SetUpTestSuite() {
+        watcher = new StatusNotifierWatcher;
+        ASSERT_TRUE(watcher->publish());
+    }
+
+    void SetUp() override {
+        DesktopSessionTest::SetUp();
+        m_itemsBefore = watcher->registeredItems().size();
     }
 
     // The tray item the program registered, once it has.
@@ -197,9 +208,11 @@ protected:
     }
 
     static inline StatusNotifierWatcher* watcher = nullptr;
-    ShellSandbox m_sandbox{ShellSandbox::Bus::shared};
     qsizetype m_itemsBefore = 0;
 };
+
+// A session with no tray host, as GNOME without the AppIndicator extension.
+using RunningAppWithoutTrayTest = DesktopSessionTest;
 
 TEST_F(RunningAppTest, TrayMenuFollowsTheModelAndQuits) {
     RunningApp app(m_sandbox);
@@ -323,6 +336,36 @@ TEST_F(RunningAppTest, StartFlagsChooseWhatOpens) {
         EXPECT_EQ(app.finish(), 0);
         EXPECT_TRUE(runUntil([] { return !nameOwned(); }, 10s));
     }
+}
+
+// Without a tray the window is the only way in: a second start, as the desktop entry does, opens it
+// each time, and closing it keeps the program running.
+TEST_F(RunningAppWithoutTrayTest, TheDesktopEntryOpensTheWindowAgain) {
+    RunningApp first(m_sandbox);
+    first.start({QStringLiteral("--background")});
+    ASSERT_TRUE(runUntil(&nameOwned, 20s)) << first.errors().toStdString();
+    EXPECT_EQ(XWindows::viewableCount(kWindowTitle), 0);
+
+    for (int round = 1; round <= 2; ++round) {
+        SCOPED_TRACE(round);
+        RunningApp again(m_sandbox);
+        again.start({});
+        EXPECT_EQ(again.finish(), 0);
+        EXPECT_TRUE(runUntil([] { return XWindows::viewableCount(kWindowTitle) == 1; }, 20s))
+            << windowList().toStdString();
+        EXPECT_TRUE(runUntil(
+            [] {
+                XWindows::requestClose(kWindowTitle);
+                return XWindows::viewableCount(kWindowTitle) == 0;
+            },
+            20s))
+            << windowList().toStdString();
+        runFor(500ms);
+        ASSERT_TRUE(first.running()) << "closing the window must not quit";
+    }
+
+    first.signal(SIGTERM);
+    EXPECT_EQ(first.finish(), 0);
 }
 
 } // namespace

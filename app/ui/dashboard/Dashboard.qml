@@ -18,6 +18,9 @@ Rectangle {
     property var updates: null
     // False while the window is closed or minimized: the views then keep nothing up to date.
     property bool shown: true
+    // True when no tray host is on the session bus (GNOME without the AppIndicator extension): the
+    // window is then the only way in, and the user learns what brings the tray icon back.
+    property bool trayMissing: false
     // Announced once the content exists, so the window can show itself with something in it.
     signal contentShown()
 
@@ -86,6 +89,34 @@ Rectangle {
         Rectangle {
             Layout.fillWidth: true
             implicitHeight: 1
+            color: Palette.hairline
+        }
+        RowLayout {
+            objectName: "trayMissing"
+            Layout.fillWidth: true
+            Layout.leftMargin: 24
+            Layout.rightMargin: 24
+            Layout.topMargin: 8
+            Layout.bottomMargin: 8
+            visible: dashboard.trayMissing
+            spacing: 8
+
+            SymbolImage {
+                name: "exclamationmark.triangle.fill"
+                color: Palette.caution
+                size: 13
+                Accessible.ignored: true
+            }
+            Footnote {
+                objectName: "trayMissingText"
+                Layout.fillWidth: true
+                text: "No system tray on this desktop. On GNOME, install the “AppIndicator and KStatusNotifierItem Support” extension (gnome-shell-extension-appindicator)."
+            }
+        }
+        Rectangle {
+            Layout.fillWidth: true
+            implicitHeight: 1
+            visible: dashboard.trayMissing
             color: Palette.hairline
         }
         RowLayout {

@@ -196,6 +196,30 @@ TEST_F(DashboardViewTest, ALongScheduleMakesRowsOnlyForTheDaysInSight) {
     EXPECT_FALSE(showsText("Meeting 149"));
 }
 
+// Without a tray host the window is the only way in: one line under the header says what to
+// install, and it goes when the tray is there.
+TEST_F(DashboardViewTest, WithoutATrayOneLineSaysWhatToInstall) {
+    startWith({videoMeeting("review", T0 + 600, "Design review")});
+    show(kDashboard);
+    EXPECT_EQ(find("trayMissing"), nullptr) << "shown with a tray";
+
+    m_view->setProperty("trayMissing", true);
+    settle();
+    QQuickItem* line = find("trayMissingText");
+    ASSERT_NE(line, nullptr);
+    const QString text = line->property("text").toString();
+    EXPECT_TRUE(text.startsWith("No system tray on this desktop.")) << text.toStdString();
+    EXPECT_TRUE(text.contains("gnome-shell-extension-appindicator")) << text.toStdString();
+    EXPECT_EQ(line->property("lineCount").toInt(), 1) << "wraps in a window of the default size";
+    // The line pushes the sections down; it covers none of them.
+    EXPECT_GE(find("section0")->mapToScene({0, 0}).y(), line->mapToScene({0, line->height()}).y());
+    EXPECT_EQ(find("heroTitle")->property("text").toString(), "Design review");
+
+    m_view->setProperty("trayMissing", false);
+    settle();
+    EXPECT_EQ(find("trayMissing"), nullptr);
+}
+
 // A closed window keeps nothing up to date, and shows what changed meanwhile once it opens.
 TEST_F(DashboardViewTest, WhileClosedTheAgendaWaitsAndCatchesUpWhenShown) {
     startWith({videoMeeting("review", T0 + 600, "Design review")});
