@@ -140,6 +140,9 @@ void AppModel::startAlertCycle() {
     // phone checks never queue behind a slow network.
     connect(&m_timer, &QTimer::timeout, this, [this] { tick(); });
     m_timer.start();
+    m_nextDue.setSingleShot(true);
+    m_nextDue.setTimerType(Qt::PreciseTimer);
+    connect(&m_nextDue, &QTimer::timeout, this, [this] { showFirstDue(now()); });
     if (m_services.wake) {
         connect(m_services.wake.get(), &SystemWake::woke, this, &AppModel::forceRefreshAtNextTick);
     }

@@ -171,6 +171,11 @@ public:
     // One pass: refresh when due, end an expired pause, start local phone sends, put a due
     // meeting on screen, poll phone receipts.
     QCoro::Task<> tick();
+    // Puts the first meeting due at `current` on screen, unless alerts are paused or one is up.
+    void showFirstDue(double current);
+    // The cycle runs once a second at whatever phase it started in: an alert falling due before
+    // the next pass gets a look of its own at its moment, so it is not up to a second late.
+    void lookAgainAtNextDue(double current);
     // Records the showing and covers the screens with the meeting's alert.
     void show(const Meeting& meeting);
     QCoro::Task<> acknowledge(QString id) override;
@@ -349,6 +354,7 @@ private:
     // The sample alert is up: it follows no calendar, so a refresh never closes it.
     bool m_sampleShown = false;
     QTimer m_timer;
+    QTimer m_nextDue;
     double m_refreshAt = distantPast;
     QSet<QString> m_pendingAcks;
     int m_serverFailures = 0;

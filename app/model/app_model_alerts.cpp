@@ -8,6 +8,10 @@
 #include <QJsonDocument>
 #include <QJsonObject>
 
+#include <algorithm>
+#include <chrono>
+#include <cmath>
+
 namespace {
 
 const QString kPushoverToken = QStringLiteral("pushover-token");
@@ -53,23 +57,48 @@ QCoro::Task<> AppModel::tick() {
     }
 
     m_phone.startSends(current);
+    if (!paused)
+        showFirstDue(current);
+    lookAgainAtNextDue(current);
+    m_phone.pollReceipts(current);
+}
 
-    if (!paused && !m_overlay.eventID()) {
-        const QList<Meeting> scheduled = scheduledMeetings();
-        const AlertRecord noRecord;
-        for (const Meeting& meeting : scheduled) {
-            // A record only ever holds an alert back: a meeting not due even without one (most of
-            // them, far ahead) is passed over without looking its record up.
-            if (!AlertPolicy::shouldShow(meeting, current, kScreenLead, noRecord))
-                continue;
-            if (AlertPolicy::shouldShow(meeting, current, kScreenLead, recordOf(meeting.id))) {
-                show(meeting);
-                break;
-            }
+void AppModel::showFirstDue(double current) {
+    if (m_overlay.eventID() || (m_pausedUntil && *m_pausedUntil > current))
+        return;
+    const AlertRecord noRecord;
+    for (const Meeting& meeting : scheduledMeetings()) {
+        // A record only ever holds an alert back: a meeting not due even without one (most of
+        // them, far ahead) is passed over without looking its record up.
+        if (!AlertPolicy::shouldShow(meeting, current, kScreenLead, noRecord))
+            continue;
+        if (AlertPolicy::shouldShow(meeting, current, kScreenLead, recordOf(meeting.id))) {
+            show(meeting);
+            return;
         }
     }
+}
 
-    m_phone.pollReceipts(current);
+void AppModel::lookAgainAtNextDue(double current) {
+    const double nextPass =
+        current + std::chrono::duration<double>(m_timer.intervalAsDuration()).count();
+    std::optional<double> next;
+    for (const Meeting& meeting : scheduledMeetings()) {
+        // Only meetings within a lead of the next pass can fall due before it; of those, a
+        // snoozed one falls due when its snooze ends.
+        if (meeting.start - kScreenLead >= nextPass)
+            continue;
+        const double due = std::max(meeting.start - kScreenLead, recordOf(meeting.id).snoozedUntil);
+        if (due > current && due < nextPass && (!next || due < *next))
+            next = due;
+    }
+    if (!next) {
+        m_nextDue.stop();
+        return;
+    }
+    // Just past the moment, so that the look finds the meeting due rather than a hair early.
+    m_nextDue.start(
+        std::chrono::milliseconds(static_cast<qint64>(std::ceil((*next - current) * 1000)) + 2));
 }
 
 void AppModel::show(const Meeting& meeting) {

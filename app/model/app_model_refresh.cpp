@@ -54,6 +54,8 @@ QCoro::Task<> AppModel::refresh() {
     const double end = now();
     m_refreshAt = revision == m_scheduleRevision ? end : distantPast;
     setLastRefresh(end);
+    // The refresh may have brought a meeting due before the next pass.
+    lookAgainAtNextDue(end);
     Q_EMIT refreshFinished();
 }
 

@@ -84,6 +84,22 @@ TEST_F(ModelOnTime, AnAlertNoDisplayCanShowStaysSilentAndHoldsNothingBack) {
     EXPECT_EQ(model().overlay().eventID(), second.id);
 }
 
+// Passes come once an hour here: an alert falling due between two of them is put on screen at its
+// moment all the same, as it would be between two passes a second apart.
+TEST_F(ModelOnTime, AnAlertDueBetweenTwoPassesGoesUpAtItsMoment) {
+    const double begins = T0 + 600;
+    const Meeting meeting = videoMeeting(QStringLiteral("due"), begins);
+    m_fantastical->snapshot = snapshotOf({meeting});
+    start();
+
+    ASSERT_TRUE(tickAt(begins - 60.3));
+    ASSERT_FALSE(model().overlay().eventID().has_value());
+    // The moment comes with no pass.
+    m_clock->set(begins - 60);
+    ASSERT_TRUE(eventually([&] { return model().overlay().eventID() == meeting.id; }));
+    EXPECT_EQ(model().records().value(meeting.id).shownAt, begins - 60);
+}
+
 // The production pass interval with the real local store: while the store is being read, the
 // passes go on, and a meeting falling due meanwhile is put on screen at its time.
 TEST_F(ModelOnTime, PassesRunOnTimeWhileTheCalendarStoreIsRead) {
