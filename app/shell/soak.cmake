@@ -1,6 +1,6 @@
 # The program itself over a run with meetings falling due and faults injected (scripts/soak). Its
-# own label ("soak"), as it takes about six minutes; scripts/test leaves it out (`-LE soak`) until
-# it passes.
+# own label ("soak"), as it takes about six minutes and must have the machine to itself:
+# scripts/test runs it after the other tests.
 if(HOURWARD_BUILD_TESTS AND TARGET hourward)
   add_test(NAME Soak.FiveMinutes
     COMMAND ${PROJECT_SOURCE_DIR}/scripts/soak --minutes 5 --build ${CMAKE_BINARY_DIR})
