@@ -339,8 +339,7 @@ class Run:
                                 > first, 5):
                     self.log(f"snoozed: {meeting['title']}")
                     # It comes back at the snooze's end; then Return.
-                    if wait_until(lambda: self.read_ledger().get(ident, {}).get("shownAt", 0)
-                                  > first + 1, 40, 0.2):
+                    if self.wait_for_return(ident, first):
                         meeting["reshown"] = self.read_ledger()[ident]["shownAt"]
                         time.sleep(ANSWER_DELAY)
                         answer.press_return(env)
@@ -350,6 +349,16 @@ class Run:
             meeting["answered"] = time.time() if acknowledged else None
             self.log(f"{'acknowledged' if acknowledged else 'NOT acknowledged'}: "
                      f"{meeting['title']} by {mode}")
+
+    def wait_for_return(self, ident, first):
+        """40 s for a snoozed alert shown at `first` to come back, counted again from the end of a
+        sleep: a snooze that ends while the program is stopped comes back when it wakes."""
+        asked = time.time()
+        while self.read_ledger().get(ident, {}).get("shownAt", 0) <= first + 1:
+            if not self.cut_off and time.time() > max(asked, self.reconnected) + 40:
+                return False
+            time.sleep(0.2)
+        return True
 
     def wait_for_acknowledgment(self, ident):
         """30 s for the ledger to mark `ident` acknowledged, counted again from the end of a
