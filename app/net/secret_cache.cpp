@@ -163,7 +163,9 @@ Result<Done, SecretError> writeNow(const QString& account, const QString& value)
 }
 
 bool flush(std::chrono::milliseconds limit) {
-    return writer().waitForDone(static_cast<int>(limit.count()));
+    const QDeadlineTimer deadline(limit);
+    const bool written = writer().waitForDone(static_cast<int>(deadline.remainingTime()));
+    return readers().waitForDone(static_cast<int>(deadline.remainingTime())) && written;
 }
 
 void setIdleThreadExpiry(std::chrono::milliseconds expiry) {

@@ -37,7 +37,9 @@ QCoro::Task<Result<Done, SecretError>> write(QString account, QString value);
 // The same, waiting on the caller's thread.
 [[nodiscard]] Result<Done, SecretError> writeNow(const QString& account, const QString& value);
 
-// Waits at most `limit` for the writes handed over so far to finish; false when some did not.
+// Waits at most `limit` for the writes handed over so far, and the reads under way, to finish;
+// false when some did not. Called before the process ends: a keyring call still running while the
+// libraries' statics are torn down crashes it.
 bool flush(std::chrono::milliseconds limit);
 
 // How long the keyring's idle threads are kept before they end (tests shorten it to churn them).

@@ -1,5 +1,6 @@
 #include "app/model/network_link.h"
 #include "app/model/secret_store.h"
+#include "app/net/secret_cache.h"
 #include "app/net/secrets.h"
 #include "app/platform/settings.h"
 #include "app/shell/cli_texts.h"
@@ -7,6 +8,9 @@
 #include "app/shell/schedule_upload.h"
 #include "app/sources/fantastical_reader.h"
 
+#include <QScopeGuard>
+
+#include <chrono>
 #include <memory>
 #include <variant>
 
@@ -29,6 +33,8 @@ QCoro::Task<int> verifyConnections(bool syncNow, QTextStream& output) {
     // for the server token before it asks anything.
     const std::unique_ptr<SecretStore> secrets = SecretStore::keyring();
     const std::unique_ptr<NetworkLink> server = NetworkLink::internet(clock, settings, *secrets);
+    // Whichever way the check ends, the keyring's reads end before the process does.
+    const auto settle = qScopeGuard([] { SecretCache::flush(std::chrono::seconds(3)); });
     co_await secrets->fetch(QStringLiteral("server-token"));
     const FantasticalReader::ReadResult read =
         co_await FantasticalReader::read(settings, settings.excludedCalendars());

@@ -38,7 +38,9 @@ wait_for() {
   return 1
 }
 
-keys_typed() { grep -c '^key ' "$work/keys" || true; }
+# Presses only: the Return that acknowledges the alert is pressed while the alert has the keyboard,
+# and its release may reach the window that gets the keyboard back once the alert has gone.
+keys_typed() { grep -c '^key .* down$' "$work/keys" || true; }
 
 # A private home whose calendar holds the video meeting $1 starting in $2 seconds: its alert falls
 # due a minute before.
