@@ -375,7 +375,9 @@ class Run:
         self.length = max(1, round(self.args.minutes * 60 / CYCLE)) * CYCLE
         self.setup()
         self.done = False
-        base = time.time() + 5
+        # Calendars carry whole seconds: a fractional base would put every due time up to a
+        # second after the one the program reads, and a punctual alert would count as early.
+        base = math.ceil(time.time()) + 5
         self.plan_cycle(0, base)
         self.start_program()
         steps = []
