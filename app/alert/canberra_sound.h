@@ -1,6 +1,6 @@
 #pragma once
 
-#include "app/alert/alert_sound.h"
+#include "app/overlay/alert_sound.h"
 
 #include <QByteArray>
 

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "app/alert/alert_panels.h"
+#include "app/overlay/alert_panels.h"
 #include "core/clock.h"
 
 #include <QByteArray>

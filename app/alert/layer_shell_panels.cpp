@@ -1,10 +1,10 @@
 #include "app/alert/layer_shell_panels.h"
 
 #include "app/alert/action_relay.h"
-#include "app/alert/alert_log.h"
 #include "app/alert/input_guard.h"
 #include "app/alert/wayland/layer_panel.h"
 #include "app/alert/wayland/wayland_session.h"
+#include "app/overlay/alert_log.h"
 #include "app/ui/desktop_appearance.h"
 #include "app/ui/palette.h"
 

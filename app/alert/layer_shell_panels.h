@@ -1,8 +1,8 @@
 #pragma once
 
-#include "app/alert/alert_panels.h"
 #include "app/alert/takeover_environment.h"
 #include "app/alert/takeover_view.h"
+#include "app/overlay/alert_panels.h"
 #include "core/clock.h"
 
 #include <QObject>

@@ -1,7 +1,7 @@
 #include "app/alert/screen_panels.h"
 
 #include "app/alert/action_relay.h"
-#include "app/alert/alert_log.h"
+#include "app/overlay/alert_log.h"
 #include "app/ui/desktop_appearance.h"
 
 #include <QGuiApplication>

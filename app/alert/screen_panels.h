@@ -1,10 +1,10 @@
 #pragma once
 
-#include "app/alert/alert_panels.h"
 #include "app/alert/fallback_alert_panel.h"
 #include "app/alert/meeting_alert_panel.h"
 #include "app/alert/takeover_environment.h"
 #include "app/alert/takeover_view.h"
+#include "app/overlay/alert_panels.h"
 #include "core/clock.h"
 
 #include <QPointer>

@@ -1,9 +1,9 @@
 #pragma once
 
-#include "app/alert/overlay.h"
 #include "app/model/acknowledgment_ledger.h"
 #include "app/model/app_services.h"
 #include "app/model/phone_escalation.h"
+#include "app/overlay/overlay.h"
 #include "core/alert_record.h"
 #include "core/calendar_option.h"
 #include "core/meeting.h"

@@ -1,11 +1,11 @@
 #pragma once
 
-#include "app/alert/alert_panels.h"
-#include "app/alert/alert_sound.h"
 #include "app/model/fantastical_source.h"
 #include "app/model/login_item.h"
 #include "app/model/network_link.h"
 #include "app/model/secret_store.h"
+#include "app/overlay/alert_panels.h"
+#include "app/overlay/alert_sound.h"
 #include "app/platform/settings.h"
 #include "app/platform/system_activity.h"
 #include "app/platform/system_wake.h"

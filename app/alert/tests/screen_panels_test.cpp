@@ -1,5 +1,5 @@
 #include "app/alert/input_guard.h"
-#include "app/alert/overlay.h"
+#include "app/overlay/overlay.h"
 #include "app/alert/screen_panels.h"
 
 #include "app/testing/bounded_wait.h"

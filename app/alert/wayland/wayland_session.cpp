@@ -1,6 +1,6 @@
 #include "app/alert/wayland/wayland_session.h"
 
-#include "app/alert/alert_log.h"
+#include "app/overlay/alert_log.h"
 #include "wlr-layer-shell-unstable-v1-client-protocol.h"
 
 #include <QAbstractEventDispatcher>

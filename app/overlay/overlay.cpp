@@ -1,6 +1,6 @@
-#include "app/alert/overlay.h"
+#include "app/overlay/overlay.h"
 
-#include "app/alert/alert_log.h"
+#include "app/overlay/alert_log.h"
 
 #include <utility>
 

@@ -1,3 +1,3 @@
-#include "app/alert/alert_log.h"
+#include "app/overlay/alert_log.h"
 
 Q_LOGGING_CATEGORY(lcAlert, "hourward.alert")

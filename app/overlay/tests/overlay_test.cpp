@@ -1,4 +1,4 @@
-#include "app/alert/overlay.h"
+#include "app/overlay/overlay.h"
 
 #include "app/testing/bounded_wait.h"
 

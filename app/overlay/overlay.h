@@ -1,7 +1,7 @@
 #pragma once
 
-#include "app/alert/alert_panels.h"
-#include "app/alert/alert_sound.h"
+#include "app/overlay/alert_panels.h"
+#include "app/overlay/alert_sound.h"
 #include "core/meeting.h"
 
 #include <QObject>
