@@ -92,12 +92,6 @@ hourward_add_gtest(NAME screen_panels_test
 unset(CMAKE_CROSSCOMPILING_EMULATOR)
 
 if(HOURWARD_BUILD_TESTS)
-  # Writes the takeover at the preview sizes, for looking at the design.
-  add_executable(render_takeover ${CMAKE_CURRENT_LIST_DIR}/tools/render_takeover.cpp)
-  target_link_libraries(render_takeover PRIVATE hourward_alert QCoro6::Core)
-endif()
-
-if(HOURWARD_BUILD_TESTS)
   # A native Wayland window that records the keys it receives, standing for the application the
   # user was typing into.
   add_executable(key_recorder ${CMAKE_CURRENT_LIST_DIR}/tests/wayland/key_recorder.c

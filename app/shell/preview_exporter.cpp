@@ -12,11 +12,15 @@
 #include <QQmlEngine>
 #include <QTemporaryDir>
 
+#include <algorithm>
 #include <cstdio>
 
 namespace PreviewExporter {
 
 namespace {
+
+// Which meeting a takeover picture shows: none for the other screens.
+enum class Takeover { none, upcoming, started };
 
 struct Picture {
     QString file;
@@ -24,6 +28,9 @@ struct Picture {
     QByteArray view;
     QSize size;
     bool dark;
+    Takeover takeover = Takeover::none;
+    // Drawn over a model that has read nothing yet, as on the very first start.
+    bool firstStart = false;
 };
 
 const QByteArray kAgenda = "import Hourward.Dashboard\nAgendaView {}\n";
@@ -58,8 +65,31 @@ QList<Picture> pictures() {
                  "import Hourward.Dashboard\nAddMeetingSheet {}\n",
                  {550, 520},
                  true});
-    list.append({QStringLiteral("takeover.png"), {}, {1440, 900}, true});
-    list.append({QStringLiteral("takeover-compact.png"), {}, {1024, 600}, true});
+    list.append({QStringLiteral("takeover.png"), {}, {1440, 900}, true, Takeover::upcoming});
+    list.append(
+        {QStringLiteral("takeover-compact.png"), {}, {1024, 600}, true, Takeover::upcoming});
+    return list;
+}
+
+const QByteArray kDashboard = "import Hourward.Dashboard\nDashboard {}\n";
+
+// What a change to a view is looked at in besides: the whole window at its narrowest in both
+// appearances, the window of a first start, and the takeover of a meeting already under way and
+// on a portrait display, where its buttons stack.
+QList<Picture> reviewPictures() {
+    QList<Picture> list = pictures();
+    list.append({QStringLiteral("dashboard-light.png"), kDashboard, {1100, 780}, false});
+    for (const bool dark : {false, true}) {
+        list.append({QStringLiteral("dashboard-narrow-%1.png")
+                         .arg(dark ? QStringLiteral("dark") : QStringLiteral("light")),
+                     kDashboard,
+                     {820, 540},
+                     dark});
+    }
+    list.append({QStringLiteral("takeover-started.png"), {}, {1440, 900}, true, Takeover::started});
+    list.append(
+        {QStringLiteral("takeover-portrait.png"), {}, {720, 1280}, true, Takeover::upcoming});
+    list.append({QStringLiteral("first-start.png"), kDashboard, {1100, 780}, true, {}, true});
     return list;
 }
 
@@ -81,7 +111,7 @@ Meeting weeklyPlanning(double now) {
 // from QML meanwhile find this model and these settings.
 class PreviewWorld {
 public:
-    PreviewWorld() {
+    explicit PreviewWorld(bool firstStart) {
         AppServices services;
         services.clock = std::make_unique<SystemClock>();
         services.settings = std::make_unique<Settings>(settingsFile());
@@ -90,17 +120,28 @@ public:
         services.sound = std::make_unique<CanberraSound>();
         services.ledgerPath = m_state.filePath(QStringLiteral("acknowledgments.json"));
         m_model = std::make_unique<AppModel>(std::move(services), true);
-        m_model->showSyntheticState({{QStringLiteral("preview-work"), QStringLiteral("Work"),
-                                      QStringLiteral("Work account")}},
-                                    weeklyPlanning(m_clock.now()));
+        if (!firstStart)
+            m_model->showSyntheticState({{QStringLiteral("preview-work"), QStringLiteral("Work"),
+                                          QStringLiteral("Work account")}},
+                                        weeklyPlanning(m_clock.now()));
         AppModel::setInstance(m_model.get());
     }
     ~PreviewWorld() { AppModel::setInstance(nullptr); }
     PreviewWorld(const PreviewWorld&) = delete;
     PreviewWorld& operator=(const PreviewWorld&) = delete;
 
-    [[nodiscard]] const AppModel& model() const { return *m_model; }
-    [[nodiscard]] TakeoverEnvironment& takeover() { return m_takeover; }
+    // The takeover's properties for a picture: the first meeting that would alert (the synthetic
+    // state always has one), or a meeting without a link that began a little over two minutes ago.
+    [[nodiscard]] QVariantMap takeover(Takeover which) {
+        if (which == Takeover::upcoming)
+            return TakeoverView::properties(m_model->meetings().constFirst(), m_takeover);
+        const double now = m_clock.now();
+        return TakeoverView::properties(Meeting{QStringLiteral("preview-started"),
+                                                QStringLiteral("Weekly planning"), now - 135,
+                                                now + 1665, QStringLiteral("Work"), std::nullopt,
+                                                QStringLiteral("mac"), false, false},
+                                        m_takeover);
+    }
 
 private:
     [[nodiscard]] QString settingsFile() const {
@@ -115,6 +156,26 @@ private:
 };
 
 const char* const kUrlBase = "qrc:/preview/";
+
+// Writes one picture; what went wrong, if anything.
+QCoro::Task<std::optional<PreviewError>> draw(QQmlEngine& engine, PreviewWorld& world,
+                                              const Picture& picture, QString file) {
+    QQmlComponent component(&engine);
+    QVariantMap properties;
+    if (picture.takeover != Takeover::none) {
+        component.loadUrl(TakeoverView::source());
+        properties = world.takeover(picture.takeover);
+    } else {
+        component.setData(picture.view, QUrl(kUrlBase + picture.file));
+    }
+    // Named rather than temporary: GCC 12 mishandles temporaries inside a co_await expression.
+    QCoro::Task<Result<Done, RenderError>> rendering =
+        OffscreenRender::render(component, std::move(properties), picture.size, picture.dark, file);
+    const Result<Done, RenderError> written = co_await rendering;
+    if (written)
+        co_return std::nullopt;
+    co_return PreviewError{file, written.error(), component.errorString().trimmed()};
+}
 
 } // namespace
 
@@ -145,33 +206,28 @@ std::unique_ptr<QCoreApplication> makeApplication(int& argc, char** argv) {
     return std::make_unique<QGuiApplication>(argc, argv);
 }
 
-QCoro::Task<Result<Done, PreviewError>> exportTo(QString folder) {
+QCoro::Task<Result<Done, PreviewError>> exportTo(QString folder, PreviewSet set) {
     const QDir out(QDir::current().absoluteFilePath(folder));
     if (!QDir().mkpath(out.path()))
         co_return PreviewError{out.path(), FolderError::notCreated, {}};
 
-    PreviewWorld world;
-    // The takeover shows the first meeting that would alert; the preview model always has one.
-    const QVariantMap takeover =
-        TakeoverView::properties(world.model().meetings().constFirst(), world.takeover());
-    QQmlEngine engine;
-    const QList<Picture> all = pictures();
-    for (const Picture& picture : all) {
-        const QString file = out.filePath(picture.file);
-        QQmlComponent component(&engine);
-        QVariantMap properties;
-        if (picture.view.isEmpty()) {
-            component.loadUrl(TakeoverView::source());
-            properties = takeover;
-        } else {
-            component.setData(picture.view, QUrl(kUrlBase + picture.file));
+    const QList<Picture> all = set == PreviewSet::review ? reviewPictures() : pictures();
+    // The first-start pictures come last, from a world of their own with an engine of its own,
+    // since an engine keeps the model it first found.
+    for (const bool firstStart : {false, true}) {
+        if (std::none_of(all.begin(), all.end(),
+                         [&](const Picture& picture) { return picture.firstStart == firstStart; }))
+            continue;
+        PreviewWorld world(firstStart);
+        QQmlEngine engine;
+        for (const Picture& picture : all) {
+            if (picture.firstStart != firstStart)
+                continue;
+            QCoro::Task<std::optional<PreviewError>> drawing =
+                draw(engine, world, picture, out.filePath(picture.file));
+            if (std::optional<PreviewError> failed = co_await drawing)
+                co_return std::move(*failed);
         }
-        // Named rather than temporary: GCC 12 mishandles temporaries inside a co_await expression.
-        QCoro::Task<Result<Done, RenderError>> rendering = OffscreenRender::render(
-            component, std::move(properties), picture.size, picture.dark, file);
-        const Result<Done, RenderError> written = co_await rendering;
-        if (!written)
-            co_return PreviewError{file, written.error(), component.errorString().trimmed()};
     }
     co_return Done{};
 }

@@ -38,10 +38,16 @@ struct PreviewError {
 // display is needed at all. The device pixel ratio follows QT_SCALE_FACTOR.
 [[nodiscard]] std::unique_ptr<QCoreApplication> makeApplication(int& argc, char** argv);
 
-// Creates `folder` and its missing parents, then writes the eleven pictures into it in a fixed
+// The pictures of an export: the eleven of the README and the software centre's listing, or those
+// and the ones a change to a view is reviewed in besides (the narrowest window in both
+// appearances, the first start, the takeover of a meeting under way and on a portrait display).
+enum class PreviewSet { listing, review };
+
+// Creates `folder` and its missing parents, then writes the set's pictures into it in a fixed
 // order, each replacing any file of its name. The first failure ends the export; the pictures
 // already written stay. Needs the application of makeApplication.
-[[nodiscard]] QCoro::Task<Result<Done, PreviewError>> exportTo(QString folder);
+[[nodiscard]] QCoro::Task<Result<Done, PreviewError>>
+exportTo(QString folder, PreviewSet set = PreviewSet::listing);
 
 // exportTo for the command line: a failure is described on standard error and its kind given
 // back for the printed line; nothing on success.

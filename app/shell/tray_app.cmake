@@ -50,6 +50,17 @@ target_sources(hourward_shell PRIVATE ${CMAKE_CURRENT_LIST_DIR}/hourward_cli_hel
   ${CMAKE_CURRENT_LIST_DIR}/start_flags.h)
 target_compile_definitions(hourward_shell PRIVATE HOURWARD_VERSION="${PROJECT_VERSION}")
 
+if(HOURWARD_BUILD_TESTS)
+  # Every screen for looking at a change to a view: the exporter's listing and review pictures.
+  add_executable(render_review ${CMAKE_CURRENT_LIST_DIR}/tools/render_review.cpp)
+  target_link_libraries(render_review PRIVATE hourward_app hourward_ui)
+  set_target_properties(render_review PROPERTIES RUNTIME_OUTPUT_DIRECTORY ${CMAKE_BINARY_DIR}/bin)
+  if(TARGET shell_test)
+    target_compile_definitions(shell_test PRIVATE HOURWARD_RENDER_REVIEW="$<TARGET_FILE:render_review>")
+    add_dependencies(shell_test render_review)
+  endif()
+endif()
+
 # The running program as a user's desktop has it: a private session bus (no keyring on it) with a
 # tray host stand-in, under a real X server with two screens. One CTest test per bus, since every case
 # needs the bus and the server set up around the whole run.

@@ -74,10 +74,3 @@ endif()
 hourward_add_benchmark(NAME dashboard_bench
   SOURCES ${CMAKE_CURRENT_LIST_DIR}/dashboard/bench/agenda_bench.cpp
   LIBRARIES hourward_dashboard hourward_bench_main_core)
-
-if(HOURWARD_BUILD_TESTS)
-  # Writes the dashboard and the sheet in both appearances and two sizes, for looking at them.
-  add_executable(render_dashboard ${CMAKE_CURRENT_LIST_DIR}/dashboard/tools/render_dashboard.cpp)
-  target_link_libraries(render_dashboard PRIVATE hourward_dashboard hourward_model_fakes
-    QCoro6::Core)
-endif()

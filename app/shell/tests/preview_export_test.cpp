@@ -8,6 +8,8 @@
 #include <QFile>
 #include <QImage>
 #include <QImageReader>
+#include <QProcess>
+#include <QTemporaryDir>
 
 #include <gtest/gtest.h>
 
@@ -137,6 +139,42 @@ TEST(PreviewExport, TheDocsPicturesAreCurrent) {
         EXPECT_EQ(pixelSize(committed.filePath(picture.file)), rendered)
             << picture.file << " in docs/images differs from the exporter's";
     }
+}
+
+// What the review set writes besides the listing's pictures.
+const Expected kReviewPictures[] = {
+    {"dashboard-light.png", {1100, 780}},      {"dashboard-narrow-light.png", {820, 540}},
+    {"dashboard-narrow-dark.png", {820, 540}}, {"takeover-started.png", {1440, 900}},
+    {"takeover-portrait.png", {720, 1280}},    {"first-start.png", {1100, 780}}};
+
+TEST(PreviewExport, TheReviewSetAddsTheScreensAChangeIsLookedAtIn) {
+    QTemporaryDir out;
+    QProcess tool;
+    QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+    environment.remove(QStringLiteral("DISPLAY"));
+    environment.remove(QStringLiteral("WAYLAND_DISPLAY"));
+    tool.setProcessEnvironment(environment);
+    tool.start(QStringLiteral(HOURWARD_RENDER_REVIEW), {out.path()});
+    ASSERT_TRUE(tool.waitForFinished(180'000));
+    ASSERT_EQ(tool.exitCode(), 0) << tool.readAllStandardError().toStdString();
+
+    QStringList expected = pictureNames();
+    for (const Expected& picture : kReviewPictures)
+        expected.append(QString::fromLatin1(picture.file));
+    expected.sort();
+    const QDir folder(out.path());
+    EXPECT_EQ(folder.entryList(QDir::Files, QDir::Name), expected);
+    for (const Expected& picture : kReviewPictures)
+        EXPECT_EQ(pixelSize(folder.filePath(picture.file)), picture.size) << picture.file;
+
+    // Each added picture shows something the listing does not: a meeting under way is not the
+    // one about to start, and a first start is not the window with its calendars read.
+    const auto differ = [&](const char* one, const char* other) {
+        return QImage(folder.filePath(one)) != QImage(folder.filePath(other));
+    };
+    EXPECT_TRUE(differ("takeover-started.png", "takeover.png"));
+    EXPECT_TRUE(differ("first-start.png", "dashboard.png"));
+    EXPECT_TRUE(differ("dashboard-light.png", "dashboard.png"));
 }
 
 } // namespace
