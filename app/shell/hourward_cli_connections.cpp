@@ -46,10 +46,16 @@ QCoro::Task<int> verifyConnections(bool syncNow, QTextStream& output) {
     printLine(output, CliTexts::fantasticalRead(snapshot.events.size(), snapshot.skipped));
 
     if (syncNow) {
-        const QList<Meeting> schedule = ScheduleUpload::selected(
-            snapshot.events,
-            ScheduleUpload::manualMeetings(Secrets::get(QStringLiteral("manual-meetings"))),
-            ScheduleUpload::overrides(settings.meetingChoices()));
+        // A list the keyring could not give is not an empty one: uploading without it would take
+        // the meetings added by hand off the server's schedule, and their phone alerts with them.
+        const SecretAnswer manual = co_await secrets->read(QStringLiteral("manual-meetings"));
+        if (!manual.readable()) {
+            printLine(output, CliTexts::connectionFailed);
+            co_return 6;
+        }
+        const QList<Meeting> schedule =
+            ScheduleUpload::selected(snapshot.events, ScheduleUpload::manualMeetings(manual.text),
+                                     ScheduleUpload::overrides(settings.meetingChoices()));
         const auto uploaded =
             co_await server->serverPost(QStringLiteral("snapshot"), ScheduleUpload::body(schedule));
         if (!uploaded.ok()) {

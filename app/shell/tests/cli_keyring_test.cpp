@@ -18,6 +18,7 @@
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QJsonObject>
+#include <QProcess>
 
 #include <gtest/gtest.h>
 
@@ -447,6 +448,24 @@ INSTANTIATE_TEST_SUITE_P(
                        check.m_server.respondWith(TestResponse::json(QByteArray("{}"), 403));
                    },
                    {"/snapshot"},
+                   {}},
+        FailureRow{"ManualMeetingsUnreadable",
+                   {"--sync-now"},
+                   [](ConnectionCheck&, ShellSandbox&) {
+                       // Stored by another program as bytes that are not text.
+                       QProcess store;
+                       store.start(QStringLiteral("secret-tool"),
+                                   {"store", "--label=Hourward", "service", "dev.hourward.Hourward",
+                                    "account", "manual-meetings"});
+                       ASSERT_TRUE(store.waitForStarted());
+                       store.write("\xff\xfe[");
+                       store.closeWriteChannel();
+                       ASSERT_TRUE(store.waitForFinished());
+                       ASSERT_EQ(store.exitCode(), 0);
+                       ASSERT_EQ(Secrets::read(QStringLiteral("manual-meetings")),
+                                 SecretAnswer::unknown());
+                   },
+                   {},
                    {}},
         FailureRow{
             "StateFailsAfterUpload",
