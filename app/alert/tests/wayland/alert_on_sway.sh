@@ -1,9 +1,10 @@
 #!/usr/bin/env bash
 # The real program on a wlroots desktop (run inside scripts/with-sway): a native Wayland window
 # holds the keyboard, XWayland refuses connections, and a video meeting's alert falls due. The
-# alert must cover both outputs, keep every key from the window behind, give a panel to an output
-# added while it is up and lose one whose output goes without closing, and end on a Return typed
-# through the virtual keyboard, which the ledger records. Then, with no display at all, the
+# alert must ignore a Return typed as it takes the keyboard, cover both outputs, keep every key
+# from the window behind, give a panel to an output added while it is up and lose one whose
+# output goes without closing, and end on a Return typed through the virtual keyboard, which the
+# ledger records. Then, with no display at all, the
 # program keeps running and says so once.
 # Arguments: the hourward program, the key_recorder program.
 set -euo pipefail
@@ -38,9 +39,30 @@ DISPLAY=:987 "$hourward" --background >"$work/hourward.log" 2>&1 &
 hourward_pid=$!
 pids+=("$hourward_pid")
 
-wait_for 40 covered HEADLESS-1 || fail "the alert did not cover HEADLESS-1"
-wait_for 5 covered HEADLESS-2 || fail "the alert did not cover HEADLESS-2"
+# A user typing into the window behind presses Return just as the alert takes the keyboard: the
+# alert's first moments ignore it. The Return counts only when it was typed well inside them.
+for _ in $(seq 2000); do
+  grep -q '^leave' "$work/keys" && break
+  sleep 0.02
+done
 grep -q '^leave' "$work/keys" || fail "the window behind kept the keyboard"
+taken=$(date +%s%N)
+wtype -k Return
+typed_ms=$((($(date +%s%N) - taken) / 1000000))
+keys_before=$(keys_typed)
+
+early_return_closed="a Return typed ${typed_ms} ms after the alert took the keyboard closed it"
+if ! wait_for 10 covered HEADLESS-1; then
+  [ "$typed_ms" -lt 500 ] && acknowledged && fail "$early_return_closed"
+  fail "the alert did not cover HEADLESS-1"
+fi
+wait_for 5 covered HEADLESS-2 || fail "the alert did not cover HEADLESS-2"
+if [ "$typed_ms" -lt 500 ]; then
+  sleep 1
+  covered HEADLESS-1 && ! acknowledged || fail "$early_return_closed"
+else
+  echo "the early Return took ${typed_ms} ms to type; its check is left out this run"
+fi
 grep -q 'refused the connection; Hourward runs natively on Wayland' "$work/hourward.log" ||
   fail "no warning about the refusing X display"
 
@@ -56,7 +78,7 @@ covered HEADLESS-1 || fail "the alert closed when an output went"
 # The guard has long passed: Return acknowledges.
 wtype -k Return
 wait_for 10 uncovered HEADLESS-1 || fail "Return did not close the alert"
-[ "$(keys_typed)" = 0 ] || fail "keys reached the window behind the alert"
+[ "$(keys_typed)" = "$keys_before" ] || fail "keys reached the window behind the alert"
 
 wait_for 5 acknowledged || fail "the ledger has no acknowledgment of the meeting"
 kill -TERM "$hourward_pid"
