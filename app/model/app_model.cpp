@@ -290,8 +290,14 @@ void AppModel::save() {
         return;
     if (m_records.size() > AcknowledgmentLedger::pruneAbove)
         setRecords(AcknowledgmentLedger::pruned(m_records, now()));
-    if (!AppFolder::writeAtomically(m_services.ledgerPath, AcknowledgmentLedger::encode(m_records)))
+    QByteArray ledger = AcknowledgmentLedger::encode(m_records);
+    if (ledger == m_ledgerWritten)
+        return;
+    if (!AppFolder::writeAtomically(m_services.ledgerPath, ledger)) {
         setNotice(ModelTexts::saveFailed);
+        return;
+    }
+    m_ledgerWritten = std::move(ledger);
 }
 
 // ---- Pause ----

@@ -348,6 +348,8 @@ private:
     QString m_notice;
     std::optional<double> m_pausedUntil;
     Records m_records;
+    // The ledger as this model last wrote it: records that did not change are not written again.
+    QByteArray m_ledgerWritten;
 
     int m_scheduleRevision = 0;
     Overlay m_overlay;

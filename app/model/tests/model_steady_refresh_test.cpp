@@ -1,8 +1,9 @@
 // A refresh runs every 30 seconds whether or not a calendar changed: one that finds what the last
-// one found announces no list, and one that finds any difference does.
+// one found announces no list and writes no ledger, and one that finds any difference does.
 
 #include "model_harness.h"
 
+#include <QFile>
 #include <QSignalSpy>
 
 #include <functional>
@@ -15,6 +16,11 @@ Meeting fromCalendarStore(const QString& uid, double start, const QString& title
     Meeting meeting = videoMeeting(uid, start, title);
     meeting.source = QStringLiteral("mac");
     return meeting;
+}
+
+QByteArray contentsOf(const QString& path) {
+    QFile file(path);
+    return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
 }
 
 TEST_F(ModelSteadyRefresh, OnlyADifferentReadAnnouncesTheLists) {
@@ -61,6 +67,26 @@ TEST_F(ModelSteadyRefresh, OnlyADifferentReadAnnouncesTheLists) {
         for (qsizetype i = 0; i < next.size(); ++i)
             EXPECT_TRUE(model().calendarEvents()[i].identical(next[i])) << i;
     }
+}
+
+TEST_F(ModelSteadyRefresh, TheLedgerIsWrittenOnlyWhenARecordChanged) {
+    const Meeting meeting = videoMeeting(QStringLiteral("m"), T0 + 600);
+    m_fantastical->snapshot = snapshotOf({meeting});
+    FakeUserServer& server = userServer();
+    start();
+    // A mark the model never writes: it stays for as long as the file is not written again.
+    const QByteArray marked = contentsOf(ledgerPath()) + "\n";
+    writeLedger(marked);
+
+    m_clock->advance(30);
+    ASSERT_TRUE(finish(model().refresh()));
+    EXPECT_EQ(contentsOf(ledgerPath()), marked);
+
+    server.acknowledged = {meeting.id};
+    m_clock->advance(30);
+    ASSERT_TRUE(finish(model().refresh()));
+    EXPECT_TRUE(model().records().value(meeting.id).acknowledged);
+    EXPECT_EQ(contentsOf(ledgerPath()), AcknowledgmentLedger::encode(model().records()));
 }
 
 } // namespace
