@@ -7,6 +7,7 @@
 #include "core/alert_record.h"
 #include "core/calendar_option.h"
 #include "core/meeting.h"
+#include "core/meeting_selection.h"
 
 #include <QCoroTask>
 #include <QDeadlineTimer>
@@ -362,6 +363,11 @@ private:
     int m_serverFailures = 0;
     QList<Meeting> m_serverMeetings;
     QList<Meeting> m_localMeetings;
+    // One per place the refresh merges meetings, each handed the same meetings every time while
+    // the calendars stay as they are.
+    MeetingSelection::Deduplication m_storeDeduplication;
+    MeetingSelection::Deduplication m_candidatesDeduplication;
+    MeetingSelection::Deduplication m_withServerDeduplication;
     PhoneEscalation m_phone{*this, m_services.network.get()};
     // `serverConfigured` as views last heard it.
     bool m_serverConfiguredHeard = false;
