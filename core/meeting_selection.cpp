@@ -181,12 +181,11 @@ QList<Meeting> deduplicated(QList<Meeting> meetings) {
 }
 
 QList<Meeting> Deduplication::operator()(QList<Meeting> meetings) {
-    if (m_answered && Meeting::identical(meetings, m_meetings)) {
+    if (Meeting::identical(meetings, m_meetings)) {
         return m_answer;
     }
     m_answer = deduplicated(meetings);
     m_meetings = std::move(meetings);
-    m_answered = true;
     return m_answer;
 }
 

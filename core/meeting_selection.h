@@ -49,9 +49,9 @@ public:
     [[nodiscard]] QList<Meeting> operator()(QList<Meeting> meetings);
 
 private:
+    // The answer is always `deduplicated(m_meetings)`, none for none to begin with.
     QList<Meeting> m_meetings;
     QList<Meeting> m_answer;
-    bool m_answered = false;
 };
 
 } // namespace MeetingSelection
