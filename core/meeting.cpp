@@ -7,6 +7,8 @@
 
 #include <QCryptographicHash>
 
+#include <algorithm>
+#include <bit>
 #include <cmath>
 #include <string_view>
 
@@ -115,6 +117,24 @@ bool Meeting::operator==(const Meeting& other) const {
            CanonicalText::equal(title, other.title) &&
            CanonicalText::equal(calendar, other.calendar) &&
            CanonicalText::equal(source, other.source) && sameOptionalText(joinURL, other.joinURL);
+}
+
+bool Meeting::identical(const Meeting& other) const {
+    const auto bits = [](double time) {
+        return std::bit_cast<quint64>(time);
+    };
+    return bits(start) == bits(other.start) && bits(end) == bits(other.end) &&
+           cancelled == other.cancelled && allDay == other.allDay && id == other.id &&
+           title == other.title && calendar == other.calendar && source == other.source &&
+           joinURL == other.joinURL;
+}
+
+bool Meeting::identical(const QList<Meeting>& a, const QList<Meeting>& b) {
+    if (a.size() == b.size() && a.constData() == b.constData()) {
+        return true; // one shared list
+    }
+    return std::equal(a.cbegin(), a.cend(), b.cbegin(), b.cend(),
+                      [](const Meeting& x, const Meeting& y) { return x.identical(y); });
 }
 
 QJsonObject Meeting::toJson() const {

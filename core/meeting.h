@@ -26,6 +26,10 @@ struct Meeting {
     // Text fields compare by Unicode canonical equivalence, so a title typed in decomposed form
     // equals the same title precomposed; times compare as floating-point numbers.
     [[nodiscard]] bool operator==(const Meeting& other) const;
+    // Every field the same, texts code unit for code unit and times bit for bit: what `==` counts
+    // as equal may still be written differently, and would show and be sent differently.
+    [[nodiscard]] bool identical(const Meeting& other) const;
+    [[nodiscard]] static bool identical(const QList<Meeting>& a, const QList<Meeting>& b);
 
     // The "joinURL" key is left out when the link is absent.
     [[nodiscard]] QJsonObject toJson() const;

@@ -96,6 +96,13 @@ bool isScheduled(const Meeting& meeting, const QHash<QString, bool>& overrides,
 
 QList<Meeting> candidates(const QList<Meeting>& local, const QList<Meeting>& saved,
                           const QList<Meeting>& manual, bool fantasticalFresh, double now) {
+    Deduplication once;
+    return candidates(local, saved, manual, fantasticalFresh, now, once);
+}
+
+QList<Meeting> candidates(const QList<Meeting>& local, const QList<Meeting>& saved,
+                          const QList<Meeting>& manual, bool fantasticalFresh, double now,
+                          Deduplication& deduplicate) {
     QList<Meeting> kept;
     QSet<QString> seenIds;
     kept.reserve(local.size() + manual.size() + saved.size());
@@ -125,7 +132,7 @@ QList<Meeting> candidates(const QList<Meeting>& local, const QList<Meeting>& sav
         }
         take(meeting);
     }
-    return deduplicated(std::move(kept));
+    return deduplicate(std::move(kept));
 }
 
 QList<Meeting> deduplicated(QList<Meeting> meetings) {
@@ -171,6 +178,15 @@ QList<Meeting> deduplicated(QList<Meeting> meetings) {
         kept.append(std::move(meeting));
     }
     return kept;
+}
+
+QList<Meeting> Deduplication::operator()(QList<Meeting> meetings) {
+    if (Meeting::identical(meetings, m_meetings)) {
+        return m_answer;
+    }
+    m_answer = deduplicated(meetings);
+    m_meetings = std::move(meetings);
+    return m_answer;
 }
 
 } // namespace MeetingSelection

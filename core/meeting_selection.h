@@ -28,11 +28,30 @@ namespace MeetingSelection {
                                         const QList<Meeting>& manual, bool fantasticalFresh,
                                         double now);
 
+class Deduplication;
+// The same, deduplicating through `deduplicate`.
+[[nodiscard]] QList<Meeting> candidates(const QList<Meeting>& local, const QList<Meeting>& saved,
+                                        const QList<Meeting>& manual, bool fantasticalFresh,
+                                        double now, Deduplication& deduplicate);
+
 // Sorted by start, then id; a meeting is dropped when an earlier one has the same trimmed,
 // lower-cased title, the same whole-second start and end, and the same link text. A meeting whose
 // start or end has no whole-second value (not finite, or outside the signed 64-bit range) has no
 // duplicate key: it is always kept and never makes another one a duplicate. Starts that are NaN
 // sort last.
 [[nodiscard]] QList<Meeting> deduplicated(QList<Meeting> meetings);
+
+// `deduplicated` for a caller that hands it the same meetings again and again, as the refresh does
+// every 30 seconds: while they are identical to the last ones (`Meeting::identical`), the last
+// answer is given again. Comparing costs a fraction of computing a key per meeting.
+class Deduplication {
+public:
+    [[nodiscard]] QList<Meeting> operator()(QList<Meeting> meetings);
+
+private:
+    // The answer is always `deduplicated(m_meetings)`, none for none to begin with.
+    QList<Meeting> m_meetings;
+    QList<Meeting> m_answer;
+};
 
 } // namespace MeetingSelection

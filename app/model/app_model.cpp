@@ -186,14 +186,20 @@ void AppModel::setPausedUntil(std::optional<double> until) {
     updateProperty(this, m_pausedUntil, until, &AppModel::pausedUntilChanged);
 }
 
-// Lists are replaced whole and always announced: comparing them would cost more than the redraw.
+// Lists are announced only when they differ: a refresh of calendars that did not change finds
+// the same meetings every 30 seconds, and each announcement has the tray, the views' lists and
+// the schedule work again. Comparing costs less than any of them.
 void AppModel::setMeetings(QList<Meeting> meetings) {
+    if (Meeting::identical(meetings, m_meetings))
+        return;
     m_meetings = std::move(meetings);
     Q_EMIT meetingsChanged();
     scheduleInputsChanged();
 }
 
 void AppModel::setCalendarEvents(QList<Meeting> events) {
+    if (Meeting::identical(events, m_calendarEvents))
+        return;
     m_calendarEvents = std::move(events);
     Q_EMIT calendarEventsChanged();
 }
@@ -284,8 +290,14 @@ void AppModel::save() {
         return;
     if (m_records.size() > AcknowledgmentLedger::pruneAbove)
         setRecords(AcknowledgmentLedger::pruned(m_records, now()));
-    if (!AppFolder::writeAtomically(m_services.ledgerPath, AcknowledgmentLedger::encode(m_records)))
+    QByteArray ledger = AcknowledgmentLedger::encode(m_records);
+    if (ledger == m_ledgerWritten)
+        return;
+    if (!AppFolder::writeAtomically(m_services.ledgerPath, ledger)) {
         setNotice(ModelTexts::saveFailed);
+        return;
+    }
+    m_ledgerWritten = std::move(ledger);
 }
 
 // ---- Pause ----

@@ -7,6 +7,7 @@
 #include "core/alert_record.h"
 #include "core/calendar_option.h"
 #include "core/meeting.h"
+#include "core/meeting_selection.h"
 
 #include <QCoroTask>
 #include <QDeadlineTimer>
@@ -348,6 +349,8 @@ private:
     QString m_notice;
     std::optional<double> m_pausedUntil;
     Records m_records;
+    // The ledger as this model last wrote it: records that did not change are not written again.
+    QByteArray m_ledgerWritten;
 
     int m_scheduleRevision = 0;
     Overlay m_overlay;
@@ -360,6 +363,11 @@ private:
     int m_serverFailures = 0;
     QList<Meeting> m_serverMeetings;
     QList<Meeting> m_localMeetings;
+    // One per place the refresh merges meetings, each handed the same meetings every time while
+    // the calendars stay as they are.
+    MeetingSelection::Deduplication m_storeDeduplication;
+    MeetingSelection::Deduplication m_candidatesDeduplication;
+    MeetingSelection::Deduplication m_withServerDeduplication;
     PhoneEscalation m_phone{*this, m_services.network.get()};
     // `serverConfigured` as views last heard it.
     bool m_serverConfiguredHeard = false;

@@ -67,7 +67,10 @@ void AppModel::showFirstDue(double current) {
     if (m_overlay.eventID() || (m_pausedUntil && *m_pausedUntil > current))
         return;
     const AlertRecord noRecord;
-    for (const Meeting& meeting : scheduledMeetings()) {
+    // Held as a const copy: iterating the temporary would detach it from the cached list and
+    // copy every meeting at every pass.
+    const QList<Meeting> scheduled = scheduledMeetings();
+    for (const Meeting& meeting : scheduled) {
         // A record only ever holds an alert back: a meeting not due even without one (most of
         // them, far ahead) is passed over without looking its record up.
         if (!AlertPolicy::shouldShow(meeting, current, kScreenLead, noRecord))
@@ -83,7 +86,8 @@ void AppModel::lookAgainAtNextDue(double current) {
     const double nextPass =
         current + std::chrono::duration<double>(m_timer.intervalAsDuration()).count();
     std::optional<double> next;
-    for (const Meeting& meeting : scheduledMeetings()) {
+    const QList<Meeting> scheduled = scheduledMeetings();
+    for (const Meeting& meeting : scheduled) {
         // Only meetings within a lead of the next pass can fall due before it; of those, a
         // snoozed one falls due when its snooze ends.
         if (meeting.start - kScreenLead >= nextPass)

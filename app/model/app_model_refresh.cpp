@@ -110,7 +110,7 @@ QCoro::Task<> AppModel::runRefresh() {
             // The last Fantastical meetings keep the schedule alive beside the calendar store.
             updateProperty(this, m_freshCalendarEventCount, int(calendarStoreEvents.size()),
                            &AppModel::freshCalendarEventCountChanged);
-            local = MeetingSelection::deduplicated(calendarStoreEvents + m_localMeetings);
+            local = m_storeDeduplication(calendarStoreEvents + m_localMeetings);
             setLastSuccessfulRead(now());
             updateProperty(this, m_fantasticalStatus,
                            FantasticalAccess::isSetUp(*m_services.settings)
@@ -127,7 +127,8 @@ QCoro::Task<> AppModel::runRefresh() {
     }
 
     setCalendarEvents(MeetingSelection::candidates(local, m_serverMeetings, m_manualMeetings,
-                                                   m_fantasticalConnected, now()));
+                                                   m_fantasticalConnected, now(),
+                                                   m_candidatesDeduplication));
     QList<Meeting> chosen = selected();
     updateProperty(this, m_scheduleSynced, false, &AppModel::scheduleSyncedChanged);
 
@@ -154,7 +155,8 @@ QCoro::Task<> AppModel::runRefresh() {
     const ServerState& state = fetched.value();
 
     setCalendarEvents(MeetingSelection::candidates(m_calendarEvents, state.events, {},
-                                                   m_fantasticalConnected, now()));
+                                                   m_fantasticalConnected, now(),
+                                                   m_withServerDeduplication));
     chosen = selected();
 
     if (m_services.settings->uploadMacSnapshot()) {

@@ -268,5 +268,9 @@ CalendarFileCache::Calendar CalendarFileCache::reread(const CalendarCollection& 
     }
     for (Meeting& meeting : answer.meetings)
         meeting.calendar = calendar.name;
+    // Kept in start order (equal starts in file order), so that the answer of a store of one
+    // calendar is sorted already at every refresh that reads nothing.
+    std::stable_sort(answer.meetings.begin(), answer.meetings.end(),
+                     [](const Meeting& a, const Meeting& b) { return a.start < b.start; });
     return answer;
 }

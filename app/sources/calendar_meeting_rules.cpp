@@ -54,8 +54,13 @@ QList<Meeting> uniqueByStart(QList<Meeting> meetings) {
         produced.insert(meeting.id);
         unique.append(std::move(meeting));
     }
-    std::stable_sort(unique.begin(), unique.end(),
-                     [](const Meeting& a, const Meeting& b) { return a.start < b.start; });
+    const auto earlier = [](const Meeting& a, const Meeting& b) {
+        return a.start < b.start;
+    };
+    // Most lists come sorted already (a calendar's cached answer, the merge of one store's): the
+    // check costs a comparison per meeting, the sort moves every one of them.
+    if (!std::is_sorted(unique.cbegin(), unique.cend(), earlier))
+        std::stable_sort(unique.begin(), unique.end(), earlier);
     return unique;
 }
 

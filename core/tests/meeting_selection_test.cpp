@@ -234,6 +234,39 @@ TEST(MeetingSelection, DeduplicatedSortsByStartThenId) {
               (QStringList{"d", "b", "\uFF21", "\U0001F600", "a", "c"}));
 }
 
+// Each read after the first follows the one before it, as refreshes do.
+TEST(MeetingSelection, ADeduplicationAnswersAsDeduplicatedForEveryRead) {
+    const Meeting one = withTitle(sampleMeeting("b", now + 600, now + 1200), "Caf\u00e9");
+    const Meeting twin = withTitle(sampleMeeting("a", now + 600, now + 1200), "caf\u00e9");
+    const Meeting other = withTitle(sampleMeeting("c", now + 900, now + 1200), "Other");
+    struct Read {
+        const char* name;
+        QList<Meeting> meetings;
+    };
+    const Read reads[] = {
+        {"first", {one, other, twin}},
+        {"the same meetings again", {one, other, twin}},
+        // Equal by `==`: a remembered answer would still hold the old form.
+        {"a title in decomposed form", {withTitle(one, "Cafe\u0301"), other, twin}},
+        {"a start a second later",
+         {one, other,
+          [&] {
+              Meeting m = twin;
+              m.start += 1;
+              return m;
+          }()}},
+        {"a meeting gone", {one, other}},
+        {"none", {}},
+        {"the first again", {one, other, twin}},
+    };
+    MeetingSelection::Deduplication deduplicate;
+    for (const Read& read : reads) {
+        SCOPED_TRACE(read.name);
+        EXPECT_TRUE(Meeting::identical(deduplicate(read.meetings),
+                                       MeetingSelection::deduplicated(read.meetings)));
+    }
+}
+
 TEST(MeetingSelection, TimesWithoutWholeSecondsNeverFormAKey) {
     // Such times are refused before truncation: the meetings stay, none is taken for another's
     // duplicate, and a NaN start sorts last instead of breaking the sort.

@@ -165,6 +165,41 @@ TEST(MeetingEquality, ComparesEveryFieldAndTextCanonically) {
     EXPECT_FALSE(nanStart == nanStart);
 }
 
+TEST(MeetingIdentical, TextsByCodeUnitAndTimesByBit) {
+    Meeting base = sampleMeeting(QStringLiteral("id"), 0, 200);
+    base.title = QString::fromUtf8("Caf\u00e9");
+    struct Case {
+        const char* change;
+        std::function<void(Meeting&)> edit;
+        bool identical;
+    };
+    const Case cases[] = {
+        {"none", [](Meeting&) {}, true},
+        {"a copy of the title's text",
+         [](Meeting& m) { m.title = QString(m.title.constData(), m.title.size()); }, true},
+        {"the title decomposed, equal by ==",
+         [](Meeting& m) { m.title = QString::fromUtf8("Cafe\u0301"); }, false},
+        {"the start a millisecond later", [](Meeting& m) { m.start = 0.001; }, false},
+        {"the start negative zero, equal by ==", [](Meeting& m) { m.start = -0.0; }, false},
+        {"an empty link for none", [](Meeting& m) { m.joinURL = QString(); }, false},
+        {"the calendar", [](Meeting& m) { m.calendar = "Home"; }, false},
+        {"the source", [](Meeting& m) { m.source = "mac"; }, false},
+        {"cancelled", [](Meeting& m) { m.cancelled = true; }, false},
+        {"all day", [](Meeting& m) { m.allDay = true; }, false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.change);
+        Meeting edited = base;
+        c.edit(edited);
+        EXPECT_EQ(edited.identical(base), c.identical);
+        EXPECT_EQ(Meeting::identical({base, edited}, {base, base}), c.identical);
+    }
+    Meeting nanStart = base;
+    nanStart.start = nan;
+    EXPECT_TRUE(nanStart.identical(nanStart));
+    EXPECT_FALSE(Meeting::identical({base}, {base, base}));
+}
+
 TEST(MeetingEligibility, AllowsTwoMinutesOfGraceAfterTheStart) {
     const double now = 1700000000;
     struct Case {

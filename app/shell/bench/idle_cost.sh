@@ -3,7 +3,8 @@
 # and session bus, in a private home with a calendar of 1,000 meetings over the next two weeks, it
 # is left alone for a minute with its window closed, a minute with it open, and a minute after
 # the window was closed again (as its close button does). Prints CPU time per minute and resident
-# memory for each.
+# memory for each, and apart from them the CPU time of the helper programs it started and waited
+# for (the Fantastical reader runs at every refresh, set up or not).
 #
 #   app/shell/bench/idle_cost.sh [BUILD_DIR] [SECONDS]
 set -euo pipefail
@@ -38,17 +39,21 @@ done
 
 ticks=$(getconf CLK_TCK)
 cpu_ms() { awk -v t="$ticks" '{ print int(($14 + $15) * 1000 / t) }' "/proc/$app/stat"; }
+children_ms() { awk -v t="$ticks" '{ print int(($16 + $17) * 1000 / t) }' "/proc/$app/stat"; }
 rss_mb() { awk '/VmRSS/ { printf "%.1f", $2 / 1024 }' "/proc/$app/status"; }
 
 measure() {
-  local label=$1 before after
+  local label=$1 before after helpers_before helpers_after
   sleep 10 # let start-up, the first refresh and any drawing settle
   before=$(cpu_ms)
+  helpers_before=$(children_ms)
   sleep "$seconds"
   after=$(cpu_ms)
-  awk -v label="$label" -v ms=$((after - before)) -v s="$seconds" -v rss="$(rss_mb)" 'BEGIN {
-    printf "%-14s %6d ms CPU per minute (%.3f %% of one core), %s MB resident\n",
-      label, ms * 60 / s, ms / (s * 10), rss }'
+  helpers_after=$(children_ms)
+  awk -v label="$label" -v ms=$((after - before)) -v s="$seconds" -v rss="$(rss_mb)" \
+    -v helpers=$((helpers_after - helpers_before)) 'BEGIN {
+    printf "%-14s %6d ms CPU per minute (%.3f %% of one core), %s MB resident; helpers %d ms\n",
+      label, ms * 60 / s, ms / (s * 10), rss, helpers * 60 / s }'
 }
 
 "$build/bin/hourward" --background 2>"$home/errors.log" &
