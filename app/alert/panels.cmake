@@ -23,6 +23,7 @@ qt_add_qml_module(hourward_alert
     fallback_alert_panel.h fallback_alert_panel.cpp
     input_guard.h input_guard.cpp
     meeting_alert_panel.h meeting_alert_panel.cpp
+    memory_release.h memory_release.cpp
     action_relay.h
     display_choice.h display_choice.cpp
     layer_shell_panels.h layer_shell_panels.cpp
@@ -69,6 +70,11 @@ hourward_add_gtest(NAME takeover_text_test
   SOURCES ${CMAKE_CURRENT_LIST_DIR}/tests/takeover_text_test.cpp
   LIBRARIES hourward_alert
   MAIN qt-gui)
+
+hourward_add_gtest(NAME memory_release_test
+  SOURCES ${CMAKE_CURRENT_LIST_DIR}/tests/memory_release_test.cpp
+  LIBRARIES hourward_alert hourward_test_waits
+  MAIN qt-core)
 
 hourward_add_gtest(NAME display_choice_test
   SOURCES ${CMAKE_CURRENT_LIST_DIR}/tests/display_choice_test.cpp

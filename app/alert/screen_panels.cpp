@@ -1,6 +1,7 @@
 #include "app/alert/screen_panels.h"
 
 #include "app/alert/action_relay.h"
+#include "app/alert/memory_release.h"
 #include "app/overlay/alert_log.h"
 #include "app/ui/desktop_appearance.h"
 
@@ -103,14 +104,17 @@ MeetingAlertPanel* ScreenPanels::takeoverPanel(QQmlComponent& component,
 void ScreenPanels::closeAll() {
     // Deleted later: the last press may still be running inside one of the views.
     std::erase_if(m_closing, [](const QPointer<QWindow>& panel) { return !panel; });
+    std::vector<QObject*> closed;
     for (const QPointer<QWindow>& panel : m_panels) {
         if (panel) {
             panel->close();
             panel->deleteLater();
             m_closing.push_back(panel);
+            closed.push_back(panel);
         }
     }
     m_panels.clear();
+    MemoryRelease::afterDestruction(closed);
 }
 
 template <typename Panel>

@@ -16,7 +16,8 @@ int main(int argc, char** argv) {
     // Every alert brings new render threads (Qt's, and a software GL driver's), and glibc gives
     // each new thread a heap of its own, up to eight per core, that keeps what it held after the
     // thread ends. Over weeks of alerts a tray program grew by tens of megabytes an alert; two
-    // heaps keep it flat at no cost that shows in a program this size.
+    // heaps stop that at no cost that shows in a program this size. What they still keep free
+    // after an alert goes back to the system once its windows are gone (MemoryRelease).
     mallopt(M_ARENA_MAX, 2);
 #endif
     {
