@@ -1,5 +1,6 @@
 #include "app/shell/dashboard_window.h"
 
+#include "app/alert/memory_release.h"
 #include "app/shell/window_activation.h"
 
 #include <QLoggingCategory>
@@ -22,7 +23,10 @@ DashboardWindow::~DashboardWindow() {
 }
 
 void DashboardWindow::build() {
-    m_engine = std::make_unique<QQmlEngine>();
+    // A window reopened before the closed one was deleted shares its engine, which must outlive
+    // the views it made.
+    if (!m_engine)
+        m_engine = std::make_unique<QQmlEngine>();
     QQmlComponent component(
         m_engine.get(),
         QUrl(QStringLiteral("qrc:/qt-project.org/imports/Hourward/Shell/DashboardWindow.qml")));
@@ -40,7 +44,14 @@ void DashboardWindow::build() {
     connect(m_window, &QWindow::visibleChanged, this, [this](bool visible) {
         if (visible || !m_window)
             return;
-        // Dropped after the close has run its course; the next open builds a fresh one.
+        // Dropped after the close has run its course; the next open builds a fresh one. What
+        // its scene and the GL driver freed goes back to the system, or the tray would keep the
+        // open window's size all day.
+        MemoryRelease::afterDestruction({m_window.data()}, [self = QPointer(this)] {
+            if (self && !self->m_window)
+                self->m_engine.reset();
+            MemoryRelease::returnFreePages();
+        });
         m_window->deleteLater();
         m_window = nullptr;
     });

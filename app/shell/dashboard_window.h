@@ -10,7 +10,8 @@ class QQmlEngine;
 
 // The main window, identified as "dashboard": built when it opens and dropped when the user closes
 // it, so a reopened window starts on the alert schedule, with no sheet left open and with the
-// settings read afresh. The QML engine stays, so building it again is quick.
+// settings read afresh. Its QML engine goes with it, and the memory both freed goes back to the
+// system: a tray program that kept the open window's size all day would cost three times as much.
 class DashboardWindow : public QObject {
     Q_OBJECT
 
