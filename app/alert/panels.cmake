@@ -62,7 +62,8 @@ foreach(protocol
     DEPENDS ${protocol} VERBATIM)
   target_sources(hourward_alert PRIVATE ${header} ${code})
 endforeach()
-target_include_directories(hourward_alert PRIVATE ${hourward_wayland_generated})
+# Generated C, included as a system header so that the C++ warnings hold only for our own code.
+target_include_directories(hourward_alert SYSTEM PRIVATE ${hourward_wayland_generated})
 target_link_libraries(hourward_alert INTERFACE hourward_alertplugin)
 target_sources(hourward_alert INTERFACE ${CMAKE_CURRENT_LIST_DIR}/alert_module_import.cpp)
 
