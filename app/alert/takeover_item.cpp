@@ -6,7 +6,7 @@ TakeoverItem::TakeoverItem(QQuickItem* parent) : QQuickItem(parent) {
     setFlag(ItemIsFocusScope);
 }
 
-void TakeoverItem::setEvent(const TakeoverMeeting& event) {
-    m_event = event;
+void TakeoverItem::setMeeting(const TakeoverMeeting& meeting) {
+    m_meeting = meeting;
     Q_EMIT eventChanged();
 }

@@ -10,13 +10,14 @@
 class TakeoverItem : public QQuickItem {
     Q_OBJECT
     QML_ELEMENT
-    Q_PROPERTY(TakeoverMeeting event READ event WRITE setEvent NOTIFY eventChanged REQUIRED)
+    // Read as `meeting()` in C++: a member named event() would hide QObject::event(QEvent*).
+    Q_PROPERTY(TakeoverMeeting event READ meeting WRITE setMeeting NOTIFY eventChanged REQUIRED)
 
 public:
     explicit TakeoverItem(QQuickItem* parent = nullptr);
 
-    [[nodiscard]] const TakeoverMeeting& event() const { return m_event; }
-    void setEvent(const TakeoverMeeting& event);
+    [[nodiscard]] const TakeoverMeeting& meeting() const { return m_meeting; }
+    void setMeeting(const TakeoverMeeting& meeting);
 
 Q_SIGNALS:
     void eventChanged();
@@ -25,5 +26,5 @@ Q_SIGNALS:
     void snooze();
 
 private:
-    TakeoverMeeting m_event;
+    TakeoverMeeting m_meeting;
 };

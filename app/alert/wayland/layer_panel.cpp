@@ -164,7 +164,7 @@ void LayerPanel::drawFrame() {
     if (frame.isNull() || frame == m_lastFrame)
         return;
     QImage target(buffer->pixels, buffer->size.width(), buffer->size.height(),
-                  buffer->size.width() * 4, QImage::Format_ARGB32_Premultiplied);
+                  qsizetype{buffer->size.width()} * 4, QImage::Format_ARGB32_Premultiplied);
     {
         QPainter painter(&target);
         painter.setCompositionMode(QPainter::CompositionMode_Source);
