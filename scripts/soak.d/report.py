@@ -12,8 +12,8 @@ def render(r):
     ok = lambda good: "ok" if good else "FAIL"
     row("alerts due", r["due"])
     row("alerts missed", len([m for m in r["misses"] if m.startswith("missed")]))
-    row("shown within 1.5 s of due (or of the wake)", r["shown_in_time"],
-        ok(r["shown_in_time"] == r["due"]))
+    row("shown within 1.5 s of due (or of the wake, or of the answer to the alert up before it)",
+        r["shown_in_time"], ok(r["shown_in_time"] == r["due"]))
     row("acknowledgments recorded", f"{r['acks']} (" + ", ".join(
         f"{mode} {a}/{n}" for mode, (n, a) in sorted(r["by_mode"].items())) + ")",
         ok(r["acks"] == r["due"]))

@@ -290,12 +290,33 @@ class Run:
         except (OSError, ValueError):
             return {}
 
-    def expected_show(self, due):
-        """An alert due while the program was stopped is expected at the wake."""
+    def expected_show(self, meeting):
+        """An alert due while the program was stopped is expected at the wake, and one due while
+        another alert is up once that one is answered: the program shows one at a time. Returns
+        the moment and what it is."""
+        expected, reason = meeting["due"], "due"
         for stopped, woke in self.sleeps:
-            if stopped <= due <= woke:
-                return woke
-        return due
+            if stopped <= expected <= woke:
+                expected, reason = woke, "wake"
+        held = True
+        while held:
+            held = False
+            for other in self.meetings.values():
+                for start, end in self.on_screen(other) if other is not meeting else ():
+                    # An alert that came up within the allowance took the screen first.
+                    if start - LATE_AFTER <= expected < end:
+                        expected, reason, held = end, f"the answer to {other['title']}", True
+        return expected, reason
+
+    @staticmethod
+    def on_screen(meeting):
+        """The spans in which the meeting's alert was up, as far as the harness saw them."""
+        if meeting["shown"] is None:
+            return []
+        end = meeting["answered"] or time.time()
+        if meeting.get("reshown"):
+            return [(meeting["shown"], meeting["snoozed"]), (meeting["reshown"], end)]
+        return [(meeting["shown"], end)]
 
     def watch(self, ledger):
         now = time.time()
@@ -337,6 +358,7 @@ class Run:
                     self.log("could not find the alert's buttons on screen 0")
                 elif wait_until(lambda: self.read_ledger().get(ident, {}).get("snoozedUntil", 0)
                                 > first, 5):
+                    meeting["snoozed"] = time.time()
                     self.log(f"snoozed: {meeting['title']}")
                     # It comes back at the snooze's end; then Return.
                     if self.wait_for_return(ident, first):
@@ -455,7 +477,7 @@ class Run:
         shown = late = 0
         lines = []
         for m in sorted(due, key=lambda m: m["due"]):
-            expected = self.expected_show(m["due"])
+            expected, reason = self.expected_show(m)
             if m["shown"] is None:
                 lines.append(f"missed: {m['title']} due {time.strftime('%H:%M:%S', time.localtime(m['due']))}")
                 continue
@@ -464,8 +486,7 @@ class Run:
                 shown += 1
             else:
                 late += 1
-                lines.append(f"late: {m['title']} shown {delay:+.2f} s from "
-                             f"{'wake' if expected != m['due'] else 'due'}")
+                lines.append(f"late: {m['title']} shown {delay:+.2f} s from {reason}")
         ledger = self.read_ledger() if self.ledger_file.exists() else {}
         acks = sum(1 for m in due if m["answered"])
         by_mode = {}
