@@ -13,8 +13,8 @@ UpdateServices UpdateServices::system() {
     services.clock = clock;
     services.timers = std::make_unique<QtUpdateTimers>();
     services.execute = &UpdateRelaunch::execute;
-    services.checkCandidate = [](const QString& program) {
-        return UpdateRelaunch::checkCandidate(program);
+    services.checkCandidate = [](const QString& candidate) {
+        return UpdateRelaunch::checkCandidate(candidate);
     };
     services.notify = [](const QString& summary, const QString& body,
                          std::function<void()> install) {
@@ -23,10 +23,10 @@ UpdateServices UpdateServices::system() {
     services.version = QStringLiteral(HOURWARD_VERSION);
     services.buildNumber = QStringLiteral(HOURWARD_BUILD_NUMBER);
 #if defined(HOURWARD_UPDATES_PACKAGEKIT)
-    services.makeUpdater = [clock](UpdaterDelegate& delegate, const QString& program,
+    services.makeUpdater = [clock](UpdaterDelegate& delegate, const QString& installed,
                                    std::function<void()> relaunch) -> std::unique_ptr<Updater> {
         PackageKitUpdater::Options options{QDBusConnection::systemBus(),
-                                           std::make_unique<UpdatePreferences>(), clock, program,
+                                           std::make_unique<UpdatePreferences>(), clock, installed,
                                            std::move(relaunch)};
         return std::make_unique<PackageKitUpdater>(delegate, std::move(options));
     };
