@@ -67,8 +67,10 @@ void run_in_order(Fetch fetch, unsigned helpers, std::size_t lookahead, std::siz
     shared.slots.resize(std::max<std::size_t>(lookahead, 1));
     shared.batch = std::clamp<std::size_t>(batch, 1, shared.slots.size());
 
-    // A thread's own Inputs and the results it made for its batch, kept from batch to batch.
+    // A thread's own Inputs and the results it made for its batch, kept from batch to batch and
+    // made before the thread takes its first batch, so that taking one allocates nothing.
     struct Hands {
+        explicit Hands(std::size_t batch) : inputs(batch), made(batch) {}
         std::vector<Input> inputs;
         std::vector<Slot> made;
     };
@@ -80,9 +82,6 @@ void run_in_order(Fetch fetch, unsigned helpers, std::size_t lookahead, std::siz
         const std::size_t first = shared.claimed;
         const std::size_t wanted =
             std::min(shared.batch, shared.consumed + shared.slots.size() - first);
-        if (hands.inputs.size() < wanted) {
-            hands.inputs.resize(wanted);
-        }
         shared.fetching = true;
         lock.unlock();
         std::size_t fetched = 0;
@@ -116,7 +115,6 @@ void run_in_order(Fetch fetch, unsigned helpers, std::size_t lookahead, std::siz
             return;
         }
         lock.unlock();
-        hands.made.resize(fetched);
         for (std::size_t index = 0; index < fetched; ++index) {
             Slot& made = hands.made[index];
             try {
@@ -134,7 +132,7 @@ void run_in_order(Fetch fetch, unsigned helpers, std::size_t lookahead, std::siz
     };
 
     auto help = [&shared, &take_batch] {
-        Hands hands;
+        Hands hands(shared.batch);
         std::unique_lock lock(shared.mutex);
         for (;;) {
             shared.room.wait(
@@ -169,8 +167,9 @@ void run_in_order(Fetch fetch, unsigned helpers, std::size_t lookahead, std::siz
         }
     }
 
-    Hands hands;
+    Hands hands(shared.batch);
     std::vector<Slot> turn;
+    turn.reserve(shared.slots.size());
     for (std::size_t index = 0;;) {
         std::unique_lock lock(shared.mutex);
         // Everything before `index` has been consumed: its room goes to the next fetches.
