@@ -31,8 +31,10 @@ constexpr const char* kContainerFolder = "85C27NK92C.com.flexibits.fantastical2.
 constexpr const char* kDatabaseFile = "Fantastical-8.fcdata";
 constexpr const char* kOptionPrefix = "fantastical:";
 
-// How many rows each decoding thread may run ahead of the rows already stored.
-constexpr std::size_t kRowsAhead = 16;
+// How many rows each decoding thread may run ahead of the rows already stored, and how many it
+// takes at a time.
+constexpr std::size_t kRowsAhead = 32;
+constexpr std::size_t kRowsPerBatch = 8;
 
 // Dates run from the year 1 to the year 9999: 0001-01-01 and 10000-01-01 as seconds since 1970.
 constexpr double kEarliestDate = -62'135'596'800.0;
@@ -369,7 +371,7 @@ Snapshot read(const ReadRequest& request) {
         try {
             run_in_order<ItemRow, RowOutcome>(
                 [&rows](ItemRow& row) { return rows.next(row); }, helpers,
-                kRowsAhead * (helpers + 1),
+                kRowsAhead * (helpers + 1), kRowsPerBatch,
                 [&](const ItemRow& row) {
                     if (request.excluded.contains(kOptionPrefix + row.calendarIdentifier)) {
                         return RowOutcome();

@@ -46,15 +46,22 @@ private:
     std::atomic<bool> m_busy{false};
 };
 
+// Threads besides the calling one, and items taken at a time (more than the lookahead holds, too).
+struct Split {
+    unsigned helpers;
+    std::size_t batch;
+};
+constexpr Split kSplits[] = {{0, 1}, {1, 1}, {3, 1}, {0, 3}, {1, 3}, {3, 3}, {3, 40}};
+
 TEST(RunInOrder, HandsEveryResultOverOnceAndInOrder) {
-    for (const unsigned helpers : {0U, 1U, 3U}) {
-        SCOPED_TRACE(helpers);
+    for (const auto [helpers, batch] : kSplits) {
+        SCOPED_TRACE(testing::Message() << helpers << " helpers, batches of " << batch);
         constexpr std::size_t count = 500;
         std::vector<std::atomic<int>> produced(count);
         std::vector<std::size_t> consumed;
         Counter counter(count);
         run_in_order<std::size_t, std::size_t>(
-            std::ref(counter), helpers, 4,
+            std::ref(counter), helpers, 4, batch,
             [&](const std::size_t& index) {
                 ++produced[index];
                 return uneven_work(index);
@@ -69,28 +76,31 @@ TEST(RunInOrder, HandsEveryResultOverOnceAndInOrder) {
 }
 
 TEST(RunInOrder, AFailingConsumerStopsTheHelpersWithinTheLookahead) {
-    constexpr std::size_t count = 10'000;
-    constexpr std::size_t lookahead = 8;
-    Counter counter(count);
-    EXPECT_THROW((run_in_order<std::size_t, std::size_t>(
-                     std::ref(counter), 3, lookahead,
-                     [&](const std::size_t& index) { return uneven_work(index); },
-                     [](std::size_t result) {
-                         if (result == 100) {
-                             throw std::runtime_error("stop");
-                         }
-                     })),
-                 std::runtime_error);
-    EXPECT_LE(counter.fetched(), 101 + lookahead);
+    for (const std::size_t batch : {1U, 3U, 8U}) {
+        SCOPED_TRACE(batch);
+        constexpr std::size_t count = 10'000;
+        constexpr std::size_t lookahead = 8;
+        Counter counter(count);
+        EXPECT_THROW((run_in_order<std::size_t, std::size_t>(
+                         std::ref(counter), 3, lookahead, batch,
+                         [&](const std::size_t& index) { return uneven_work(index); },
+                         [](std::size_t result) {
+                             if (result == 100) {
+                                 throw std::runtime_error("stop");
+                             }
+                         })),
+                     std::runtime_error);
+        EXPECT_LE(counter.fetched(), 101 + lookahead);
+    }
 }
 
 TEST(RunInOrder, AFailedItemFailsInItsTurnWhicheverThreadMadeIt) {
-    for (const unsigned helpers : {0U, 1U, 3U}) {
-        SCOPED_TRACE(helpers);
+    for (const auto [helpers, batch] : kSplits) {
+        SCOPED_TRACE(testing::Message() << helpers << " helpers, batches of " << batch);
         std::vector<std::size_t> consumed;
         Counter counter(200);
         EXPECT_THROW((run_in_order<std::size_t, std::size_t>(
-                         std::ref(counter), helpers, 16,
+                         std::ref(counter), helpers, 16, batch,
                          [](const std::size_t& index) {
                              if (index == 50 || index == 120) {
                                  throw std::runtime_error("bad item");
@@ -105,12 +115,12 @@ TEST(RunInOrder, AFailedItemFailsInItsTurnWhicheverThreadMadeIt) {
 }
 
 TEST(RunInOrder, AFailedFetchFailsInItsTurnAndEndsTheFetching) {
-    for (const unsigned helpers : {0U, 1U, 3U}) {
-        SCOPED_TRACE(helpers);
+    for (const auto [helpers, batch] : kSplits) {
+        SCOPED_TRACE(testing::Message() << helpers << " helpers, batches of " << batch);
         std::vector<std::size_t> consumed;
         Counter counter(200, 70);
         EXPECT_THROW((run_in_order<std::size_t, std::size_t>(
-                         std::ref(counter), helpers, 16,
+                         std::ref(counter), helpers, 16, batch,
                          [](const std::size_t& index) { return uneven_work(index); },
                          [&](std::size_t result) { consumed.push_back(result); })),
                      std::runtime_error);
@@ -124,7 +134,7 @@ TEST(RunInOrder, NothingToDoCallsNothing) {
     bool called = false;
     Counter counter(0);
     run_in_order<std::size_t, int>(
-        std::ref(counter), 3, 4,
+        std::ref(counter), 3, 4, 2,
         [&](const std::size_t&) {
             called = true;
             return 0;

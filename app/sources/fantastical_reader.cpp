@@ -7,11 +7,15 @@
 
 #include <QCoroSignal>
 #include <QDir>
+#include <QFile>
 #include <QFileInfo>
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QStringDecoder>
 
+#include <sys/stat.h>
+
+#include <cerrno>
 #include <memory>
 
 namespace FantasticalReader {
@@ -56,6 +60,29 @@ ReadResult resultOf(const FantasticalHelperRun::Outcome& outcome) {
     return std::move(*snapshot);
 }
 
+QString databaseIn(const std::optional<QString>& grantedFolder) {
+    if (grantedFolder)
+        return QDir(*grantedFolder).filePath(FantasticalAccess::databaseFileName);
+    // The program's own default, which does not follow the container setting.
+    return QDir(QDir::homePath())
+        .filePath(QStringLiteral("Library/Group Containers/"
+                                 "85C27NK92C.com.flexibits.fantastical2.mac/Database/") +
+                  QLatin1StringView(FantasticalAccess::databaseFileName));
+}
+
+// Only a path with no file at all: anything else there, even one this process may not look at, is
+// the program's to judge.
+bool nothingAt(const QString& path) {
+    struct stat info {};
+    return ::stat(QFile::encodeName(path).constData(), &info) != 0 &&
+           (errno == ENOENT || errno == ENOTDIR);
+}
+
+// A read that ends before anything is started.
+QCoro::Task<ReadResult> failedAtOnce(FantasticalReadError error) {
+    co_return FantasticalReadFailure{error};
+}
+
 // Holds only values, so the caller's objects may be gone by the time it resumes.
 QCoro::Task<ReadResult> runHelper(FantasticalHelperRun::Setup setup) {
     const auto run = std::make_unique<FantasticalHelperRun>(std::move(setup));
@@ -72,13 +99,7 @@ QString helperPath() {
 }
 
 QString databasePath(const Settings& settings) {
-    if (const std::optional<QString> folder = FantasticalAccess::grantedFolder(settings))
-        return QDir(*folder).filePath(FantasticalAccess::databaseFileName);
-    // The program's own default, which does not follow the container setting.
-    return QDir(QDir::homePath())
-        .filePath(QStringLiteral("Library/Group Containers/"
-                                 "85C27NK92C.com.flexibits.fantastical2.mac/Database/") +
-                  QLatin1StringView(FantasticalAccess::databaseFileName));
+    return databaseIn(FantasticalAccess::grantedFolder(settings));
 }
 
 QCoro::Task<ReadResult> read(const Settings& settings, QStringList excluded) {
@@ -89,13 +110,19 @@ QCoro::Task<ReadResult> read(const Settings& settings, QStringList excluded, QSt
                              std::chrono::milliseconds limit) {
     const QFileInfo program(helper);
     if (!program.isFile() || !program.isExecutable())
-        return []() -> QCoro::Task<ReadResult> {
-            co_return FantasticalReadFailure{FantasticalReadError::helperMissing};
-        }();
+        return failedAtOnce(FantasticalReadError::helperMissing);
 
+    const std::optional<QString> folder = FantasticalAccess::grantedFolder(settings);
+    const QString database = databaseIn(folder);
+    // Where no file could be the cache, the program could only fail to open it. That answer is
+    // given without starting it: on a desktop that never had Fantastical, its start at every
+    // refresh cost nearly as much as the application's own waiting.
+    if (nothingAt(database))
+        return failedAtOnce(FantasticalReadError::databaseUnavailable);
+    // Without a grant the program finds its default place itself.
     QStringList arguments;
-    if (const std::optional<QString> folder = FantasticalAccess::grantedFolder(settings))
-        arguments.append(QDir(*folder).filePath(FantasticalAccess::databaseFileName));
+    if (folder)
+        arguments.append(database);
 
     return runHelper({
         .program = program.absoluteFilePath(),

@@ -15,7 +15,10 @@ class Settings;
 // Runs the calendar cache reader program once per read: the granted folder's database as its one
 // argument (none without a grant), the excluded calendar ids as a JSON array on its input, only
 // HOME, PATH and TZ in its environment, a time limit after which it is stopped, and its output
-// refused above 8,000,000 bytes. Its outcome becomes a snapshot or a classified failure.
+// refused above 8,000,000 bytes. Its outcome becomes a snapshot or a classified failure. Where
+// that database is no file at all (nothing granted and nothing at the default place, or a granted
+// folder without it) the read fails with the program's own answer, databaseUnavailable, and
+// starts nothing.
 namespace FantasticalReader {
 
 using ReadResult = Result<FantasticalSnapshot, FantasticalReadFailure>;

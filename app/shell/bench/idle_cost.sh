@@ -4,7 +4,8 @@
 # is left alone for a minute with its window closed, a minute with it open, and a minute after
 # the window was closed again (as its close button does). Prints CPU time per minute and resident
 # memory for each, and apart from them the CPU time of the helper programs it started and waited
-# for (the Fantastical reader runs at every refresh, set up or not).
+# for (the Fantastical reader runs at every refresh that finds a cache file to read; this home
+# has none, so where it shows, it was started without need).
 #
 #   app/shell/bench/idle_cost.sh [BUILD_DIR] [SECONDS]
 set -euo pipefail

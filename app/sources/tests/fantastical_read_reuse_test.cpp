@@ -1,6 +1,7 @@
 #include "app/platform/settings.h"
 #include "app/sources/fantastical_read_reuse.h"
 #include "app/sources/fantastical_reader.h"
+#include "app/sources/tests/support/read_error.h"
 #include "app/testing/bounded_wait.h"
 #include "core/clock.h"
 
@@ -161,10 +162,15 @@ TEST_F(FantasticalReadReuseTest, AFailedReadIsNeverHandedOutAndRunsAgainNextTime
     EXPECT_EQ(runs(), 3);
 }
 
-// Nothing to stamp: the program reports the missing cache, and that is never reused.
+// Nothing to stamp: the missing cache is reported (without running the program) instead of the
+// read kept before it went, every time, and once the file is back the program runs again.
 TEST_F(FantasticalReadReuseTest, AMissingDatabaseIsAlwaysReadAgain) {
-    ASSERT_TRUE(QFile::remove(database()));
     EXPECT_TRUE(read().ok());
+    ASSERT_TRUE(QFile::remove(database()));
+    EXPECT_EQ(readError(read()), FantasticalReadError::databaseUnavailable);
+    EXPECT_EQ(readError(read()), FantasticalReadError::databaseUnavailable);
+    EXPECT_EQ(runs(), 1);
+    write(database(), "the database");
     EXPECT_TRUE(read().ok());
     EXPECT_EQ(runs(), 2);
 }

@@ -3,6 +3,7 @@
 #include "app/sources/fantastical_reader.h"
 #include "app/sources/tests/support/read_error.h"
 #include "app/testing/bounded_wait.h"
+#include "app/testing/scoped_home.h"
 
 #include <QCoreApplication>
 #include <QDir>
@@ -15,6 +16,7 @@
 #include <gtest/gtest.h>
 
 #include <chrono>
+#include <functional>
 #include <memory>
 #include <ostream>
 
@@ -45,9 +47,19 @@ protected:
     void SetUp() override {
         ASSERT_TRUE(m_dir.isValid());
         writeFile(QStringLiteral("snapshot.json"), snapshotText);
+        // A file where the program looks without a grant, so that it is started at all.
+        ASSERT_TRUE(QDir().mkpath(QFileInfo(path(defaultDatabase())).path()));
+        writeFile(defaultDatabase(), {});
     }
 
     QString path(const QString& name) const { return m_dir.filePath(name); }
+
+    // Where the program looks without a grant, inside the test's home folder.
+    static QString defaultDatabase() {
+        return QStringLiteral("home/Library/Group Containers/"
+                              "85C27NK92C.com.flexibits.fantastical2.mac/Database/"
+                              "Fantastical-8.fcdata");
+    }
 
     void writeFile(const QString& name, const QByteArray& content) const {
         QFile file(path(name));
@@ -84,6 +96,7 @@ protected:
     qint64 recordedPid() const { return fileContent(QStringLiteral("pid")).trimmed().toLongLong(); }
 
     QTemporaryDir m_dir;
+    const ScopedHome m_home{m_dir.filePath(QStringLiteral("home"))};
     Settings m_settings{m_dir.filePath(QStringLiteral("settings.conf"))};
     mutable int m_helpers = 0;
 };
@@ -131,6 +144,7 @@ TEST_F(FantasticalReaderTest, EmptyExclusionsAreAnEmptyArray) {
 TEST_F(FantasticalReaderTest, PassesTheGrantedDatabaseAsTheOnlyArgumentWhileTheFolderExists) {
     const QString folder = path(QStringLiteral("Fantastical's Data; $HOME"));
     ASSERT_TRUE(QDir().mkpath(folder));
+    writeFile(QStringLiteral("Fantastical's Data; $HOME/Fantastical-8.fcdata"), {});
     m_settings.setFantasticalFolderBookmark(folder.toUtf8());
     const QString recorder =
         helper(R"(printf '%s\n' "$#" "$@" > "$DIR/args"; cat "$DIR/snapshot.json")");
@@ -142,6 +156,45 @@ TEST_F(FantasticalReaderTest, PassesTheGrantedDatabaseAsTheOnlyArgumentWhileTheF
     ASSERT_TRUE(QDir(folder).removeRecursively());
     ASSERT_TRUE(read(recorder).has_value());
     EXPECT_EQ(fileContent(QStringLiteral("args")), "0\n");
+}
+
+// Where no file could be the cache the program could only report it unavailable: that answer comes
+// without starting it, at every refresh of a desktop that never had Fantastical.
+TEST_F(FantasticalReaderTest, WithoutADatabaseFileTheProgramIsNeverStarted) {
+    const QString recorder = helper(R"(echo started >> "$DIR/starts"; cat "$DIR/snapshot.json")");
+    const QString folder = path(QStringLiteral("granted"));
+    ASSERT_TRUE(QDir().mkpath(folder));
+    const auto starts = [this] {
+        return fileContent(QStringLiteral("starts")).count('\n');
+    };
+
+    struct Case {
+        const char* name;
+        std::function<void()> arrange;
+        bool started;
+    };
+    const Case cases[] = {
+        {"NothingGrantedNorAtTheDefaultPlace",
+         [&] { ASSERT_TRUE(QFile::remove(path(defaultDatabase()))); }, false},
+        {"AGrantedFolderWithoutTheDatabase",
+         [&] { m_settings.setFantasticalFolderBookmark(folder.toUtf8()); }, false},
+        {"TheDatabaseInTheGrantedFolder",
+         [&] { writeFile(QStringLiteral("granted/Fantastical-8.fcdata"), {}); }, true},
+        {"AGrantWhoseFolderIsGone", [&] { ASSERT_TRUE(QDir(folder).removeRecursively()); }, false},
+        {"TheDatabaseAtTheDefaultPlaceAgain", [&] { writeFile(defaultDatabase(), {}); }, true},
+    };
+    for (const Case& step : cases) {
+        SCOPED_TRACE(step.name);
+        step.arrange();
+        const qsizetype before = starts();
+        const std::optional<ReadResult> result = read(recorder);
+        ASSERT_TRUE(result.has_value());
+        EXPECT_EQ(starts() - before, step.started ? 1 : 0);
+        if (step.started)
+            EXPECT_TRUE(result->ok());
+        else
+            EXPECT_EQ(readError(*result), FantasticalReadError::databaseUnavailable);
+    }
 }
 
 struct OutcomeCase {
