@@ -205,6 +205,41 @@ TEST_F(DashboardViewTest, ALongScheduleMakesRowsOnlyForTheDaysInSight) {
     EXPECT_FALSE(showsText("Meeting 149"));
 }
 
+// A refresh shows as "Checking…" only once it has lasted a moment: the window does not redraw for
+// the many that end within milliseconds, every 30 seconds.
+TEST_F(DashboardViewTest, ARefreshShowsAsCheckingOnlyOnceItHasLastedAMoment) {
+    startWith({videoMeeting("review", T0 + 600, "Design review")});
+    show(kDashboard);
+    QQuickItem* refresh = find("refresh");
+    ASSERT_TRUE(refresh);
+    int frames = 0;
+    countFrames(frames);
+
+    int reads = m_fantastical->reads;
+    model().requestRefresh();
+    ASSERT_TRUE(eventually([&] { return m_fantastical->reads == reads + 1; }));
+    ASSERT_TRUE(eventually([&] { return !model().isRefreshing(); }));
+    settle(100);
+    EXPECT_EQ(frames, 0) << "a quick refresh that changed nothing was drawn";
+    EXPECT_EQ(refresh->property("text").toString(), "Refresh");
+
+    m_fantastical->held = true;
+    reads = m_fantastical->reads;
+    model().requestRefresh();
+    ASSERT_TRUE(eventually([&] { return m_fantastical->reads == reads + 1; }));
+    settle();
+    EXPECT_EQ(refresh->property("text").toString(), "Refresh");
+    EXPECT_TRUE(refresh->isEnabled());
+    EXPECT_TRUE(eventually([&] { return refresh->property("text").toString() == "Checking…"; }));
+    EXPECT_FALSE(refresh->isEnabled());
+
+    m_fantastical->release();
+    EXPECT_TRUE(eventually([&] { return !model().isRefreshing(); }));
+    settle();
+    EXPECT_EQ(refresh->property("text").toString(), "Refresh");
+    EXPECT_TRUE(refresh->isEnabled());
+}
+
 // Once drawn, the open window draws nothing more while nothing changes: no animation runs behind
 // the agenda. A day of a long schedule is thousands of pixels high, and anything that followed its
 // height at a limited speed would redraw the window for seconds.
