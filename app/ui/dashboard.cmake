@@ -14,12 +14,14 @@ set(hourward_dashboard_qml
   dashboard/MeetingRow.qml
   dashboard/NextMeetingHero.qml
   dashboard/ProtectionPanel.qml
+  dashboard/RefreshActivity.qml
   dashboard/SidebarView.qml
   dashboard/SourceHealth.qml)
 foreach(file IN LISTS hourward_dashboard_qml)
   get_filename_component(name ${file} NAME)
   set_source_files_properties(${file} PROPERTIES QT_RESOURCE_ALIAS ${name})
 endforeach()
+set_source_files_properties(dashboard/RefreshActivity.qml PROPERTIES QT_QML_SINGLETON_TYPE TRUE)
 qt_add_qml_module(hourward_dashboard
   URI Hourward.Dashboard
   OUTPUT_DIRECTORY ${CMAKE_BINARY_DIR}/qml/Hourward/Dashboard

@@ -45,6 +45,12 @@ Item {
         spacing: 20
         boundsBehavior: Flickable.StopAtBounds
         clip: true
+        // The list's highlight stays where it is: following the current day's height at its limited
+        // speed, it redrew the window every frame for ten seconds and more after each open, a day
+        // of tens of meetings being thousands of pixels high. The current day itself stays: made
+        // first, it is laid out before the list fills the view, so the list makes only the days
+        // in sight.
+        highlightFollowsCurrentItem: false
         model: agenda.days
 
         T.ScrollBar.vertical: T.ScrollBar {

@@ -73,8 +73,8 @@ Rectangle {
             DashboardButton {
                 objectName: "refresh"
                 systemImage: "arrow.clockwise"
-                text: AppModel.isRefreshing ? "Checking…" : "Refresh"
-                enabled: !AppModel.isRefreshing
+                text: RefreshActivity.shown ? "Checking…" : "Refresh"
+                enabled: !RefreshActivity.shown
                 Accessible.description: "Ctrl+R"
                 onClicked: AppModel.requestRefresh()
             }

@@ -99,7 +99,7 @@ Card {
                 objectName: "retry"
                 small: true
                 text: "Retry"
-                enabled: !AppModel.isRefreshing
+                enabled: !RefreshActivity.shown
                 onClicked: AppModel.requestRefresh()
             }
         }

@@ -23,6 +23,19 @@ protected:
         m_fantastical->snapshot = snapshotOf(events);
         start();
     }
+    // 150 video meetings, "Meeting 0" and on, one every `seconds` from an hour on.
+    static QList<Meeting> meetingsEvery(double seconds) {
+        QList<Meeting> meetings;
+        for (int i = 0; i < 150; ++i)
+            meetings.append(videoMeeting(QStringLiteral("m%1").arg(i), T0 + 3600 + i * seconds,
+                                         QStringLiteral("Meeting %1").arg(i)));
+        return meetings;
+    }
+    // Counts into `frames` every frame the window draws from now on.
+    void countFrames(int& frames) {
+        QObject::connect(m_window.get(), &QQuickWindow::frameSwapped, m_window.get(),
+                         [&frames] { ++frames; });
+    }
 };
 
 TEST_F(DashboardViewTest, OpensOnTheAlertScheduleWithTheNextAlert) {
@@ -181,11 +194,7 @@ TEST_F(DashboardViewTest, HeaderActionsStartThePreviewAndRefresh) {
 
 // A week of hourly meetings makes items only for the days in sight, not for the whole week.
 TEST_F(DashboardViewTest, ALongScheduleMakesRowsOnlyForTheDaysInSight) {
-    QList<Meeting> meetings;
-    for (int i = 0; i < 150; ++i)
-        meetings.append(videoMeeting(QStringLiteral("m%1").arg(i), T0 + 3600 + i * 3600.0,
-                                     QStringLiteral("Meeting %1").arg(i)));
-    startWith(meetings);
+    startWith(meetingsEvery(3600));
     show(kDashboard);
     QQuickItem* list = find("agendaList");
     ASSERT_TRUE(list);
@@ -194,6 +203,55 @@ TEST_F(DashboardViewTest, ALongScheduleMakesRowsOnlyForTheDaysInSight) {
     EXPECT_LT(findAll("dayTitle").size(), 4);
     EXPECT_LT(findAll("scheduleButton").size(), 75);
     EXPECT_FALSE(showsText("Meeting 149"));
+}
+
+// A refresh shows as "Checking…" only once it has lasted a moment: the window does not redraw for
+// the many that end within milliseconds, every 30 seconds.
+TEST_F(DashboardViewTest, ARefreshShowsAsCheckingOnlyOnceItHasLastedAMoment) {
+    startWith({videoMeeting("review", T0 + 600, "Design review")});
+    show(kDashboard);
+    QQuickItem* refresh = find("refresh");
+    ASSERT_TRUE(refresh);
+    int frames = 0;
+    countFrames(frames);
+
+    int reads = m_fantastical->reads;
+    model().requestRefresh();
+    ASSERT_TRUE(eventually([&] { return m_fantastical->reads == reads + 1; }));
+    ASSERT_TRUE(eventually([&] { return !model().isRefreshing(); }));
+    settle(100);
+    EXPECT_EQ(frames, 0) << "a quick refresh that changed nothing was drawn";
+    EXPECT_EQ(refresh->property("text").toString(), "Refresh");
+
+    m_fantastical->held = true;
+    reads = m_fantastical->reads;
+    model().requestRefresh();
+    ASSERT_TRUE(eventually([&] { return m_fantastical->reads == reads + 1; }));
+    settle();
+    EXPECT_EQ(refresh->property("text").toString(), "Refresh");
+    EXPECT_TRUE(refresh->isEnabled());
+    EXPECT_TRUE(eventually([&] { return refresh->property("text").toString() == "Checking…"; }));
+    EXPECT_FALSE(refresh->isEnabled());
+
+    m_fantastical->release();
+    EXPECT_TRUE(eventually([&] { return !model().isRefreshing(); }));
+    settle();
+    EXPECT_EQ(refresh->property("text").toString(), "Refresh");
+    EXPECT_TRUE(refresh->isEnabled());
+}
+
+// Once drawn, the open window draws nothing more while nothing changes: no animation runs behind
+// the agenda. A day of a long schedule is thousands of pixels high, and anything that followed its
+// height at a limited speed would redraw the window for seconds.
+TEST_F(DashboardViewTest, TheOpenWindowDrawsNoFrameWhileNothingChanges) {
+    startWith(meetingsEvery(600));
+    show(kDashboard);
+    settle(200);
+
+    int frames = 0;
+    countFrames(frames);
+    settle(500);
+    EXPECT_EQ(frames, 0);
 }
 
 // Without a tray host the window is the only way in: one line under the header says what to
