@@ -53,6 +53,16 @@ Item {
         highlightFollowsCurrentItem: false
         model: agenda.days
 
+        // The header's texts wrap once the list's width is known, and a header that grows extends
+        // the list upward from its first day: a list that was at its top stays there, or a short
+        // window opens with the page's title cut off.
+        property real formerOriginY: 0
+        onOriginYChanged: {
+            if (contentY <= formerOriginY + 1)
+                contentY = originY - topMargin
+            formerOriginY = originY
+        }
+
         T.ScrollBar.vertical: T.ScrollBar {
             id: scrollBar
 

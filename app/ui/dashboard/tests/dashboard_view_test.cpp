@@ -205,6 +205,19 @@ TEST_F(DashboardViewTest, ALongScheduleMakesRowsOnlyForTheDaysInSight) {
     EXPECT_FALSE(showsText("Meeting 149"));
 }
 
+// A short, narrow window opens at the top of the page: the header's texts wrap once the width is
+// known, and the list kept its old top while the header grew above it, cutting the title off.
+TEST_F(DashboardViewTest, ANarrowWindowOpensAtTheTopOfThePage) {
+    startWith(meetingsEvery(3600));
+    show(kDashboard, {820, 540});
+    settle(200);
+    QQuickItem* list = find("agendaList");
+    ASSERT_TRUE(list);
+    EXPECT_TRUE(list->property("atYBeginning").toBool())
+        << "contentY " << list->property("contentY").toDouble() << ", originY "
+        << list->property("originY").toDouble();
+}
+
 // A refresh shows as "Checking…" only once it has lasted a moment: the window does not redraw for
 // the many that end within milliseconds, every 30 seconds.
 TEST_F(DashboardViewTest, ARefreshShowsAsCheckingOnlyOnceItHasLastedAMoment) {
