@@ -46,8 +46,8 @@ bool LayerShellPanels::open(const Meeting& meeting, std::function<void()> acknow
             qCWarning(lcAlert, "The Wayland compositor cannot be reached for the alert");
             return false;
         }
-        m_session->watchOutputs([this](wl_output* output) { addPanel(output); },
-                                [this](wl_output* output) { removePanel(output); });
+        m_session->watchOutputs([this](uint32_t output) { addPanel(output); },
+                                [this](uint32_t output) { removePanel(output); });
         connect(m_session.get(), &WaylandSession::disconnected, this, [this] { m_panels.clear(); });
     }
     if (!m_engine)
@@ -64,20 +64,16 @@ bool LayerShellPanels::open(const Meeting& meeting, std::function<void()> acknow
     m_properties = TakeoverView::properties(meeting, *m_environment);
     m_acknowledge = std::move(acknowledge);
     m_snooze = std::move(snooze);
-    for (wl_output* output : m_session->outputs())
+    for (uint32_t output : m_session->outputs())
         addPanel(output);
     m_session->flush();
     return !m_panels.empty();
 }
 
-void LayerShellPanels::addPanel(wl_output* output) {
+void LayerShellPanels::addPanel(uint32_t output) {
     // Outputs announced while no alert is up wait for the next one.
     if (!m_component)
         return;
-    auto window = std::make_unique<QQuickWindow>();
-    window->setTitle(QStringLiteral("Hourward meeting alert"));
-    window->setColor(Palette::night());
-    InputGuard::install(*window);
     QObject* created = m_component->createWithInitialProperties(m_properties);
     auto* view = qobject_cast<QQuickItem*>(created);
     if (!view) {
@@ -86,25 +82,21 @@ void LayerShellPanels::addPanel(wl_output* output) {
         delete created;
         return;
     }
-    view->setParent(window.get());
-    view->setParentItem(window->contentItem());
-    QQuickItem* content = window->contentItem();
-    const auto fit = [content, view] {
-        view->setSize(content->size());
-    };
-    QObject::connect(content, &QQuickItem::widthChanged, view, fit);
-    QObject::connect(content, &QQuickItem::heightChanged, view, fit);
+    auto panel = std::make_unique<LayerPanel>(*m_session, output);
+    QQuickWindow& window = panel->window();
+    window.setColor(Palette::night());
+    InputGuard::install(window);
+    panel->setView(view);
     ActionRelay::attach(*view, m_acknowledge, m_snooze);
-    auto panel = std::make_unique<LayerPanel>(*m_session, output, std::move(window));
     // The compositor closes a panel whose output went; the alert stays on the others.
     connect(panel.get(), &LayerPanel::closed, this, [this, output] { removePanel(output); });
     m_panels.push_back(std::move(panel));
 }
 
-void LayerShellPanels::removePanel(wl_output* output) {
+void LayerShellPanels::removePanel(uint32_t output) {
     // Later, not now: this may run inside the panel's own callback.
     for (auto it = m_panels.begin(); it != m_panels.end(); ++it) {
-        if ((*it)->output() == output) {
+        if ((*it)->outputName() == output) {
             (*it).release()->deleteLater();
             m_panels.erase(it);
             return;

@@ -16,7 +16,6 @@ class LayerPanel;
 class QQmlComponent;
 class QQmlEngine;
 class WaylandSession;
-struct wl_output;
 
 // The alert panels where the Wayland compositor offers the layer shell (wlroots desktops such as
 // sway, and KDE Plasma): one overlay-layer surface per output, each holding the keyboard
@@ -44,8 +43,8 @@ public:
     std::size_t panelCount() const { return m_panels.size(); }
 
 private:
-    void addPanel(wl_output* output);
-    void removePanel(wl_output* output);
+    void addPanel(uint32_t output);
+    void removePanel(uint32_t output);
 
     const Clock& m_clock;
     TakeoverEnvironment::UrlOpener m_openURL;
