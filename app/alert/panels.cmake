@@ -107,6 +107,11 @@ if(HOURWARD_BUILD_TESTS)
   target_link_libraries(key_recorder PRIVATE PkgConfig::WAYLAND_CLIENT)
   set_target_properties(key_recorder PROPERTIES RUNTIME_OUTPUT_DIRECTORY ${HOURWARD_TEST_OUTPUT_DIR})
   add_dependencies(key_recorder hourward_alert)
+  # The real program on an X server with two screens, its dashboard open (label xvfb).
+  add_test(NAME Alert.OnX11
+    COMMAND ${PROJECT_SOURCE_DIR}/scripts/with-xvfb
+            ${CMAKE_CURRENT_LIST_DIR}/tests/wayland/alert_on_xvfb.sh $<TARGET_FILE:hourward>)
+  set_tests_properties(Alert.OnX11 PROPERTIES TIMEOUT 180 LABELS "xvfb;nosanitize")
   # The real program under a headless sway with two outputs (label wayland).
   add_test(NAME Alert.OnSway
     COMMAND ${PROJECT_SOURCE_DIR}/scripts/with-sway

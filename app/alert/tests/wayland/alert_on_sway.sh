@@ -97,6 +97,7 @@ wait_for 10 uncovered HEADLESS-1 || fail "Return did not close the alert"
 
 wait_for 5 acknowledged || fail "the ledger has no acknowledgment of the meeting"
 qml_clean "$work/hourward.log"
+kill -0 "$hourward_pid" || fail "the program ended"
 kill -TERM "$hourward_pid"
 wait "$hourward_pid" || true
 
