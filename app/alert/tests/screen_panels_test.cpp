@@ -1,6 +1,6 @@
 #include "app/alert/input_guard.h"
-#include "app/overlay/overlay.h"
 #include "app/alert/screen_panels.h"
+#include "app/overlay/overlay.h"
 
 #include "app/testing/bounded_wait.h"
 #include "app/testing/qml_warnings.h"

@@ -135,10 +135,11 @@ TEST(TakeoverViewWarnings, AViewWithoutItsEnvironmentIsCaught) {
     QQmlEngine engine;
     QQmlComponent component(&engine, TakeoverView::source());
     const QmlWarnings::Expected expected;
-    QVariantMap properties = {{QStringLiteral("event"), QVariant::fromValue(TakeoverMeeting(meeting(
-                                                            QStringLiteral("https://zoom.us/j/1"))))},
-                              {QStringLiteral("environment"),
-                               QVariant::fromValue(static_cast<TakeoverEnvironment*>(nullptr))}};
+    QVariantMap properties = {
+        {QStringLiteral("event"),
+         QVariant::fromValue(TakeoverMeeting(meeting(QStringLiteral("https://zoom.us/j/1"))))},
+        {QStringLiteral("environment"),
+         QVariant::fromValue(static_cast<TakeoverEnvironment*>(nullptr))}};
     const std::unique_ptr<QObject> view(component.createWithInitialProperties(properties));
     ASSERT_TRUE(view);
     const QStringList messages = expected.messages();

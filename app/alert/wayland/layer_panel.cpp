@@ -158,10 +158,14 @@ LayerPanel::LayerPanel(WaylandSession& session, uint32_t outputName)
 }
 
 LayerPanel::~LayerPanel() {
+    // Taking the scene down reports changes to it, and this panel draws no more frames.
+    disconnect(m_control.get(), nullptr, this, nullptr);
     m_nextFrame.stop();
-    // The view before its window, as when a shown window closes.
+    // The view before its window, as when a shown window closes, and both before the members
+    // they report to.
     delete m_view;
     m_view = nullptr;
+    m_window.reset();
     if (m_session.connected()) {
         m_session.unroute(m_surface);
         if (m_frameCallback)
@@ -234,7 +238,8 @@ void LayerPanel::scheduleFrame() {
     if (m_nextFrame.isActive() || m_size.isEmpty())
         return;
     const qint64 since = m_sinceFrame.isValid() ? m_sinceFrame.elapsed() : kFrameInterval.count();
-    m_nextFrame.start(std::chrono::milliseconds(std::max<qint64>(0, kFrameInterval.count() - since)));
+    m_nextFrame.start(
+        std::chrono::milliseconds(std::max<qint64>(0, kFrameInterval.count() - since)));
 }
 
 LayerPanel::Buffer* LayerPanel::freeBuffer() {
