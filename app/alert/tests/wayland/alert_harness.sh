@@ -64,10 +64,14 @@ acknowledged() { grep -q '"acknowledged":true' "$XDG_DATA_HOME/Hourward/acknowle
 
 # Fails unless OCR reads, in the picture $1 of the output or screen $2, the meeting's title, the
 # countdown's unit and the three buttons (shows_alert.sh).
+# The picture is kept, outside the work folder, when it fails.
 legible() {
-  local why
+  local why kept
   why=$("$(dirname "${BASH_SOURCE[0]}")/shows_alert.sh" "$1" Standup seconds "Join meeting" \
-    "I’m ready" "Remind me in 30 seconds" 2>&1) || fail "the alert on $2 cannot be read: $why"
+    "I’m ready" "Remind me in 30 seconds" 2>&1) && return 0
+  kept=$(mktemp "${TMPDIR:-/tmp}/unreadable-alert-XXXXXX")
+  cp "$1" "$kept"
+  fail "the alert on $2 cannot be read (the picture is kept as $kept): $why"
 }
 
 # Fails when the program's output $1 holds a QML warning or error: a view given less than it
