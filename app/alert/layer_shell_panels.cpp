@@ -2,6 +2,7 @@
 
 #include "app/alert/action_relay.h"
 #include "app/alert/input_guard.h"
+#include "app/alert/memory_release.h"
 #include "app/alert/wayland/layer_panel.h"
 #include "app/alert/wayland/wayland_session.h"
 #include "app/overlay/alert_log.h"
@@ -38,17 +39,29 @@ bool LayerShellPanels::open(const Meeting& meeting, std::function<void()> acknow
                             std::function<void()> snooze) {
     closeAll();
     if (!m_session || !m_session->connected()) {
+        // A compositor that did not answer is not asked at every pass: each try waits for it.
+        if (m_failedConnect.isValid() && m_failedConnect.elapsed() < kRetryConnectAfter.count())
+            return false;
         // Later: closed panels waiting for their deletion still use the old connection.
         if (m_session)
             m_session.release()->deleteLater();
         m_session = WaylandSession::connect();
         if (!m_session) {
             qCWarning(lcAlert, "The Wayland compositor cannot be reached for the alert");
+            m_failedConnect.start();
             return false;
         }
+        m_failedConnect.invalidate();
         m_session->watchOutputs([this](uint32_t output) { addPanel(output); },
                                 [this](uint32_t output) { removePanel(output); });
-        connect(m_session.get(), &WaylandSession::disconnected, this, [this] { m_panels.clear(); });
+        connect(m_session.get(), &WaylandSession::disconnected, this, [this] {
+            // Their surfaces went with the connection; the overlay learns that the alert is
+            // off the screen and shows it again at its next pass, over a new connection.
+            const bool wereUp = !m_panels.empty();
+            closeAll();
+            if (wereUp)
+                reportLost();
+        });
     }
     if (!m_engine)
         m_engine = std::make_unique<QQmlEngine>();
@@ -106,8 +119,13 @@ void LayerShellPanels::removePanel(uint32_t output) {
 
 void LayerShellPanels::closeAll() {
     // Deleted later: the last press may still be running inside one of the views.
-    for (std::unique_ptr<LayerPanel>& panel : m_panels)
+    std::vector<QObject*> closed;
+    for (std::unique_ptr<LayerPanel>& panel : m_panels) {
+        closed.push_back(panel.get());
         panel.release()->deleteLater();
+    }
     m_panels.clear();
     m_component.reset();
+    // Drawing frees most of what it took; the heap keeps it resident unless handed back.
+    MemoryRelease::afterDestruction(closed);
 }

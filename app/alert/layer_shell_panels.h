@@ -5,9 +5,11 @@
 #include "app/overlay/alert_panels.h"
 #include "core/clock.h"
 
+#include <QElapsedTimer>
 #include <QObject>
 #include <QUrl>
 
+#include <chrono>
 #include <functional>
 #include <memory>
 #include <vector>
@@ -42,6 +44,9 @@ public:
     // The outputs showing a panel now.
     std::size_t panelCount() const { return m_panels.size(); }
 
+    // How long after a failed connection the next alert tries again.
+    static constexpr std::chrono::seconds kRetryConnectAfter{10};
+
 private:
     void addPanel(uint32_t output);
     void removePanel(uint32_t output);
@@ -53,6 +58,8 @@ private:
     std::unique_ptr<QQmlEngine> m_engine;
     std::unique_ptr<TakeoverEnvironment> m_environment;
     std::unique_ptr<WaylandSession> m_session;
+    // Since the last connection that failed; invalid after one that worked.
+    QElapsedTimer m_failedConnect;
     // What the open alert shows, for panels of outputs that come later.
     std::unique_ptr<QQmlComponent> m_component;
     QVariantMap m_properties;

@@ -81,6 +81,11 @@ hourward_add_gtest(NAME display_choice_test
   SOURCES ${CMAKE_CURRENT_LIST_DIR}/tests/display_choice_test.cpp
   LIBRARIES hourward_alert)
 
+hourward_add_gtest(NAME wayland_session_test
+  SOURCES ${CMAKE_CURRENT_LIST_DIR}/tests/wayland_session_test.cpp
+  LIBRARIES hourward_alert
+  MAIN qt-gui)
+
 hourward_add_gtest(NAME takeover_view_test
   SOURCES ${CMAKE_CURRENT_LIST_DIR}/tests/takeover_view_test.cpp
   LIBRARIES hourward_alert hourward_test_waits

@@ -10,7 +10,9 @@
 #include <QSocketNotifier>
 #include <QWindow>
 
+#include <cerrno>
 #include <linux/input-event-codes.h>
+#include <poll.h>
 #include <sys/mman.h>
 #include <unistd.h>
 #include <wayland-client.h>
@@ -206,10 +208,43 @@ bool WaylandSession::bindGlobals() {
     m_registry = wl_display_get_registry(m_display);
     wl_registry_add_listener(m_registry, &WaylandListeners::registry, this);
     // The first round trip announces the globals, the second their first events (the seat's
-    // capabilities, the outputs' details).
-    if (wl_display_roundtrip(m_display) < 0 || wl_display_roundtrip(m_display) < 0)
+    // capabilities, the outputs' details). Both within one deadline: a compositor that accepted
+    // the connection but never answers must not hold the thread that asks.
+    const auto deadline = std::chrono::steady_clock::now() + kAnswerWithin;
+    if (!roundtrip(deadline) || !roundtrip(deadline))
         return false;
     return m_compositor && m_shm && m_layerShell;
+}
+
+bool WaylandSession::roundtrip(std::chrono::steady_clock::time_point deadline) {
+    bool answered = false;
+    static constexpr wl_callback_listener done{[](void* data, wl_callback*, uint32_t) {
+        *static_cast<bool*>(data) = true;
+    }};
+    wl_callback* sync = wl_display_sync(m_display);
+    wl_callback_add_listener(sync, &done, &answered);
+    while (!answered) {
+        if (wl_display_flush(m_display) < 0 && errno != EAGAIN)
+            break;
+        if (wl_display_prepare_read(m_display) != 0) {
+            if (wl_display_dispatch_pending(m_display) < 0)
+                break;
+            continue;
+        }
+        const auto left = std::chrono::duration_cast<std::chrono::milliseconds>(
+            deadline - std::chrono::steady_clock::now());
+        pollfd socket{wl_display_get_fd(m_display), POLLIN, 0};
+        if (left.count() <= 0 || poll(&socket, 1, static_cast<int>(left.count())) <= 0) {
+            wl_display_cancel_read(m_display);
+            break;
+        }
+        if (wl_display_read_events(m_display) < 0 || wl_display_dispatch_pending(m_display) < 0)
+            break;
+    }
+    // Unanswered, the callback would fire into this frame later.
+    if (!answered)
+        wl_callback_destroy(sync);
+    return answered;
 }
 
 void WaylandSession::listen() {
@@ -386,24 +421,48 @@ QWindow* WaylandSession::routed(wl_surface* surface) const {
 }
 
 void WaylandSession::flush() {
-    if (m_display)
-        wl_display_flush(m_display);
+    if (!m_display)
+        return;
+    // Never waits: what the socket cannot take now goes once it can.
+    if (wl_display_flush(m_display) >= 0 || errno != EAGAIN) {
+        if (m_writable)
+            m_writable->setEnabled(false);
+        return;
+    }
+    if (!m_writable) {
+        m_writable =
+            std::make_unique<QSocketNotifier>(wl_display_get_fd(m_display), QSocketNotifier::Write);
+        QObject::connect(m_writable.get(), &QSocketNotifier::activated, this,
+                         &WaylandSession::flush);
+    }
+    m_writable->setEnabled(true);
 }
 
 void WaylandSession::dispatch() {
     if (!m_display)
         return;
-    if (wl_display_dispatch(m_display) < 0) {
+    // Reads only what has arrived (the socket is readable), without waiting for more.
+    bool ok = true;
+    while (ok && wl_display_prepare_read(m_display) != 0)
+        ok = wl_display_dispatch_pending(m_display) >= 0;
+    if (ok)
+        ok = wl_display_read_events(m_display) >= 0 || errno == EAGAIN;
+    if (ok)
+        ok = wl_display_dispatch_pending(m_display) >= 0;
+    if (!ok) {
         qCWarning(lcAlert, "The connection to the Wayland compositor was lost");
         drop();
         Q_EMIT disconnected();
+        return;
     }
+    flush();
 }
 
 void WaylandSession::drop() {
     if (!m_display)
         return;
     m_notifier.reset();
+    m_writable.reset();
     if (m_xkbState)
         xkb_state_unref(m_xkbState);
     if (m_keymap)

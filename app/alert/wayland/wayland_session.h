@@ -3,6 +3,7 @@
 #include <QObject>
 #include <QPointer>
 
+#include <chrono>
 #include <cstdint>
 #include <functional>
 #include <map>
@@ -69,8 +70,13 @@ Q_SIGNALS:
     void outputScaleChanged(uint32_t name);
 
 private:
+    // How long a compositor may take to answer while connecting.
+    static constexpr std::chrono::milliseconds kAnswerWithin{1500};
+
     explicit WaylandSession(wl_display* display);
     bool bindGlobals();
+    // Waits for the compositor to have handled every request so far, until `deadline`.
+    bool roundtrip(std::chrono::steady_clock::time_point deadline);
     void listen();
     void dispatch();
     void drop();
@@ -102,6 +108,8 @@ private:
     std::function<void(uint32_t)> m_outputAdded;
     std::function<void(uint32_t)> m_outputRemoved;
     std::unique_ptr<QSocketNotifier> m_notifier;
+    // Enabled while requests wait for room in the socket.
+    std::unique_ptr<QSocketNotifier> m_writable;
     std::map<wl_surface*, QPointer<QWindow>> m_routes;
     wl_surface* m_keyboardFocus = nullptr;
     wl_surface* m_pointerFocus = nullptr;
