@@ -3,7 +3,8 @@
 # holds the keyboard, XWayland refuses connections, and a video meeting's alert falls due. The
 # alert must ignore a Return typed as it takes the keyboard, cover both outputs and be read there
 # by OCR as it appears and 8 s later, keep every key from the window behind, give a panel to an
-# output added while it is up and lose one whose output goes without closing, and end on a Return
+# output added while it is up (drawn anew when its scale changes) and lose one whose output goes
+# without closing, and end on a Return
 # typed through the virtual keyboard, which the ledger records. Then the same with the dashboard
 # window open and focused as the alert comes: Escape leaves the alert up, Return acknowledges it.
 # The program's output holds no QML warning. Then, with no display at all, the program keeps
@@ -85,6 +86,12 @@ done
 swaymsg -q create_output
 wait_for 10 bash -c 'swaymsg -t get_outputs | grep -q HEADLESS-3' || fail "no third output"
 wait_for 5 covered HEADLESS-3 || fail "the added output got no panel"
+# At twice the pixel density the panel is laid out anew, at the output's new logical size, and
+# drawn at its full resolution.
+swaymsg -q output HEADLESS-3 scale 2
+sleep 1.5
+grim -o HEADLESS-3 "$work/scaled.png"
+legible "$work/scaled.png" "HEADLESS-3 at scale 2"
 swaymsg -q output HEADLESS-2 disable
 sleep 1
 kill -0 "$hourward_pid" || fail "the program ended when an output went"
