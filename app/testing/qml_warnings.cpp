@@ -56,6 +56,15 @@ bool isQmlMessage(const QString& category, const QString& file, const QString& m
     return message.contains(qmlLocation) || message.startsWith(QLatin1String("QQmlComponent"));
 }
 
+QStringList qmlLines(const QByteArray& output) {
+    QStringList found;
+    for (const QString& line : QString::fromUtf8(output).split(QLatin1Char('\n'))) {
+        if (isQmlMessage(QString(), QString(), line))
+            found.append(line);
+    }
+    return found;
+}
+
 void failTestsOnWarnings() {
     s_previous = qInstallMessageHandler(record);
     // Before the printer would be too early for a failure raised at a test's end to count.

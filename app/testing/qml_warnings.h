@@ -15,6 +15,8 @@ void failTestsOnWarnings();
 // Whether a message is one of QML's own warnings or errors.
 [[nodiscard]] bool isQmlMessage(const QString& category, const QString& file,
                                 const QString& message);
+// The lines of another program's output that are QML warnings or errors.
+[[nodiscard]] QStringList qmlLines(const QByteArray& output);
 
 // For the span of a scope, QML messages are the test's business, not failures (a test of a
 // view that does not load, say); it may read them.
