@@ -2,8 +2,8 @@
 #include "app/alert/screen_panels.h"
 #include "app/overlay/overlay.h"
 
-#include "app/testing/bounded_wait.h"
 #include "app/testing/qml_warnings.h"
+#include "testing/bounded_wait.h"
 
 #include <QCoreApplication>
 #include <QFile>

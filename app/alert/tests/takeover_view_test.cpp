@@ -2,8 +2,8 @@
 #include "app/alert/takeover_item.h"
 #include "app/alert/takeover_view.h"
 
-#include "app/testing/bounded_wait.h"
 #include "app/testing/qml_warnings.h"
+#include "testing/bounded_wait.h"
 
 #include <QCoreApplication>
 #include <QKeyEvent>
