@@ -222,10 +222,10 @@ void LayerPanel::layOut() {
     if (m_view)
         m_view->setSize(m_size);
     wl_surface_set_buffer_scale(m_surface, scale);
+    // A frame's time later: what the view lays out on the next turn of the event loop (the
+    // buttons' row, once its width is known) is in it.
+    m_sinceFrame.start();
     sceneChanged();
-    // The first frame goes out at once: the compositor shows the surface only with a buffer.
-    m_sinceFrame.invalidate();
-    drawFrame();
 }
 
 void LayerPanel::sceneChanged() {

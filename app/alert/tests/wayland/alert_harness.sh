@@ -62,13 +62,19 @@ home_with_meeting() {
 # whether the ledger records the meeting, the only one, as acknowledged
 acknowledged() { grep -q '"acknowledged":true' "$XDG_DATA_HOME/Hourward/acknowledgments.json" 2>/dev/null; }
 
-# Fails unless OCR reads, in the picture $1 of the output or screen $2, the meeting's title, the
-# countdown's unit and the three buttons (shows_alert.sh).
-# The picture is kept, outside the work folder, when it fails.
+# Whether OCR reads, in the picture $1, the meeting's title, the countdown's unit (the alert
+# opens a minute before the start, so for its first second the clock may still show 1:00
+# minutes) and the three buttons (shows_alert.sh); what it misses, on standard error.
+alert_read() {
+  "$(dirname "${BASH_SOURCE[0]}")/shows_alert.sh" "$1" Standup "seconds|minutes" "Join meeting" \
+    "I’m ready" "Remind me in 30 seconds"
+}
+
+# Fails unless the picture $1 of the output or screen $2 can be read (alert_read). The picture
+# is kept, outside the work folder, when it fails.
 legible() {
   local why kept
-  why=$("$(dirname "${BASH_SOURCE[0]}")/shows_alert.sh" "$1" Standup seconds "Join meeting" \
-    "I’m ready" "Remind me in 30 seconds" 2>&1) && return 0
+  why=$(alert_read "$1" 2>&1) && return 0
   kept=$(mktemp "${TMPDIR:-/tmp}/unreadable-alert-XXXXXX")
   cp "$1" "$kept"
   fail "the alert on $2 cannot be read (the picture is kept as $kept): $why"
@@ -80,4 +86,12 @@ qml_clean() {
   local found
   found=$(grep -E '\.qml:[0-9]+|TypeError|ReferenceError|QQmlComponent|Binding loop' "$1" || true)
   [ -z "$found" ] || fail "QML warnings in the program's output: $found"
+}
+
+# Fails unless the command $1, which writes a screenshot of the output or screen $3 into the file
+# $2, shows a legible alert within 10 s: on a loaded machine the first frame may take a moment
+# to reach the screen after the alert's window does.
+legible_soon() {
+  shot_read() { "$1" "$2" && alert_read "$2" >/dev/null 2>&1; }
+  wait_for 10 shot_read "$1" "$2" || legible "$2" "$3"
 }

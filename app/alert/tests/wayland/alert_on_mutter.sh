@@ -54,9 +54,7 @@ alert_shot() {
   id=$(xwininfo -root -tree | grep '"Hourward meeting alert"' | grep '1280x800+0+0' | awk '{print $1}')
   xwd -id "$id" -silent >"$1"
 }
-sleep 0.5
-alert_shot "$work/first.xwd"
-legible "$work/first.xwd" "the monitor"
+legible_soon alert_shot "$work/first.xwd" "the monitor"
 sleep 8
 alert_shot "$work/later.xwd"
 legible "$work/later.xwd" "the monitor, 8 s later"
@@ -85,8 +83,7 @@ wait_for 20 bash -c 'xwininfo -root -tree | grep -q "\"Hourward\""' ||
   fail "the dashboard window did not open"
 wait_for 40 alert_up || fail "the alert did not cover the monitor over the dashboard"
 sleep 1.5
-alert_shot "$work/dashboard.xwd"
-legible "$work/dashboard.xwd" "the monitor over the dashboard"
+legible_soon alert_shot "$work/dashboard.xwd" "the monitor over the dashboard"
 # The alert offers no way out by Escape: it stays up.
 type_key Escape
 sleep 1

@@ -72,9 +72,9 @@ grep -q 'refused the connection; Hourward runs natively on Wayland' "$work/hourw
   fail "no warning about the refusing X display"
 
 # What is shown can be read, on both outputs, as it appears and once the glow has breathed.
+shoot_output() { grim -o "$output" "$1"; }
 for output in HEADLESS-1 HEADLESS-2; do
-  grim -o "$output" "$work/first-$output.png"
-  legible "$work/first-$output.png" "$output"
+  legible_soon shoot_output "$work/first-$output.png" "$output"
 done
 sleep 8
 for output in HEADLESS-1 HEADLESS-2; do
@@ -117,8 +117,8 @@ pids+=("$hourward_pid")
 wait_for 20 bash -c "swaymsg -t get_tree | grep -q dev.hourward.Hourward" ||
   fail "the dashboard window did not open"
 wait_for 40 covered HEADLESS-1 || fail "the alert did not cover HEADLESS-1 over the dashboard"
-grim -o HEADLESS-1 "$work/dashboard.png"
-legible "$work/dashboard.png" "HEADLESS-1 over the dashboard"
+output=HEADLESS-1
+legible_soon shoot_output "$work/dashboard.png" "HEADLESS-1 over the dashboard"
 sleep 1.5
 # The alert offers no way out by Escape: it stays up.
 wtype -k Escape

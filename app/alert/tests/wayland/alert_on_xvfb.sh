@@ -25,16 +25,15 @@ for screen in "${screens[@]}"; do
   # shellcheck disable=SC2086 # the display and the size
   wait_for 40 alert_on $screen || fail "the alert did not cover ${screen% *}"
 done
-sleep 0.5
-read_screens() {
-  for screen in "${screens[@]}"; do
-    xwd -display "${screen% *}" -root -silent >"$work/$1.xwd"
-    legible "$work/$1.xwd" "${screen% *}$2"
-  done
-}
-read_screens first ""
+shoot_screen() { xwd -display "${screen% *}" -root -silent >"$1"; }
+for screen in "${screens[@]}"; do
+  legible_soon shoot_screen "$work/first.xwd" "${screen% *}"
+done
 sleep 8
-read_screens later ", 8 s later"
+for screen in "${screens[@]}"; do
+  shoot_screen "$work/later.xwd"
+  legible "$work/later.xwd" "${screen% *}, 8 s later"
+done
 
 # The alert offers no way out by Escape: it stays up.
 xdotool key Escape

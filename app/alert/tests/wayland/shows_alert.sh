@@ -8,11 +8,13 @@
 # PICTURE is any image netpbm reads (PNG, PPM as grim writes it, XWD as xwd and Xvfb -fbdir write).
 # Exit status 0 when every TEXT was read; otherwise 1, naming on standard error the texts missing
 # and what was read. Texts are compared without case, spaces or punctuation, so "I’m ready" read
-# as "Im ready" counts. The alert mixes pale text on its dark backdrop with dark text on the
+# as "Im ready" counts. A TEXT of alternatives split by "|" ("seconds|minutes") asks for any one. The alert mixes pale text on its dark backdrop with dark text on the
 # bright primary button, which no single binarisation reads both of, so the picture is read in
 # three forms (as it is, and doubled in size and thresholded at two levels, the brighter
 # inverted) and the readings are joined.
 set -euo pipefail
+# One thread: the tests run beside others on small machines, and a picture is read in a second.
+export OMP_THREAD_LIMIT=1
 
 [ $# -ge 2 ] || { echo "usage: shows_alert.sh PICTURE TEXT..." >&2; exit 64; }
 picture=$1
@@ -35,8 +37,13 @@ done >"$dir/read"
 read_text=$(squeeze <"$dir/read")
 missing=()
 for text in "$@"; do
-  wanted=$(printf '%s' "$text" | squeeze)
-  [[ "$read_text" == *"$wanted"* ]] || missing+=("$text")
+  found=
+  IFS='|' read -ra choices <<<"$text"
+  for choice in "${choices[@]}"; do
+    wanted=$(printf '%s' "$choice" | squeeze)
+    [[ "$read_text" == *"$wanted"* ]] && found=1
+  done
+  [ -n "$found" ] || missing+=("$text")
 done
 if [ ${#missing[@]} -gt 0 ]; then
   echo "shows_alert.sh: not read in $picture: $(printf '"%s" ' "${missing[@]}")" >&2
