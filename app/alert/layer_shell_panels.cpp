@@ -2,6 +2,7 @@
 
 #include "app/alert/action_relay.h"
 #include "app/alert/input_guard.h"
+#include "app/alert/memory_release.h"
 #include "app/alert/wayland/layer_panel.h"
 #include "app/alert/wayland/wayland_session.h"
 #include "app/overlay/alert_log.h"
@@ -30,17 +31,29 @@ bool LayerShellPanels::open(const Meeting& meeting, std::function<void()> acknow
                             std::function<void()> snooze) {
     closeAll();
     if (!m_session || !m_session->connected()) {
+        // A compositor that did not answer is not asked at every pass: each try waits for it.
+        if (m_failedConnect.isValid() && m_failedConnect.elapsed() < kRetryConnectAfter.count())
+            return false;
         // Later: closed panels waiting for their deletion still use the old connection.
         if (m_session)
             m_session.release()->deleteLater();
         m_session = WaylandSession::connect();
         if (!m_session) {
             qCWarning(lcAlert, "The Wayland compositor cannot be reached for the alert");
+            m_failedConnect.start();
             return false;
         }
-        m_session->watchOutputs([this](wl_output* output) { addPanel(output); },
-                                [this](wl_output* output) { removePanel(output); });
-        connect(m_session.get(), &WaylandSession::disconnected, this, [this] { m_panels.clear(); });
+        m_failedConnect.invalidate();
+        m_session->watchOutputs([this](uint32_t output) { addPanel(output); },
+                                [this](uint32_t output) { removePanel(output); });
+        connect(m_session.get(), &WaylandSession::disconnected, this, [this] {
+            // Their surfaces went with the connection; the overlay learns that the alert is
+            // off the screen and shows it again at its next pass, over a new connection.
+            const bool wereUp = !m_panels.empty();
+            closeAll();
+            if (wereUp)
+                reportLost();
+        });
     }
     m_component = std::make_unique<QQmlComponent>(&m_host.prepare(), m_host.viewSource());
     // Creating from a component with errors crashes in Qt 6.4 rather than failing.
@@ -53,20 +66,16 @@ bool LayerShellPanels::open(const Meeting& meeting, std::function<void()> acknow
     m_properties = TakeoverView::properties(meeting, m_host.environment());
     m_acknowledge = std::move(acknowledge);
     m_snooze = std::move(snooze);
-    for (wl_output* output : m_session->outputs())
+    for (uint32_t output : m_session->outputs())
         addPanel(output);
     m_session->flush();
     return !m_panels.empty();
 }
 
-void LayerShellPanels::addPanel(wl_output* output) {
+void LayerShellPanels::addPanel(uint32_t output) {
     // Outputs announced while no alert is up wait for the next one.
     if (!m_component)
         return;
-    auto window = std::make_unique<QQuickWindow>();
-    window->setTitle(QStringLiteral("Hourward meeting alert"));
-    window->setColor(Palette::night());
-    InputGuard::install(*window);
     QObject* created = m_component->createWithInitialProperties(m_properties);
     auto* view = qobject_cast<QQuickItem*>(created);
     if (!view) {
@@ -75,25 +84,21 @@ void LayerShellPanels::addPanel(wl_output* output) {
         delete created;
         return;
     }
-    view->setParent(window.get());
-    view->setParentItem(window->contentItem());
-    QQuickItem* content = window->contentItem();
-    const auto fit = [content, view] {
-        view->setSize(content->size());
-    };
-    QObject::connect(content, &QQuickItem::widthChanged, view, fit);
-    QObject::connect(content, &QQuickItem::heightChanged, view, fit);
+    auto panel = std::make_unique<LayerPanel>(*m_session, output);
+    QQuickWindow& window = panel->window();
+    window.setColor(Palette::night());
+    InputGuard::install(window);
+    panel->setView(view);
     ActionRelay::attach(*view, m_acknowledge, m_snooze);
-    auto panel = std::make_unique<LayerPanel>(*m_session, output, std::move(window));
     // The compositor closes a panel whose output went; the alert stays on the others.
     connect(panel.get(), &LayerPanel::closed, this, [this, output] { removePanel(output); });
     m_panels.push_back(std::move(panel));
 }
 
-void LayerShellPanels::removePanel(wl_output* output) {
+void LayerShellPanels::removePanel(uint32_t output) {
     // Later, not now: this may run inside the panel's own callback.
     for (auto it = m_panels.begin(); it != m_panels.end(); ++it) {
-        if ((*it)->output() == output) {
+        if ((*it)->outputName() == output) {
             (*it).release()->deleteLater();
             m_panels.erase(it);
             return;
@@ -103,8 +108,13 @@ void LayerShellPanels::removePanel(wl_output* output) {
 
 void LayerShellPanels::closeAll() {
     // Deleted later: the last press may still be running inside one of the views.
-    for (std::unique_ptr<LayerPanel>& panel : m_panels)
+    std::vector<QObject*> closed;
+    for (std::unique_ptr<LayerPanel>& panel : m_panels) {
+        closed.push_back(panel.get());
         panel.release()->deleteLater();
+    }
     m_panels.clear();
     m_component.reset();
+    // Drawing frees most of what it took; the heap keeps it resident unless handed back.
+    MemoryRelease::afterDestruction(closed);
 }

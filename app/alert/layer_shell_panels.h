@@ -6,9 +6,11 @@
 #include "app/overlay/alert_panels.h"
 #include "core/clock.h"
 
+#include <QElapsedTimer>
 #include <QObject>
 #include <QUrl>
 
+#include <chrono>
 #include <functional>
 #include <memory>
 #include <vector>
@@ -16,7 +18,6 @@
 class LayerPanel;
 class QQmlComponent;
 class WaylandSession;
-struct wl_output;
 
 // The alert panels where the Wayland compositor offers the layer shell (wlroots desktops such as
 // sway, and KDE Plasma): one overlay-layer surface per output, each holding the keyboard
@@ -43,12 +44,17 @@ public:
     // The outputs showing a panel now.
     std::size_t panelCount() const { return m_panels.size(); }
 
+    // How long after a failed connection the next alert tries again.
+    static constexpr std::chrono::seconds kRetryConnectAfter{10};
+
 private:
-    void addPanel(wl_output* output);
-    void removePanel(wl_output* output);
+    void addPanel(uint32_t output);
+    void removePanel(uint32_t output);
 
     TakeoverHost m_host;
     std::unique_ptr<WaylandSession> m_session;
+    // Since the last connection that failed; invalid after one that worked.
+    QElapsedTimer m_failedConnect;
     // What the open alert shows, for panels of outputs that come later.
     std::unique_ptr<QQmlComponent> m_component;
     QVariantMap m_properties;

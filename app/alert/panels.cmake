@@ -82,6 +82,11 @@ hourward_add_gtest(NAME display_choice_test
   SOURCES ${CMAKE_CURRENT_LIST_DIR}/tests/display_choice_test.cpp
   LIBRARIES hourward_alert)
 
+hourward_add_gtest(NAME wayland_session_test
+  SOURCES ${CMAKE_CURRENT_LIST_DIR}/tests/wayland_session_test.cpp
+  LIBRARIES hourward_alert
+  MAIN qt-gui)
+
 hourward_add_gtest(NAME takeover_view_test
   SOURCES ${CMAKE_CURRENT_LIST_DIR}/tests/takeover_view_test.cpp
   LIBRARIES hourward_alert hourward_test_waits
@@ -108,6 +113,11 @@ if(HOURWARD_BUILD_TESTS)
   target_link_libraries(key_recorder PRIVATE PkgConfig::WAYLAND_CLIENT)
   set_target_properties(key_recorder PROPERTIES RUNTIME_OUTPUT_DIRECTORY ${HOURWARD_TEST_OUTPUT_DIR})
   add_dependencies(key_recorder hourward_alert)
+  # The real program on an X server with two screens, its dashboard open (label xvfb).
+  add_test(NAME Alert.OnX11
+    COMMAND ${PROJECT_SOURCE_DIR}/scripts/with-xvfb
+            ${CMAKE_CURRENT_LIST_DIR}/tests/wayland/alert_on_xvfb.sh $<TARGET_FILE:hourward>)
+  set_tests_properties(Alert.OnX11 PROPERTIES TIMEOUT 180 LABELS "xvfb;nosanitize")
   # The real program under a headless sway with two outputs (label wayland).
   add_test(NAME Alert.OnSway
     COMMAND ${PROJECT_SOURCE_DIR}/scripts/with-sway

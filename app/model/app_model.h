@@ -174,6 +174,7 @@ public:
     QCoro::Task<> tick();
     // Puts the first meeting due at `current` on screen, unless alerts are paused or one is up.
     void showFirstDue(double current);
+    void closeUnansweredAlert(double current);
     // The cycle runs once a second at whatever phase it started in: an alert falling due before
     // the next pass gets a look of its own at its moment, so it is not up to a second late.
     void lookAgainAtNextDue(double current);

@@ -18,6 +18,9 @@ namespace {
 
 constexpr double kRefreshAge = 30;
 constexpr double kScreenLead = 60;
+// An alert up this long after its meeting began closes itself: one the user cannot answer (its
+// panels never got the keyboard, say) must not hold the desktop, and by then no alert would open.
+constexpr double kAlertOutlivesStart = 180;
 constexpr int kBackupThreshold = 2;
 
 } // namespace
@@ -56,6 +59,7 @@ QCoro::Task<> AppModel::tick() {
     }
 
     m_phone.startSends(current);
+    closeUnansweredAlert(current);
     if (!paused)
         showFirstDue(current);
     lookAgainAtNextDue(current);
@@ -79,6 +83,16 @@ void AppModel::showFirstDue(double current) {
             return;
         }
     }
+}
+
+void AppModel::closeUnansweredAlert(double current) {
+    const std::optional<QString>& shown = m_overlay.eventID();
+    if (!shown || m_sampleShown)
+        return;
+    const auto meeting = std::find_if(m_meetings.cbegin(), m_meetings.cend(),
+                                      [&](const Meeting& m) { return m.id == *shown; });
+    if (meeting != m_meetings.cend() && current >= meeting->start + kAlertOutlivesStart)
+        m_overlay.close();
 }
 
 void AppModel::lookAgainAtNextDue(double current) {

@@ -12,9 +12,21 @@ Overlay::Overlay(std::unique_ptr<AlertPanels> panels, std::unique_ptr<AlertSound
     m_soundTimer.setInterval(soundInterval);
     // The timer is a member: once the controller is gone, no firing can reach it.
     connect(&m_soundTimer, &QTimer::timeout, this, &Overlay::playSound);
+    m_panels->whenLost([this] { panelsLost(); });
 }
 
-Overlay::~Overlay() = default;
+void Overlay::panelsLost() {
+    if (!m_eventID)
+        return;
+    // Up with nothing on screen, the alert would sound for nothing and hold back every other.
+    qCWarning(lcAlert, "The alert for meeting %s lost its display; it is shown again when due",
+              qPrintable(*m_eventID));
+    close();
+}
+
+Overlay::~Overlay() {
+    m_panels->whenLost({});
+}
 
 bool Overlay::show(const Meeting& meeting, std::function<void()> acknowledge,
                    std::function<void()> snooze) {

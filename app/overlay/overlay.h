@@ -14,8 +14,10 @@
 #include <optional>
 
 // The full-screen alert: at most one meeting at a time on every display, with a sound that repeats
-// while it is up. Only callers close it; it never closes itself. An alert that no display could
-// show is not up: it makes no sound, does not count as showing and leaves a warning in the log.
+// while it is up. Callers close it; it closes itself only when its panels were lost with their
+// display's connection, so that the next pass can show the alert again. An alert that no display
+// could show is not up: it makes no sound, does not count as showing and leaves a warning in the
+// log.
 class Overlay : public QObject {
     Q_OBJECT
     Q_PROPERTY(bool visible READ visible NOTIFY eventIDChanged)
@@ -44,6 +46,7 @@ Q_SIGNALS:
 
 private:
     void playSound();
+    void panelsLost();
 
     std::unique_ptr<AlertPanels> m_panels;
     std::unique_ptr<AlertSound> m_sound;

@@ -75,7 +75,8 @@ if(HOURWARD_BUILD_TESTS)
   set_target_properties(running_app_test PROPERTIES
     AUTOMOC ON RUNTIME_OUTPUT_DIRECTORY ${HOURWARD_TEST_OUTPUT_DIR})
   target_link_libraries(running_app_test PRIVATE
-    hourward_shell_test_support hourward_platform hourward_test_main_core hourward_test_waits Qt6::DBus
+    hourward_shell_test_support hourward_platform hourward_test_main_core hourward_test_waits
+    hourward_test_qml_warnings Qt6::DBus
     PkgConfig::XCB)
   add_test(NAME Shell.RunningApp
     COMMAND ${PROJECT_SOURCE_DIR}/scripts/with-keyring --no-keyring

@@ -1,3 +1,5 @@
+#include "app/testing/qml_warnings.h"
+
 #include <QGuiApplication>
 #include <gtest/gtest.h>
 
@@ -7,5 +9,6 @@ int main(int argc, char** argv) {
     if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
         qputenv("QT_QPA_PLATFORM", "offscreen");
     QGuiApplication app(argc, argv);
+    QmlWarnings::failTestsOnWarnings();
     return RUN_ALL_TESTS();
 }

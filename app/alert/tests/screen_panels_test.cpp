@@ -2,6 +2,7 @@
 #include "app/alert/screen_panels.h"
 #include "app/overlay/overlay.h"
 
+#include "app/testing/qml_warnings.h"
 #include "testing/bounded_wait.h"
 
 #include <QCoreApplication>
@@ -17,6 +18,7 @@
 
 #include <algorithm>
 #include <memory>
+#include <optional>
 
 // These checks need a real X server with two screens: scripts/with-xvfb provides one.
 namespace {
@@ -171,6 +173,8 @@ TEST_F(ScreenPanelsTest, APlainPanelStandsInWhereTheViewCannotBeCreated) {
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
+        // Views that fail on purpose.
+        const QmlWarnings::Expected expected;
         auto owned = std::make_unique<ScreenPanels>(
             m_clock, [](const QUrl&) { return false; }, [] { return true; }, c.source);
         ScreenPanels* panels = owned.get();
@@ -243,6 +247,10 @@ TEST_F(ScreenPanelsTest, InputInTheFirstMomentsIsIgnoredOnEveryScreen) {
     QPointingDevice* touchscreen = QTest::createTouchDevice();
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
+        // The plain panel stands in for a view that fails on purpose.
+        std::optional<QmlWarnings::Expected> expected;
+        if (c.source != TakeoverView::source())
+            expected.emplace();
         // A loaded machine may take longer than the quiet time to show the panels and focus one;
         // such an attempt proves nothing and the alert is shown afresh, a few times at most.
         bool judged = false;

@@ -2,6 +2,7 @@
 #include "app/alert/takeover_item.h"
 #include "app/alert/takeover_view.h"
 
+#include "app/testing/qml_warnings.h"
 #include "testing/bounded_wait.h"
 
 #include <QCoreApplication>
@@ -15,6 +16,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <memory>
 #include <vector>
 
@@ -126,6 +128,51 @@ protected:
     std::unique_ptr<QQuickItem> m_view;
     ActionCounter m_counter;
 };
+
+// A host that gives the view less than it needs gets a view that still draws, and says so only
+// in QML's warnings; those fail every test of a view, so no such host passes unnoticed.
+TEST(TakeoverViewWarnings, AViewWithoutItsEnvironmentIsCaught) {
+    QQmlEngine engine;
+    QQmlComponent component(&engine, TakeoverView::source());
+    const QmlWarnings::Expected expected;
+    QVariantMap properties = {
+        {QStringLiteral("event"),
+         QVariant::fromValue(TakeoverMeeting(meeting(QStringLiteral("https://zoom.us/j/1"))))},
+        {QStringLiteral("environment"),
+         QVariant::fromValue(static_cast<TakeoverEnvironment*>(nullptr))}};
+    const std::unique_ptr<QObject> view(component.createWithInitialProperties(properties));
+    ASSERT_TRUE(view);
+    const QStringList messages = expected.messages();
+    EXPECT_TRUE(std::any_of(messages.begin(), messages.end(), [](const QString& message) {
+        return message.contains(QLatin1String("TakeoverView.qml")) &&
+               message.contains(QLatin1String("TypeError"));
+    })) << messages.join(QLatin1Char('\n')).toStdString();
+}
+
+TEST(TakeoverViewWarnings, QmlMessagesAreToldFromTheRest) {
+    struct Case {
+        const char* category;
+        const char* file;
+        const char* message;
+        bool qml;
+    };
+    const Case cases[] = {
+        {"default", "", "qrc:/a/TakeoverView.qml:21: TypeError: Cannot read property 'x' of null",
+         true},
+        {"qml", "", "a console warning of a view", true},
+        {"default", "qrc:/a/View.qml", "written from the file itself", true},
+        {"default", "", "QQmlComponent: Component is not ready", true},
+        {"hourward.alert", "", "The Wayland compositor cannot be reached for the alert", false},
+        {"default", "", "Scenegraph already initialized, setBackend() request ignored", false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.message);
+        EXPECT_EQ(QmlWarnings::isQmlMessage(QString::fromLatin1(c.category),
+                                            QString::fromLatin1(c.file),
+                                            QString::fromLatin1(c.message)),
+                  c.qml);
+    }
+}
 
 TEST_F(TakeoverViewTest, CountdownTextsAndRingFollowTheTime) {
     struct Case {

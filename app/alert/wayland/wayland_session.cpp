@@ -10,7 +10,9 @@
 #include <QSocketNotifier>
 #include <QWindow>
 
+#include <cerrno>
 #include <linux/input-event-codes.h>
+#include <poll.h>
 #include <sys/mman.h>
 #include <unistd.h>
 #include <wayland-client.h>
@@ -49,6 +51,27 @@ Qt::Key qtKey(xkb_keysym_t sym) {
     if (sym >= 0x20 && sym <= 0x7e)
         return static_cast<Qt::Key>(QChar(static_cast<char16_t>(sym)).toUpper().unicode());
     return Qt::Key_unknown;
+}
+
+void release(wl_output* output) {
+    if (wl_output_get_version(output) >= WL_OUTPUT_RELEASE_SINCE_VERSION)
+        wl_output_release(output);
+    else
+        wl_output_destroy(output);
+}
+
+void release(wl_keyboard* keyboard) {
+    if (wl_keyboard_get_version(keyboard) >= WL_KEYBOARD_RELEASE_SINCE_VERSION)
+        wl_keyboard_release(keyboard);
+    else
+        wl_keyboard_destroy(keyboard);
+}
+
+void release(wl_pointer* pointer) {
+    if (wl_pointer_get_version(pointer) >= WL_POINTER_RELEASE_SINCE_VERSION)
+        wl_pointer_release(pointer);
+    else
+        wl_pointer_destroy(pointer);
 }
 
 } // namespace
@@ -132,6 +155,18 @@ struct WaylandListeners {
     static void axisStop(void*, wl_pointer*, uint32_t, uint32_t) {}
     static void axisDiscrete(void*, wl_pointer*, uint32_t, int32_t) {}
     static void axisValue120(void*, wl_pointer*, uint32_t, int32_t) {}
+    static void outputGeometry(void*, wl_output*, int32_t, int32_t, int32_t, int32_t, int32_t,
+                               const char*, const char*, int32_t) {}
+    static void outputMode(void*, wl_output*, uint32_t, int32_t, int32_t, int32_t) {}
+    static void outputDone(void*, wl_output*) {}
+    static void outputScale(void* data, wl_output* output, int32_t scale) {
+        of(data).onOutputScale(output, scale);
+    }
+    // Bound at version 3 at most: the name and description events never come.
+    static void outputText(void*, wl_output*, const char*) {}
+    static constexpr wl_output_listener output{outputGeometry, outputMode, outputDone,
+                                               outputScale,    outputText, outputText};
+
     static constexpr wl_pointer_listener pointer{pointerEnter, pointerLeave, motion,     button,
                                                  axis,         frame,        axisSource, axisStop,
                                                  axisDiscrete, axisValue120};
@@ -173,10 +208,43 @@ bool WaylandSession::bindGlobals() {
     m_registry = wl_display_get_registry(m_display);
     wl_registry_add_listener(m_registry, &WaylandListeners::registry, this);
     // The first round trip announces the globals, the second their first events (the seat's
-    // capabilities, the outputs' details).
-    if (wl_display_roundtrip(m_display) < 0 || wl_display_roundtrip(m_display) < 0)
+    // capabilities, the outputs' details). Both within one deadline: a compositor that accepted
+    // the connection but never answers must not hold the thread that asks.
+    const auto deadline = std::chrono::steady_clock::now() + kAnswerWithin;
+    if (!roundtrip(deadline) || !roundtrip(deadline))
         return false;
     return m_compositor && m_shm && m_layerShell;
+}
+
+bool WaylandSession::roundtrip(std::chrono::steady_clock::time_point deadline) {
+    bool answered = false;
+    static constexpr wl_callback_listener done{[](void* data, wl_callback*, uint32_t) {
+        *static_cast<bool*>(data) = true;
+    }};
+    wl_callback* sync = wl_display_sync(m_display);
+    wl_callback_add_listener(sync, &done, &answered);
+    while (!answered) {
+        if (wl_display_flush(m_display) < 0 && errno != EAGAIN)
+            break;
+        if (wl_display_prepare_read(m_display) != 0) {
+            if (wl_display_dispatch_pending(m_display) < 0)
+                break;
+            continue;
+        }
+        const auto left = std::chrono::duration_cast<std::chrono::milliseconds>(
+            deadline - std::chrono::steady_clock::now());
+        pollfd socket{wl_display_get_fd(m_display), POLLIN, 0};
+        if (left.count() <= 0 || poll(&socket, 1, static_cast<int>(left.count())) <= 0) {
+            wl_display_cancel_read(m_display);
+            break;
+        }
+        if (wl_display_read_events(m_display) < 0 || wl_display_dispatch_pending(m_display) < 0)
+            break;
+    }
+    // Unanswered, the callback would fire into this frame later.
+    if (!answered)
+        wl_callback_destroy(sync);
+    return answered;
 }
 
 void WaylandSession::listen() {
@@ -209,23 +277,33 @@ void WaylandSession::onGlobal(uint32_t name, const char* interface, uint32_t ver
         m_seat = static_cast<wl_seat*>(bind(&wl_seat_interface, 5));
         wl_seat_add_listener(m_seat, &WaylandListeners::seat, this);
     } else if (kind == wl_output_interface.name) {
-        auto* output = static_cast<wl_output*>(bind(&wl_output_interface, 2));
-        m_outputs.emplace_back(name, output);
+        // Version 3 for its release request, which frees the compositor's side when it goes.
+        auto* output = static_cast<wl_output*>(bind(&wl_output_interface, 3));
+        wl_output_add_listener(output, &WaylandListeners::output, this);
+        m_outputs.push_back({name, output});
         if (m_outputAdded)
-            m_outputAdded(output);
+            m_outputAdded(name);
+    }
+}
+
+void WaylandSession::onOutputScale(wl_output* output, int32_t scale) {
+    for (Output& known : m_outputs) {
+        if (known.output == output && known.scale != scale) {
+            known.scale = scale;
+            Q_EMIT outputScaleChanged(known.name);
+        }
     }
 }
 
 void WaylandSession::onGlobalRemoved(uint32_t name) {
     const auto found = std::find_if(m_outputs.begin(), m_outputs.end(),
-                                    [name](const auto& entry) { return entry.first == name; });
+                                    [name](const Output& entry) { return entry.name == name; });
     if (found == m_outputs.end())
         return;
-    wl_output* output = found->second;
-    m_outputs.erase(found);
     if (m_outputRemoved)
-        m_outputRemoved(output);
-    wl_output_destroy(output);
+        m_outputRemoved(name);
+    release(found->output);
+    m_outputs.erase(found);
 }
 
 void WaylandSession::onCapabilities(uint32_t capabilities) {
@@ -234,7 +312,7 @@ void WaylandSession::onCapabilities(uint32_t capabilities) {
         m_keyboard = wl_seat_get_keyboard(m_seat);
         wl_keyboard_add_listener(m_keyboard, &WaylandListeners::keyboard, this);
     } else if (!keyboard && m_keyboard) {
-        wl_keyboard_destroy(m_keyboard);
+        release(m_keyboard);
         m_keyboard = nullptr;
     }
     const bool pointer = capabilities & WL_SEAT_CAPABILITY_POINTER;
@@ -242,7 +320,7 @@ void WaylandSession::onCapabilities(uint32_t capabilities) {
         m_pointer = wl_seat_get_pointer(m_seat);
         wl_pointer_add_listener(m_pointer, &WaylandListeners::pointer, this);
     } else if (!pointer && m_pointer) {
-        wl_pointer_destroy(m_pointer);
+        release(m_pointer);
         m_pointer = nullptr;
     }
 }
@@ -296,15 +374,31 @@ void WaylandSession::onPointerButton(uint32_t button, bool pressed) {
     QCoreApplication::sendEvent(window, &event);
 }
 
-std::vector<wl_output*> WaylandSession::outputs() const {
-    std::vector<wl_output*> list;
-    for (const auto& entry : m_outputs)
-        list.push_back(entry.second);
-    return list;
+std::vector<uint32_t> WaylandSession::outputs() const {
+    std::vector<uint32_t> names;
+    for (const Output& entry : m_outputs)
+        names.push_back(entry.name);
+    return names;
 }
 
-void WaylandSession::watchOutputs(std::function<void(wl_output*)> added,
-                                  std::function<void(wl_output*)> removed) {
+wl_output* WaylandSession::output(uint32_t name) const {
+    for (const Output& entry : m_outputs) {
+        if (entry.name == name)
+            return entry.output;
+    }
+    return nullptr;
+}
+
+int WaylandSession::outputScale(uint32_t name) const {
+    for (const Output& entry : m_outputs) {
+        if (entry.name == name)
+            return entry.scale;
+    }
+    return 1;
+}
+
+void WaylandSession::watchOutputs(std::function<void(uint32_t)> added,
+                                  std::function<void(uint32_t)> removed) {
     m_outputAdded = std::move(added);
     m_outputRemoved = std::move(removed);
 }
@@ -327,24 +421,48 @@ QWindow* WaylandSession::routed(wl_surface* surface) const {
 }
 
 void WaylandSession::flush() {
-    if (m_display)
-        wl_display_flush(m_display);
+    if (!m_display)
+        return;
+    // Never waits: what the socket cannot take now goes once it can.
+    if (wl_display_flush(m_display) >= 0 || errno != EAGAIN) {
+        if (m_writable)
+            m_writable->setEnabled(false);
+        return;
+    }
+    if (!m_writable) {
+        m_writable =
+            std::make_unique<QSocketNotifier>(wl_display_get_fd(m_display), QSocketNotifier::Write);
+        QObject::connect(m_writable.get(), &QSocketNotifier::activated, this,
+                         &WaylandSession::flush);
+    }
+    m_writable->setEnabled(true);
 }
 
 void WaylandSession::dispatch() {
     if (!m_display)
         return;
-    if (wl_display_dispatch(m_display) < 0) {
+    // Reads only what has arrived (the socket is readable), without waiting for more.
+    bool ok = true;
+    while (ok && wl_display_prepare_read(m_display) != 0)
+        ok = wl_display_dispatch_pending(m_display) >= 0;
+    if (ok)
+        ok = wl_display_read_events(m_display) >= 0 || errno == EAGAIN;
+    if (ok)
+        ok = wl_display_dispatch_pending(m_display) >= 0;
+    if (!ok) {
         qCWarning(lcAlert, "The connection to the Wayland compositor was lost");
         drop();
         Q_EMIT disconnected();
+        return;
     }
+    flush();
 }
 
 void WaylandSession::drop() {
     if (!m_display)
         return;
     m_notifier.reset();
+    m_writable.reset();
     if (m_xkbState)
         xkb_state_unref(m_xkbState);
     if (m_keymap)

@@ -3,6 +3,7 @@
 #include <QObject>
 #include <QPointer>
 
+#include <chrono>
 #include <cstdint>
 #include <functional>
 #include <map>
@@ -45,7 +46,12 @@ public:
     wl_compositor* compositor() const { return m_compositor; }
     wl_shm* shm() const { return m_shm; }
     zwlr_layer_shell_v1* layerShell() const { return m_layerShell; }
-    std::vector<wl_output*> outputs() const;
+    // The outputs' registry names, in the order they were announced.
+    std::vector<uint32_t> outputs() const;
+    // The output announced as `name`; null when it went.
+    wl_output* output(uint32_t name) const;
+    // Its scale (1 until the compositor says otherwise).
+    int outputScale(uint32_t name) const;
     // False once the compositor went away.
     bool connected() const { return m_display != nullptr; }
     // Sends the requests made so far.
@@ -55,16 +61,22 @@ public:
     void route(wl_surface* surface, QWindow* window);
     void unroute(wl_surface* surface);
 
-    // Called as outputs come, and as they go (before the output is released).
-    void watchOutputs(std::function<void(wl_output*)> added,
-                      std::function<void(wl_output*)> removed);
+    // Called with an output's registry name as it comes, and as it goes (before the output is
+    // released). Registry names are never reused within a connection, unlike object addresses.
+    void watchOutputs(std::function<void(uint32_t)> added, std::function<void(uint32_t)> removed);
 
 Q_SIGNALS:
     void disconnected();
+    void outputScaleChanged(uint32_t name);
 
 private:
+    // How long a compositor may take to answer while connecting.
+    static constexpr std::chrono::milliseconds kAnswerWithin{1500};
+
     explicit WaylandSession(wl_display* display);
     bool bindGlobals();
+    // Waits for the compositor to have handled every request so far, until `deadline`.
+    bool roundtrip(std::chrono::steady_clock::time_point deadline);
     void listen();
     void dispatch();
     void drop();
@@ -72,6 +84,7 @@ private:
 
     void onGlobal(uint32_t name, const char* interface, uint32_t version);
     void onGlobalRemoved(uint32_t name);
+    void onOutputScale(wl_output* output, int32_t scale);
     void onCapabilities(uint32_t capabilities);
     void onKeymap(int fd, uint32_t size);
     void onKey(uint32_t key, bool pressed);
@@ -85,11 +98,18 @@ private:
     wl_keyboard* m_keyboard = nullptr;
     wl_pointer* m_pointer = nullptr;
     zwlr_layer_shell_v1* m_layerShell = nullptr;
-    // Outputs by their global name, in the order they were announced.
-    std::vector<std::pair<uint32_t, wl_output*>> m_outputs;
-    std::function<void(wl_output*)> m_outputAdded;
-    std::function<void(wl_output*)> m_outputRemoved;
+    struct Output {
+        uint32_t name;
+        wl_output* output;
+        int scale = 1;
+    };
+    // In the order they were announced.
+    std::vector<Output> m_outputs;
+    std::function<void(uint32_t)> m_outputAdded;
+    std::function<void(uint32_t)> m_outputRemoved;
     std::unique_ptr<QSocketNotifier> m_notifier;
+    // Enabled while requests wait for room in the socket.
+    std::unique_ptr<QSocketNotifier> m_writable;
     std::map<wl_surface*, QPointer<QWindow>> m_routes;
     wl_surface* m_keyboardFocus = nullptr;
     wl_surface* m_pointerFocus = nullptr;

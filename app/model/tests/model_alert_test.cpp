@@ -471,6 +471,32 @@ TEST_F(ModelAlerts, AMeetingThatVanishesTakesItsAlertWithIt) {
     EXPECT_FALSE(model().overlay().eventID().has_value());
 }
 
+// An alert no one answers, a lock with no key if its panels never got the keyboard, closes
+// itself three minutes into the meeting and does not come back, even while no refresh finishes
+// to say the meeting is past.
+TEST_F(ModelAlerts, AnUnansweredAlertClosesThreeMinutesAfterTheStart) {
+    const double begins = T0 + 300;
+    const Meeting meeting = videoMeeting(QStringLiteral("m"), begins);
+    m_fantastical->snapshot = snapshotOf({meeting});
+    start();
+    ASSERT_TRUE(tickAt(begins - 60));
+    ASSERT_EQ(model().overlay().eventID(), meeting.id);
+    m_fantastical->held = true;
+    m_clock->set(begins + 100);
+    model().tick(); // waits in its refresh
+    ASSERT_TRUE(model().isRefreshing());
+    ASSERT_TRUE(tickAt(begins + 179));
+    EXPECT_EQ(model().overlay().eventID(), meeting.id);
+    ASSERT_TRUE(tickAt(begins + 180));
+    EXPECT_FALSE(model().overlay().eventID().has_value());
+    ASSERT_TRUE(tickAt(begins + 181));
+    EXPECT_FALSE(model().overlay().eventID().has_value());
+    EXPECT_EQ(m_panels->opens, 1);
+    EXPECT_FALSE(model().records().value(meeting.id).acknowledged);
+    m_fantastical->release();
+    ASSERT_TRUE(eventually([&] { return !model().isRefreshing(); }));
+}
+
 // While the server delivers the phone alerts, this computer polls no receipts: the server's list
 // of phone acknowledgments is the only way an answer on the phone reaches the screen.
 TEST_F(ModelAlerts, AnAnswerOnThePhoneReportedByTheServerClosesTheAlert) {

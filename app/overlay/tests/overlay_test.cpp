@@ -39,6 +39,7 @@ public:
         return true;
     }
     void closeAll() override { m_journal->panelCalls.push_back("close"); }
+    void loseDisplay() const { reportLost(); }
 
 private:
     std::shared_ptr<Journal> m_journal;
@@ -220,6 +221,35 @@ TEST_F(OverlayTest, AnAlertNoDisplayCanShowIsNotUpAndMakesNoSound) {
     EXPECT_EQ(overlay->eventID(), std::optional<QString>(QStringLiteral("c")));
     EXPECT_EQ(journal->sounds, sounds + 1);
     overlay->close();
+}
+
+// Panels that vanish with their display's connection take the alert down with them, so it no
+// longer counts as showing (holding back every other alert) nor sounds for nothing; the next
+// show puts it up again.
+TEST_F(OverlayTest, PanelsLostWithTheirDisplayCloseTheAlert) {
+    AlertWarnings warnings;
+    auto owned = std::make_unique<FakePanels>(journal);
+    const FakePanels* panels = owned.get();
+    Overlay overlay(
+        std::move(owned), std::make_unique<FakeSound>(journal), [] { return true; },
+        std::chrono::milliseconds(10));
+    panels->loseDisplay();
+    EXPECT_TRUE(warnings.seen().empty()) << "nothing was up";
+
+    ASSERT_TRUE(overlay.show(
+        meeting("a"), [] {}, [] {}));
+    panels->loseDisplay();
+    EXPECT_FALSE(overlay.visible());
+    const int sounds = journal->sounds;
+    runFor(100ms);
+    EXPECT_EQ(journal->sounds, sounds);
+    ASSERT_EQ(warnings.seen().size(), 1u);
+    EXPECT_TRUE(warnings.seen()[0].contains("a"));
+
+    EXPECT_TRUE(overlay.show(
+        meeting("a"), [] {}, [] {}));
+    EXPECT_EQ(overlay.eventID(), std::optional<QString>(QStringLiteral("a")));
+    overlay.close();
 }
 
 TEST_F(OverlayTest, ReleasedControllerStopsItsTimer) {

@@ -1,6 +1,7 @@
 // The tray application as a user's desktop runs it: a private session bus with a tray host, a real
 // X server, the real program in a private home with a calendar of its own.
 #include "app/platform/settings.h"
+#include "app/testing/qml_warnings.h"
 #include "shell_sandbox.h"
 #include "status_notifier_watcher.h"
 #include "testing/bounded_wait.h"
@@ -73,12 +74,19 @@ void readItem(const QDBusArgument& argument, QList<MenuItem>& items, bool isRoot
 // The running program as a child process, stopped at the end of the test if still running.
 class RunningApp {
 public:
-    explicit RunningApp(const ShellSandbox& sandbox) : m_sandbox(sandbox) {}
+    explicit RunningApp(const ShellSandbox& sandbox) : m_sandbox(sandbox) {
+        QObject::connect(&m_process, &QProcess::readyReadStandardError,
+                         [this] { m_errors += m_process.readAllStandardError(); });
+    }
+    // A view the program opened that warned fails the test, whatever else it showed.
     ~RunningApp() {
         if (m_process.state() != QProcess::NotRunning) {
             m_process.kill();
             m_process.waitForFinished(5000);
         }
+        const QStringList warned = QmlWarnings::qmlLines(errors());
+        EXPECT_TRUE(warned.isEmpty()) << "QML warned in the program:\n"
+                                      << warned.join(QLatin1Char('\n')).toStdString();
     }
 
     void start(const QStringList& arguments) {
@@ -100,11 +108,15 @@ public:
 
     void signal(int number) { ::kill(static_cast<pid_t>(m_process.processId()), number); }
     [[nodiscard]] bool running() const { return m_process.state() == QProcess::Running; }
-    [[nodiscard]] QByteArray errors() { return m_process.readAllStandardError(); }
+    [[nodiscard]] QByteArray errors() {
+        m_errors += m_process.readAllStandardError();
+        return m_errors;
+    }
 
 private:
     const ShellSandbox& m_sandbox;
     QProcess m_process;
+    QByteArray m_errors;
 };
 
 // The program in a private home on this process's session bus and X server.

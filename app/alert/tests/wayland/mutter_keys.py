@@ -10,7 +10,7 @@ import sys
 
 from gi.repository import Gio, GLib
 
-KEYSYMS = {"Return": 0xFF0D, "a": 0x61}
+KEYSYMS = {"Return": 0xFF0D, "Escape": 0xFF1B, "a": 0x61}
 
 bus = Gio.bus_get_sync(Gio.BusType.SESSION)
 

@@ -1,7 +1,8 @@
 #!/usr/bin/env python3
 """Prints the share, in whole percent, of a binary PPM screenshot's pixels (as grim writes them)
-that have the colour given: screenshot_share.py SHOT RRGGBB. Every 97th pixel is sampled, which
-is plenty for a full-screen picture.
+that have the colour given, each channel within TOLERANCE of it (0 unless given):
+screenshot_share.py SHOT RRGGBB [TOLERANCE]. Every 97th pixel is sampled, which is plenty for a
+full-screen picture.
 """
 import sys
 
@@ -24,4 +25,11 @@ def pixels(path):
 
 
 shot, wanted = pixels(sys.argv[1]), bytes.fromhex(sys.argv[2])
-print(100 * sum(1 for p in shot if p == wanted) // max(len(shot), 1))
+tolerance = int(sys.argv[3]) if len(sys.argv) > 3 else 0
+
+
+def near(pixel):
+    return all(abs(a - b) <= tolerance for a, b in zip(pixel, wanted))
+
+
+print(100 * sum(1 for p in shot if near(p)) // max(len(shot), 1))
