@@ -22,7 +22,7 @@ add_library(hourward_calendar STATIC
 target_include_directories(hourward_calendar PUBLIC ${PROJECT_SOURCE_DIR})
 find_package(Qt6 REQUIRED COMPONENTS Concurrent)
 target_link_libraries(hourward_calendar PUBLIC Qt6::Core QCoro6::Core hourward_platform HourwardCore
-  PRIVATE Qt6::Concurrent hourward_icalendar PkgConfig::LIBICAL)
+  PRIVATE Qt6::Concurrent hourward_icalendar hourward_windows_zones PkgConfig::LIBICAL)
 
 find_package(Qt6 REQUIRED COMPONENTS Test)
 # The tests read dates in a fixed local zone: floating iCalendar times are local time.

@@ -1,0 +1,19 @@
+# Calendars subscribed to by address: fetching with validators, the body limit and redirect rules,
+# and the last good copy of each feed on disk. QtNetwork only: the desktop program and the server
+# both read feeds through it.
+find_package(Qt6 REQUIRED COMPONENTS Network Concurrent)
+find_package(QCoro6 REQUIRED COMPONENTS Core Network)
+add_library(hourward_calendar_feeds STATIC
+  ${CMAKE_CURRENT_LIST_DIR}/feed_address.h
+  ${CMAKE_CURRENT_LIST_DIR}/feed_address.cpp
+  ${CMAKE_CURRENT_LIST_DIR}/feed_body_check.h
+  ${CMAKE_CURRENT_LIST_DIR}/feed_body_check.cpp
+  ${CMAKE_CURRENT_LIST_DIR}/feed_cache.h
+  ${CMAKE_CURRENT_LIST_DIR}/feed_cache.cpp
+  ${CMAKE_CURRENT_LIST_DIR}/feed_failure.h
+  ${CMAKE_CURRENT_LIST_DIR}/feed_failure.cpp
+  ${CMAKE_CURRENT_LIST_DIR}/feed_fetch.h
+  ${CMAKE_CURRENT_LIST_DIR}/feed_fetch.cpp)
+target_include_directories(hourward_calendar_feeds PUBLIC ${PROJECT_SOURCE_DIR})
+target_link_libraries(hourward_calendar_feeds
+  PUBLIC Qt6::Core Qt6::Network QCoro6::Core QCoro6::Network)
