@@ -33,11 +33,12 @@ QNetworkRequest requestFor(const Request& request, bool conditional) {
     QNetworkRequest http(request.url);
     http.setAttribute(QNetworkRequest::RedirectPolicyAttribute,
                       QNetworkRequest::UserVerifiedRedirectPolicy);
-    http.setMaximumRedirectsAllowed(request.maxRedirects);
+    // Counted here rather than by Qt, which ends a loop with its last 3xx and no error.
+    http.setMaximumRedirectsAllowed(request.maxRedirects + 1);
     http.setTransferTimeout(int(request.timeout.count()));
     // Qt's check against compression bombs would fail a large, repetitive calendar; the byte
     // limit below bounds what is unpacked instead.
-    http.setDecompressedSafetyCheckThreshold(request.maxBytes);
+    http.setDecompressedSafetyCheckThreshold(-1);
     http.setAttribute(QNetworkRequest::CacheLoadControlAttribute, QNetworkRequest::AlwaysNetwork);
     http.setAttribute(QNetworkRequest::CacheSaveControlAttribute, false);
     http.setAttribute(QNetworkRequest::CookieLoadControlAttribute, QNetworkRequest::Manual);
@@ -90,6 +91,7 @@ struct Transfer {
     QSaveFile copy;
     BodyCheck check;
     qint64 received = 0;
+    int redirects = 0;
     std::optional<FeedFailure> abortedFor;
 };
 
@@ -118,12 +120,16 @@ QCoro::Task<Outcome> fetch(QNetworkAccessManager& network, Request request) {
             transfer->abortedFor = failure;
         raw->abort();
     };
-    QObject::connect(raw, &QNetworkReply::redirected, &scope, [raw, abortFor](const QUrl& target) {
-        if (FeedAddress::allowsRedirectTo(target))
-            Q_EMIT raw->redirectAllowed();
-        else
-            abortFor(FeedFailure::refused);
-    });
+    const int maxRedirects = request.maxRedirects;
+    QObject::connect(raw, &QNetworkReply::redirected, &scope,
+                     [raw, transfer, abortFor, maxRedirects](const QUrl& target) {
+                         if (!FeedAddress::allowsRedirectTo(target))
+                             abortFor(FeedFailure::refused);
+                         else if (++transfer->redirects > maxRedirects)
+                             abortFor(FeedFailure::tooManyRedirects);
+                         else
+                             Q_EMIT raw->redirectAllowed();
+                     });
     QObject::connect(raw, &QNetworkReply::metaDataChanged, &scope, [raw, abortFor, maxBytes] {
         const QVariant length = raw->header(QNetworkRequest::ContentLengthHeader);
         // A compressed body's length says nothing of what it unpacks to; the count below does.
@@ -174,6 +180,13 @@ QCoro::Task<Outcome> fetch(QNetworkAccessManager& network, Request request) {
             co_return outcome;
         }
         outcome.failure = FeedFailure::serverError;
+    } else if (raw->error() == QNetworkReply::TooManyRedirectsError ||
+               raw->error() == QNetworkReply::InsecureRedirectError) {
+        outcome.failure = failureOfTransport(raw->error(), transfer->received);
+    } else if (transfer->redirects > 0 && (outcome.status < 200 || outcome.status >= 300) &&
+               outcome.status < 400) {
+        // Qt ends some loops (back to an address already visited) with no error and no answer.
+        outcome.failure = FeedFailure::tooManyRedirects;
     } else if (outcome.status != 0 && failureOfStatus(outcome.status)) {
         outcome.failure = failureOfStatus(outcome.status);
     } else if (raw->error() != QNetworkReply::NoError) {

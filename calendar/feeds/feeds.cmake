@@ -13,7 +13,12 @@ add_library(hourward_calendar_feeds STATIC
   ${CMAKE_CURRENT_LIST_DIR}/feed_failure.h
   ${CMAKE_CURRENT_LIST_DIR}/feed_failure.cpp
   ${CMAKE_CURRENT_LIST_DIR}/feed_fetch.h
-  ${CMAKE_CURRENT_LIST_DIR}/feed_fetch.cpp)
+  ${CMAKE_CURRENT_LIST_DIR}/feed_fetch.cpp
+  ${CMAKE_CURRENT_LIST_DIR}/feed_subscription.h
+  ${CMAKE_CURRENT_LIST_DIR}/feed_subscription.cpp
+  ${CMAKE_CURRENT_LIST_DIR}/calendar_feeds.h
+  ${CMAKE_CURRENT_LIST_DIR}/calendar_feeds.cpp)
+set_target_properties(hourward_calendar_feeds PROPERTIES AUTOMOC ON)
 target_include_directories(hourward_calendar_feeds PUBLIC ${PROJECT_SOURCE_DIR})
 target_link_libraries(hourward_calendar_feeds
-  PUBLIC Qt6::Core Qt6::Network QCoro6::Core QCoro6::Network)
+  PUBLIC Qt6::Core Qt6::Network QCoro6::Core QCoro6::Network HourwardCore)
