@@ -18,10 +18,17 @@ add_library(hourward_calendar STATIC
   ${CMAKE_CURRENT_LIST_DIR}/calendar_file_reader.h
   ${CMAKE_CURRENT_LIST_DIR}/calendar_file_reader.cpp
   ${CMAKE_CURRENT_LIST_DIR}/calendar_user_addresses.h
-  ${CMAKE_CURRENT_LIST_DIR}/calendar_user_addresses.cpp)
+  ${CMAKE_CURRENT_LIST_DIR}/calendar_user_addresses.cpp
+  ${CMAKE_CURRENT_LIST_DIR}/feed_calendar_reader.h
+  ${CMAKE_CURRENT_LIST_DIR}/feed_calendar_reader.cpp
+  ${CMAKE_CURRENT_LIST_DIR}/feed_list_store.h
+  ${CMAKE_CURRENT_LIST_DIR}/feed_list_store.cpp
+  ${CMAKE_CURRENT_LIST_DIR}/feed_reading.h
+  ${CMAKE_CURRENT_LIST_DIR}/feed_reading.cpp)
 target_include_directories(hourward_calendar PUBLIC ${PROJECT_SOURCE_DIR})
 find_package(Qt6 REQUIRED COMPONENTS Concurrent)
 target_link_libraries(hourward_calendar PUBLIC Qt6::Core QCoro6::Core hourward_platform HourwardCore
+  hourward_calendar_feeds hourward_secrets
   PRIVATE Qt6::Concurrent hourward_icalendar hourward_windows_zones PkgConfig::LIBICAL)
 
 find_package(Qt6 REQUIRED COMPONENTS Test)
