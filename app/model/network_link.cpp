@@ -1,6 +1,6 @@
 #include "app/model/network_link.h"
 
-#include "app/net/network.h"
+#include "net/network.h"
 
 #include <QJsonDocument>
 #include <QJsonObject>

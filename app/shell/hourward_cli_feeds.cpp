@@ -1,4 +1,4 @@
-#include "app/net/secret_cache.h"
+#include "app/keyring/secret_cache.h"
 #include "app/platform/settings.h"
 #include "app/shell/cli_texts.h"
 #include "app/shell/hourward_cli_modes.h"

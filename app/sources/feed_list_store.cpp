@@ -1,6 +1,6 @@
 #include "app/sources/feed_list_store.h"
 
-#include "app/net/secret_cache.h"
+#include "app/keyring/secret_cache.h"
 
 const QString FeedListStore::account = QStringLiteral("calendar-feeds");
 

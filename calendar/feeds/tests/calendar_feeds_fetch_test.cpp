@@ -4,7 +4,7 @@
 #include "feed_samples.h"
 #include "feed_test_server.h"
 
-#include "app/testing/bounded_wait.h"
+#include "testing/bounded_wait.h"
 
 #include <QDir>
 #include <QFile>
