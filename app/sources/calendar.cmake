@@ -42,6 +42,14 @@ hourward_add_gtest(NAME calendar_test
   MAIN qt-core
   ENVIRONMENT TZ=America/New_York)
 
+# Calendars by address against a real HTTPS server on 127.0.0.1, with feeds written the way the
+# big services publish them.
+hourward_add_gtest(NAME feed_calendar_test
+  SOURCES ${CMAKE_CURRENT_LIST_DIR}/tests/feed_calendar_reader_test.cpp
+  LIBRARIES hourward_calendar hourward_feed_test_support Qt6::Test
+  MAIN qt-core
+  ENVIRONMENT TZ=America/New_York)
+
 hourward_add_benchmark(NAME calendar_bench
   SOURCES ${CMAKE_CURRENT_LIST_DIR}/bench/calendar_bench.cpp
   LIBRARIES hourward_calendar hourward_bench_main_core)

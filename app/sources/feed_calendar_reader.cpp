@@ -119,38 +119,37 @@ void FeedCalendarReader::adopt(QList<FeedSubscription> feeds) {
     Q_EMIT storeChanged();
 }
 
-void FeedCalendarReader::parse(const FeedSubscription& feed) {
+QCoro::Task<> FeedCalendarReader::parse(FeedSubscription feed) {
     const std::shared_ptr<Parsed> parsed = m_parsed.value(feed.calendarId());
     const std::optional<QString> copy = m_feeds.copyOf(feed);
     if (!parsed || !copy)
-        return;
+        co_return;
     if (parsed->parsing) {
         parsed->again = true;
-        return;
+        co_return;
     }
     parsed->parsing = true;
     const double now = m_clock.now();
-    const double from = now - kLookBack;
-    const double until = now + kLookAhead + kExpandAhead;
-    const QStringList addresses = CalendarUserAddresses::of(m_settings);
-    auto run = [](QPointer<FeedCalendarReader> self, std::shared_ptr<Parsed> into,
-                  FeedSubscription which, QString path, double start, double end,
-                  QStringList users) -> QCoro::Task<> {
-        FeedReading::Read read = co_await QtConcurrent::run(
-            [=] { return FeedReading::read(path, start, end, users, FeedFetch::defaultMaxBytes); });
-        into->parsing = false;
-        if (!self)
-            co_return;
-        into->meetings = std::move(read.meetings);
-        into->events = read.events;
-        into->until = end;
-        into->done = true;
-        Q_EMIT self->feedsChanged();
-        Q_EMIT self->storeChanged();
-        if (std::exchange(into->again, false))
-            self->parse(which);
-    };
-    run(this, parsed, feed, *copy, from, until, addresses);
+    const ParseJob job{*copy, now - kLookBack, now + kLookAhead + kExpandAhead,
+                       CalendarUserAddresses::of(m_settings)};
+    QPointer<FeedCalendarReader> self(this);
+    FeedReading::Read read = co_await QtConcurrent::run(&FeedCalendarReader::readCopy, job);
+    parsed->parsing = false;
+    if (!self)
+        co_return;
+    parsed->meetings = std::move(read.meetings);
+    parsed->events = read.events;
+    parsed->until = job.until;
+    parsed->done = true;
+    Q_EMIT feedsChanged();
+    Q_EMIT storeChanged();
+    if (std::exchange(parsed->again, false))
+        parse(feed);
+}
+
+FeedReading::Read FeedCalendarReader::readCopy(const ParseJob& job) {
+    return FeedReading::read(job.path, job.from, job.until, job.addresses,
+                             FeedFetch::defaultMaxBytes);
 }
 
 void FeedCalendarReader::fetched(const QString& calendarId, bool changed) {

@@ -2,6 +2,7 @@
 
 #include "app/sources/calendar_reader.h"
 #include "app/sources/feed_list_store.h"
+#include "app/sources/feed_reading.h"
 #include "calendar/feeds/calendar_feeds.h"
 
 #include <QHash>
@@ -86,8 +87,17 @@ Q_SIGNALS:
 
 private:
     struct Parsed;
+    // What a worker needs to read one copy.
+    struct ParseJob {
+        QString path;
+        double from = 0;
+        double until = 0;
+        QStringList addresses;
+    };
     void adopt(QList<FeedSubscription> feeds);
-    void parse(const FeedSubscription& feed);
+    // Reads the feed's copy on a worker thread, once at a time per feed.
+    QCoro::Task<> parse(FeedSubscription feed);
+    static FeedReading::Read readCopy(const ParseJob& job);
     void fetched(const QString& calendarId, bool changed);
     QCoro::Task<bool> save(QList<FeedSubscription> feeds);
     [[nodiscard]] QStringList excluded() const;

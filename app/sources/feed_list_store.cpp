@@ -17,7 +17,11 @@ public:
 class MemoryFeedList final : public FeedListStore {
 public:
     explicit MemoryFeedList(SecretAnswer stored) : m_stored(std::move(stored)) {}
-    QCoro::Task<SecretAnswer> read() override { co_return m_stored; }
+    QCoro::Task<SecretAnswer> read() override {
+        // Answered as a copy: the task takes what it returns.
+        SecretAnswer answer = m_stored;
+        co_return answer;
+    }
     QCoro::Task<Result<Done, SecretError>> write(QString list) override {
         m_stored = SecretAnswer::of(std::move(list));
         co_return Done{};

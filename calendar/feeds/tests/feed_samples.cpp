@@ -45,8 +45,8 @@ QByteArray videoMeeting(const QString& uid, const QString& title, double start) 
 QByteArray googleLike(double now) {
     const double first = tomorrowOnTheHour(now);
     const QByteArray zone = "America/New_York";
-    // Weekly from a week ago: this week's occurrence is tomorrow's start minus seven days plus
-    // seven; the one a week after is excluded, the one two weeks after moved by an hour.
+    // Daily from a week ago: the day after `first` is excluded, the day after that moved by an
+    // hour.
     const double seriesStart = first - 7 * kDay;
     return "BEGIN:VCALENDAR\r\nPRODID:-//Google Inc//Google Calendar 70.9054//EN\r\n"
            "VERSION:2.0\r\nCALSCALE:GREGORIAN\r\nMETHOD:PUBLISH\r\n"
@@ -54,17 +54,17 @@ QByteArray googleLike(double now) {
            "BEGIN:VEVENT\r\nDTSTART;TZID=" +
            zone + ":" + wallIn(seriesStart, zone) + "\r\nDTEND;TZID=" + zone + ":" +
            wallIn(seriesStart + 1800, zone) +
-           "\r\nRRULE:FREQ=WEEKLY;COUNT=10\r\nEXDATE;TZID=" + zone + ":" +
-           wallIn(first + 7 * kDay, zone) + "\r\nDTSTAMP:" + utc(now) +
-           "\r\nUID:weekly-sync@google.com\r\nSUMMARY:Weekly sync\r\n"
+           "\r\nRRULE:FREQ=DAILY;COUNT=30\r\nEXDATE;TZID=" + zone + ":" +
+           wallIn(first + kDay, zone) + "\r\nDTSTAMP:" + utc(now) +
+           "\r\nUID:daily-sync@google.com\r\nSUMMARY:Daily sync\r\n"
            "DESCRIPTION:Join with Google Meet: https://meet.google.com/xyz-abcd-efg\r\n"
            "END:VEVENT\r\n"
            "BEGIN:VEVENT\r\nDTSTART;TZID=" +
-           zone + ":" + wallIn(first + 14 * kDay + 3600, zone) + "\r\nDTEND;TZID=" + zone + ":" +
-           wallIn(first + 14 * kDay + 5400, zone) + "\r\nDTSTAMP:" + utc(now) +
-           "\r\nUID:weekly-sync@google.com\r\nRECURRENCE-ID;TZID=" + zone + ":" +
-           wallIn(first + 14 * kDay, zone) +
-           "\r\nSUMMARY:Weekly sync (moved)\r\nEND:VEVENT\r\n"
+           zone + ":" + wallIn(first + 2 * kDay + 3600, zone) + "\r\nDTEND;TZID=" + zone + ":" +
+           wallIn(first + 2 * kDay + 5400, zone) + "\r\nDTSTAMP:" + utc(now) +
+           "\r\nUID:daily-sync@google.com\r\nRECURRENCE-ID;TZID=" + zone + ":" +
+           wallIn(first + 2 * kDay, zone) +
+           "\r\nSUMMARY:Daily sync (moved)\r\nEND:VEVENT\r\n"
            "END:VCALENDAR\r\n";
 }
 

@@ -7,8 +7,8 @@
 // test so that their meetings fall inside the reading window.
 namespace FeedSamples {
 
-// Google Calendar's secret address: IANA zone names without VTIMEZONE definitions, a weekly
-// series with an excluded date and a moved occurrence, a video meeting.
+// Google Calendar's secret address: IANA zone names without VTIMEZONE definitions, a daily
+// series (a video meeting) with an excluded date and a moved occurrence.
 [[nodiscard]] QByteArray googleLike(double now);
 // Outlook's published calendar: Windows zone names, one defined by an embedded VTIMEZONE and one
 // left to the table, X-MICROSOFT-CDO-BUSYSTATUS, reminders (VALARM).
