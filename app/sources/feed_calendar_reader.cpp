@@ -1,9 +1,9 @@
 #include "app/sources/feed_calendar_reader.h"
 
 #include "app/platform/settings.h"
-#include "app/sources/calendar_meeting_rules.h"
+#include "calendar/calendar_meeting_rules.h"
 #include "app/sources/calendar_user_addresses.h"
-#include "app/sources/feed_reading.h"
+#include "calendar/feeds/feed_reading.h"
 #include "app/sources/source_texts.h"
 #include "calendar/feeds/feed_address.h"
 #include "core/clock.h"

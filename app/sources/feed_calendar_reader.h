@@ -2,7 +2,7 @@
 
 #include "app/sources/calendar_reader.h"
 #include "app/sources/feed_list_store.h"
-#include "app/sources/feed_reading.h"
+#include "calendar/feeds/feed_reading.h"
 #include "calendar/feeds/calendar_feeds.h"
 
 #include <QHash>

@@ -1,5 +1,5 @@
 # Calendars subscribed to by address: fetching with validators, the body limit and redirect rules,
-# and the last good copy of each feed on disk. QtNetwork only: the desktop program and the server
+# the last good copy of each feed on disk, and its reading with the calendar library's rules. QtNetwork only: the desktop program and the server
 # both read feeds through it.
 find_package(Qt6 REQUIRED COMPONENTS Network Concurrent)
 find_package(QCoro6 REQUIRED COMPONENTS Core Network)
@@ -14,6 +14,8 @@ add_library(hourward_calendar_feeds STATIC
   ${CMAKE_CURRENT_LIST_DIR}/feed_failure.cpp
   ${CMAKE_CURRENT_LIST_DIR}/feed_fetch.h
   ${CMAKE_CURRENT_LIST_DIR}/feed_fetch.cpp
+  ${CMAKE_CURRENT_LIST_DIR}/feed_reading.h
+  ${CMAKE_CURRENT_LIST_DIR}/feed_reading.cpp
   ${CMAKE_CURRENT_LIST_DIR}/feed_subscription.h
   ${CMAKE_CURRENT_LIST_DIR}/feed_subscription.cpp
   ${CMAKE_CURRENT_LIST_DIR}/calendar_feeds.h
@@ -21,4 +23,4 @@ add_library(hourward_calendar_feeds STATIC
 set_target_properties(hourward_calendar_feeds PROPERTIES AUTOMOC ON)
 target_include_directories(hourward_calendar_feeds PUBLIC ${PROJECT_SOURCE_DIR})
 target_link_libraries(hourward_calendar_feeds
-  PUBLIC Qt6::Core Qt6::Network QCoro6::Core QCoro6::Network HourwardCore)
+  PUBLIC Qt6::Core Qt6::Network QCoro6::Core QCoro6::Network HourwardCore HourwardCalendar)

@@ -1,4 +1,4 @@
-#include "app/sources/calendar_ics_reader.h"
+#include "calendar/calendar_ics_reader.h"
 
 #include "calendar/windows_zones.h"
 #include "icalendar/document.h"

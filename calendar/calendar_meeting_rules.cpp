@@ -1,4 +1,4 @@
-#include "app/sources/calendar_meeting_rules.h"
+#include "calendar/calendar_meeting_rules.h"
 
 #include <QSet>
 #include <QStringList>
