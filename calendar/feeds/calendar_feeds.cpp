@@ -34,12 +34,24 @@ void CalendarFeeds::fetchAll() {
 }
 
 void CalendarFeeds::fetch(const FeedSubscription& feed) {
-    if (!m_fetching.contains(FeedCache::keyFor(feed.url)))
-        run(feed);
+    const QString key = FeedCache::keyFor(feed.url);
+    if (m_fetching.contains(key)) {
+        // The fetch under way may have left before what the caller expects was published: one
+        // more follows it.
+        m_again.insert(key);
+        return;
+    }
+    run(feed);
 }
 
 QCoro::Task<> CalendarFeeds::run(FeedSubscription feed) {
-    co_await fetchNow(std::move(feed));
+    QPointer<CalendarFeeds> self(this);
+    const QString key = FeedCache::keyFor(feed.url);
+    do {
+        co_await fetchNow(feed);
+    } while (self && m_again.remove(key) &&
+             std::any_of(m_feeds.cbegin(), m_feeds.cend(),
+                         [&](const FeedSubscription& listed) { return listed.url == feed.url; }));
 }
 
 QCoro::Task<FeedFetch::Outcome> CalendarFeeds::fetchNow(FeedSubscription feed) {

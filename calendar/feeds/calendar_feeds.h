@@ -50,9 +50,10 @@ public:
     // The last good copy (absent when the feed was never read well).
     [[nodiscard]] std::optional<QString> copyOf(const FeedSubscription& feed) const;
 
-    // Starts fetching every feed not already being fetched; `fetched` tells of each.
+    // Starts fetching every feed (see `fetch`); `fetched` tells of each.
     void fetchAll();
-    // Starts fetching one feed unless a fetch of it is under way.
+    // Starts fetching one feed; while a fetch of it is under way, one more follows that one
+    // (never two at once).
     void fetch(const FeedSubscription& feed);
     // Fetches a feed and answers how it went (a feed about to be added is checked this way; its
     // first copy is then already in place). A fetch of it already under way is waited for.
@@ -75,8 +76,9 @@ private:
     const Clock& m_clock;
     QNetworkAccessManager m_network;
     QList<FeedSubscription> m_feeds;
-    // Keys of the feeds being fetched.
+    // Keys of the feeds being fetched, and of those to fetch once more when that ends.
     QSet<QString> m_fetching;
+    QSet<QString> m_again;
     std::chrono::milliseconds m_timeout = FeedFetch::defaultTimeout;
     qint64 m_maxBytes = FeedFetch::defaultMaxBytes;
 };

@@ -260,17 +260,20 @@ TEST_F(CalendarFeedsFetch, AFeedNeverReadHasNoCopy) {
     EXPECT_EQ(fetch().failure, FeedFailure::serverError);
 }
 
-TEST_F(CalendarFeedsFetch, FetchesAFeedOnceAtATime) {
-    m_server.server->respondWith(calendarResponse(m_good));
+TEST_F(CalendarFeedsFetch, AsksDuringAFetchGiveOneMoreAfterIt) {
+    m_server.server->respondWith(calendarResponse(m_good, {{"ETag", "\"v1\""}}));
     int ended = 0;
     QObject::connect(&m_feeds, &CalendarFeeds::fetched, [&] { ++ended; });
     m_feeds.fetchAll();
     m_feeds.fetch(m_feed);
     m_feeds.fetchAll();
-    ASSERT_TRUE(runUntil([&] { return ended == 1; }, 30s));
+    ASSERT_TRUE(runUntil([&] { return ended == 2; }, 30s));
     runFor(200ms);
-    EXPECT_EQ(ended, 1);
-    EXPECT_EQ(m_server.server->requests().size(), 1);
+    EXPECT_EQ(ended, 2);
+    // The second left once the first had ended: it carries the validators the first stored.
+    ASSERT_EQ(m_server.server->requests().size(), 2);
+    EXPECT_FALSE(m_server.server->requests().at(0).hasHeader("If-None-Match"));
+    EXPECT_EQ(m_server.server->requests().at(1).header("If-None-Match"), "\"v1\"");
 }
 
 TEST(FeedAddress, AcceptsOnlyEncryptedOrLoopbackAddresses) {
