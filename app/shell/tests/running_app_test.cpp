@@ -277,6 +277,7 @@ TEST_F(FeedAppTest, AMeetingAddedToAFeedAlertsOneMinuteBeforeAfterOneFetch) {
     app.start({QStringLiteral("--background")});
     const QString item = trayItem();
     ASSERT_FALSE(item.isEmpty());
+    ASSERT_TRUE(runUntil(&nameOwned, 20s));
     ASSERT_TRUE(runUntil([&] { return server.requests >= 2; }, 30s)) << "no fetch at start";
 
     // A video meeting appears on the server; the user refreshes, and one fetch brings it.
@@ -284,7 +285,15 @@ TEST_F(FeedAppTest, AMeetingAddedToAFeedAlertsOneMinuteBeforeAfterOneFetch) {
     server.feed = calendarOf(unwrap(event("later", "Planning", now + 5 * 3600)) +
                              unwrap(event("standup", "Feed stand-up", start)));
     const int fetchesBefore = server.requests;
-    click(item, menu(item), QStringLiteral("Refresh calendars"));
+    // "Refresh calendars" as the desktop entry's action asks for it: the tray menu's entries are
+    // numbered anew whenever the menu changes, which a fetch in progress may make it do.
+    QDBusMessage refresh = QDBusMessage::createMethodCall(
+        kBusName, QStringLiteral("/dev/hourward/Hourward"),
+        QStringLiteral("org.freedesktop.Application"), QStringLiteral("ActivateAction"));
+    refresh << QStringLiteral("refresh") << QVariantList() << QVariantMap();
+    const QDBusMessage refreshed = QDBusConnection::sessionBus().call(refresh);
+    ASSERT_EQ(refreshed.type(), QDBusMessage::ReplyMessage)
+        << refreshed.errorMessage().toStdString();
     ASSERT_TRUE(runUntil([&] { return server.requests > fetchesBefore; }, 30s))
         << app.errors().toStdString();
     ASSERT_TRUE(runUntil(
@@ -308,6 +317,64 @@ TEST_F(FeedAppTest, AMeetingAddedToAFeedAlertsOneMinuteBeforeAfterOneFetch) {
     EXPECT_TRUE(app.finish().has_value());
     EXPECT_FALSE(app.errors().contains("private-7d2c1f"));
     EXPECT_FALSE(added.errors.contains("private-7d2c1f"));
+}
+
+TEST_F(FeedAppTest, TheCommandLineAddsListsAndRemovesCalendarsByAddress) {
+    LoopbackFeedServer server;
+    server.feed =
+        event("soon", "Review", static_cast<double>(QDateTime::currentSecsSinceEpoch()) + 3 * 3600);
+    const auto run = [&](const QStringList& arguments, const QByteArray& input = {}) {
+        return m_sandbox.run(arguments, input);
+    };
+    const struct {
+        QStringList arguments;
+        QByteArray input;
+        int status;
+        QString line;
+    } cases[] = {
+        {{"--add-calendar-url", "Office"},
+         "http://calendar.example.org/a.ics",
+         2,
+         "That is not a calendar address. Paste an https:// or webcal:// address on standard "
+         "input."},
+        {{"--add-calendar-url", "Office"},
+         server.address("/office.ics"),
+         0,
+         "Added Office · 127.0.0.1."},
+        {{"--add-calendar-url", "office"},
+         server.address("/other.ics"),
+         2,
+         "A calendar with that name or address is already added."},
+        {{"--remove-calendar-url", "Home"}, {}, 2, "No calendar by address is named Home."},
+    };
+    for (const auto& one : cases) {
+        const ProgramRun ran = run(one.arguments, one.input);
+        ASSERT_TRUE(ran.finished);
+        EXPECT_EQ(ran.status, one.status) << ran.outputText().toStdString();
+        EXPECT_EQ(ran.lines().value(0), one.line);
+    }
+
+    const ProgramRun status = run({QStringLiteral("--calendar-status")});
+    EXPECT_EQ(status.status, 0) << status.outputText().toStdString();
+    // The keyring lives for the whole run: other tests' calendars may be listed too.
+    const QStringList feedLines =
+        status.lines().filter(QStringLiteral("Calendar by address Office"));
+    ASSERT_EQ(feedLines.size(), 1) << status.outputText().toStdString();
+    EXPECT_TRUE(feedLines.first().startsWith(
+        QStringLiteral("Calendar by address Office · 127.0.0.1: last read ")))
+        << feedLines.first().toStdString();
+    EXPECT_TRUE(feedLines.first().endsWith(QStringLiteral("; 1 events; 1 upcoming meetings.")))
+        << feedLines.first().toStdString();
+    EXPECT_FALSE(status.output.contains("office.ics"));
+
+    const ProgramRun removed =
+        run({QStringLiteral("--remove-calendar-url"), QStringLiteral("Office")});
+    EXPECT_EQ(removed.status, 0);
+    EXPECT_EQ(removed.lines(), QStringList{QStringLiteral("Removed Office.")});
+    EXPECT_TRUE(run({QStringLiteral("--calendar-status")})
+                    .lines()
+                    .filter(QStringLiteral("Calendar by address Office"))
+                    .isEmpty());
 }
 
 // A session with no tray host, as GNOME without the AppIndicator extension.
