@@ -55,6 +55,12 @@ hourward_add_gtest(NAME feeds_controller_test
   LIBRARIES hourward_settings hourward_feed_test_support Qt6::Test
   MAIN qt-core)
 
+hourward_add_gtest(NAME feeds_section_test
+  SOURCES ${CMAKE_CURRENT_LIST_DIR}/settings/tests/feeds_section_test.cpp
+  LIBRARIES hourward_settings hourward_modelplugin hourward_feed_test_support Qt6::Quick
+  MAIN qt-gui
+  ENVIRONMENT QT_QPA_PLATFORM=offscreen)
+
 hourward_add_gtest(NAME account_groups_test
   SOURCES ${CMAKE_CURRENT_LIST_DIR}/settings/tests/account_groups_test.cpp
   LIBRARIES hourward_settings)
