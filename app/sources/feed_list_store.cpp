@@ -1,16 +1,17 @@
 #include "app/sources/feed_list_store.h"
 
 #include "app/keyring/secret_cache.h"
-
-const QString FeedListStore::account = QStringLiteral("calendar-feeds");
+#include "core/credentials.h"
 
 namespace {
 
 class KeyringFeedList final : public FeedListStore {
 public:
-    QCoro::Task<SecretAnswer> read() override { return SecretCache::current(account); }
+    QCoro::Task<SecretAnswer> read() override {
+        return SecretCache::current(KeyringAccount::calendarFeeds);
+    }
     QCoro::Task<Result<Done, SecretError>> write(QString list) override {
-        return SecretCache::write(account, std::move(list));
+        return SecretCache::write(KeyringAccount::calendarFeeds, std::move(list));
     }
 };
 

@@ -20,11 +20,9 @@ public:
     // Replaces the stored list; saves finish in the order they were made.
     virtual QCoro::Task<Result<Done, SecretError>> write(QString list) = 0;
 
-    // The keyring item "calendar-feeds".
+    // The keyring item KeyringAccount::calendarFeeds.
     [[nodiscard]] static std::unique_ptr<FeedListStore> keyring();
     // A list in memory, starting as `stored` (absent: no item).
     [[nodiscard]] static std::unique_ptr<FeedListStore>
     inMemory(SecretAnswer stored = SecretAnswer::none());
-
-    static const QString account;
 };
