@@ -34,6 +34,10 @@ struct FeedState {
 // Reading the copies is the caller's (they are iCalendar files).
 //
 // Owns its network session; lives on one thread. Links no GUI, keyring or D-Bus code.
+//
+// A program that reads feeds keeps the list itself (FeedSubscriptions encodes and decodes it),
+// calls `setFeeds`, `fetchAll` on its own timer, and on `fetched` with `changed` reads the copy
+// with FeedReading off its main thread; `state` says what to report (failed, stale and since when).
 class CalendarFeeds : public QObject {
     Q_OBJECT
 public:
