@@ -11,6 +11,8 @@ inline constexpr QLatin1StringView pushoverUser{"pushover-user"};
 inline constexpr QLatin1StringView pushoverToken{"pushover-token"};
 // The meetings added by hand, a JSON array of meeting records.
 inline constexpr QLatin1StringView manualMeetings{"manual-meetings"};
+// The calendars added by address, a JSON array of {name, url}: a private address is a secret.
+inline constexpr QLatin1StringView calendarFeeds{"calendar-feeds"};
 
 } // namespace KeyringAccount
 

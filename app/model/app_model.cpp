@@ -35,8 +35,6 @@ AppModel::AppModel(AppServices services, bool preview, QObject* parent)
       m_overlay(std::move(m_services.panels), std::move(m_services.sound),
                 [settings = m_services.settings.get()] { return settings->soundEnabled(); }) {
     connect(&m_overlay, &Overlay::eventIDChanged, this, &AppModel::alertVisibleChanged);
-    connect(&m_manualStore, &ManualMeetingStore::meetingsChanged, this,
-            &AppModel::manualMeetingsChanged);
     connect(&m_manualStore, &ManualMeetingStore::unreadableChanged, this, &AppModel::noteKeyring);
     connect(&m_manualStore, &ManualMeetingStore::loaded, this, &AppModel::manualMeetingsLoaded);
     connect(&m_manualStore, &ManualMeetingStore::saved, this, [this] {
@@ -113,6 +111,10 @@ void AppModel::startAlertCycle() {
     connect(&m_nextDue, &QTimer::timeout, this, [this] { showFirstDue(now()); });
     if (m_services.wake) {
         connect(m_services.wake.get(), &SystemWake::woke, this, &AppModel::forceRefreshAtNextTick);
+        // What the calendars keep copies of may have changed while the computer slept.
+        if (m_services.calendar)
+            connect(m_services.wake.get(), &SystemWake::woke, m_services.calendar.get(),
+                    &CalendarReader::refetch);
     }
 }
 
@@ -174,7 +176,6 @@ void AppModel::setCalendarEvents(QList<Meeting> events) {
 
 void AppModel::setSelectionOverrides(QHash<QString, bool> overrides) {
     m_selectionOverrides = std::move(overrides);
-    Q_EMIT selectionOverridesChanged();
     scheduleInputsChanged();
 }
 
@@ -184,13 +185,11 @@ void AppModel::setManualMeetings(QList<Meeting> meetings) {
 
 void AppModel::setRecords(Records records) {
     m_records = std::move(records);
-    Q_EMIT recordsChanged();
     scheduleInputsChanged();
 }
 
 void AppModel::setRecord(const QString& id, const AlertRecord& record) {
     m_records.insert(id, record);
-    Q_EMIT recordsChanged();
     scheduleInputsChanged();
 }
 
@@ -206,7 +205,6 @@ void AppModel::setLastSuccessfulRead(double when) {
 
 void AppModel::setLastRefresh(double when) {
     m_lastRefresh = when;
-    Q_EMIT lastRefreshChanged();
 }
 
 // ---- Computed ----
@@ -293,6 +291,10 @@ void AppModel::enableLogin() {
 // ---- Views ----
 
 void AppModel::requestRefresh() {
+    // Asked for by the user (or at start): calendars kept as copies are fetched anew too, which
+    // the periodic refresh never does.
+    if (m_services.calendar && !m_preview)
+        m_services.calendar->refetch();
     refresh();
 }
 

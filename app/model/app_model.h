@@ -144,6 +144,8 @@ public:
     [[nodiscard]] SecretStore* secrets() { return m_services.secrets.get(); }
     // Absent in a preview model.
     [[nodiscard]] NetworkLink* network() { return m_services.network.get(); }
+    // The calendar sources (calendars by address are added through them).
+    [[nodiscard]] CalendarReader* calendarReader() { return m_services.calendar.get(); }
 
     // ---- Computed ----
     // A server address is set (any non-empty text, spaces included). Views hear of a change with
@@ -227,8 +229,6 @@ public:
 Q_SIGNALS:
     void meetingsChanged();
     void calendarEventsChanged();
-    void selectionOverridesChanged();
-    void manualMeetingsChanged();
     void lastSuccessfulReadChanged();
     void freshCalendarEventCountChanged();
     void isRefreshingChanged();
@@ -239,11 +239,9 @@ Q_SIGNALS:
     void fantasticalStatusChanged();
     void calendarHealthChanged();
     void fantasticalConnectedChanged();
-    void lastRefreshChanged();
     void cloudStatusChanged();
     void noticeChanged();
     void pausedUntilChanged();
-    void recordsChanged();
     // Whenever `meetings`, `selectionOverrides` or `records` change.
     void scheduledMeetingsChanged();
     void alertVisibleChanged();
@@ -259,8 +257,8 @@ private:
     void startAlertCycle();
     void showPreviewMeeting();
 
-    // Setters that notify views of every assignment (the values that notify only on a change go
-    // through updateProperty)
+    // Setters; those of what views read notify them of every assignment (the values that notify
+    // only on a change go through updateProperty)
     void setMeetings(QList<Meeting> meetings);
     void setCalendarEvents(QList<Meeting> events);
     void setSelectionOverrides(QHash<QString, bool> overrides);

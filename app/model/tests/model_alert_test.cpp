@@ -439,6 +439,23 @@ TEST_F(ModelAlerts, ATickRefreshesOnlyWhenTheLastRunIsOlderThanThirtySeconds) {
     EXPECT_EQ(m_fantastical->reads, 4);
 }
 
+// Calendars kept as copies (by address) are fetched when the user asks and after waking, never
+// by the refresh every 30 seconds.
+TEST_F(ModelAlerts, OnlyAskedForRefreshesAndWakingFetchCalendarCopiesAnew) {
+    SystemWake* wake = services.wake.get();
+    start();
+    const int atStart = m_calendar->refetches;
+    EXPECT_EQ(atStart, 1);
+    ASSERT_TRUE(tickAt(T0 + 31));
+    ASSERT_TRUE(tickAt(T0 + 62));
+    EXPECT_EQ(m_fantastical->reads, 3);
+    EXPECT_EQ(m_calendar->refetches, atStart);
+    Q_EMIT wake->woke();
+    EXPECT_EQ(m_calendar->refetches, atStart + 1);
+    model().requestRefresh();
+    EXPECT_EQ(m_calendar->refetches, atStart + 2);
+}
+
 TEST_F(ModelAlerts, ASlowRefreshDoesNotHoldUpLaterTicks) {
     const double begins = T0 + 300;
     const Meeting meeting = videoMeeting(QStringLiteral("m"), begins);

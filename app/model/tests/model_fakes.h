@@ -23,6 +23,8 @@ public:
     bool failRequest = false;
     QList<CalendarOption> calendarList;
     QList<Meeting> eventList;
+    // How often the copies of remote calendars were asked to be fetched anew.
+    int refetches = 0;
 
     bool hasFullAccess() const override { return access; }
     Result<bool, CalendarAccessError> requestAccess() override {
@@ -38,6 +40,7 @@ public:
     QCoro::Task<Result<QString, CalendarWriteError>> createEvent(const NewCalendarEvent&) override {
         co_return CalendarWriteError::noWritableCalendar;
     }
+    void refetch() override { ++refetches; }
 };
 
 // Fantastical's reader, answering with the snapshot or failure the test set. While `held`, a read
