@@ -4,11 +4,13 @@
 #include "app/model/property_update.h"
 #include "app/platform/app_folder.h"
 #include "core/meeting_selection.h"
+#include "core/pause_choice.h"
 #include "core/stored_schedule.h"
 
 #include <QFile>
 #include <QJSEngine>
 #include <QQmlEngine>
+#include <QTimeZone>
 
 #include <algorithm>
 #include <chrono>
@@ -67,6 +69,9 @@ void AppModel::loadSavedState() {
                 setNotice(ModelTexts::ledgerKeptAside(*aside));
         }
     }
+
+    // A pause that ran out while the program was not running ends at the first pass.
+    m_pausedUntil = m_services.settings->pausedUntil();
 
     if (std::optional<QByteArray> choices = m_services.settings->meetingChoices()) {
         if (std::optional<QHash<QString, bool>> decoded = StoredSchedule::choices(*choices))
@@ -183,7 +188,12 @@ void AppModel::setNotice(const QString& notice) {
 }
 
 void AppModel::setPausedUntil(std::optional<double> until) {
+    if (until == m_pausedUntil)
+        return;
     updateProperty(this, m_pausedUntil, until, &AppModel::pausedUntilChanged);
+    // Kept, so that a pause until tomorrow still holds after a restart or a crash.
+    if (!m_preview)
+        m_services.settings->setPausedUntil(until);
 }
 
 // Lists are announced only when they differ: a refresh of calendars that did not change finds
@@ -304,6 +314,14 @@ void AppModel::save() {
 
 void AppModel::pauseAlerts() {
     setPausedUntil(now() + pauseLength);
+    m_overlay.close();
+}
+
+void AppModel::pauseAlertsFor(const QString& choice) {
+    const std::optional<PauseChoice> chosen = PauseChoices::fromKey(choice);
+    if (!chosen)
+        return;
+    setPausedUntil(PauseChoices::until(*chosen, now(), QTimeZone::systemTimeZone()));
     m_overlay.close();
 }
 

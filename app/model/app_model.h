@@ -73,6 +73,9 @@ class AppModel : public QObject, private PhonePort {
     // The agenda's look-ahead in hours (24, 168 or 336), kept in the user's settings.
     Q_PROPERTY(
         int upcomingHours READ upcomingHours WRITE setUpcomingHours NOTIFY upcomingHoursChanged)
+    // Seconds before the start at which the screen alert appears (60, 120, 180, 300 or 600).
+    Q_PROPERTY(int alertLeadSeconds READ alertLeadSeconds WRITE setAlertLeadSeconds NOTIFY
+                   alertLeadSecondsChanged)
 
 public:
     using Records = AcknowledgmentLedger::Records;
@@ -190,6 +193,9 @@ public:
     void showSyntheticState(QList<CalendarOption> calendars, const Meeting& extra);
     // Pauses screen alerts for five minutes and closes the alert on screen.
     Q_INVOKABLE void pauseAlerts();
+    // The same for one of the pause choices by its key ("5m", "1h", "tomorrow", "resume"); an
+    // unknown key changes nothing.
+    Q_INVOKABLE void pauseAlertsFor(const QString& choice);
     Q_INVOKABLE void resumeAlerts();
 
     // ---- Schedule choices and manual meetings ----
@@ -218,6 +224,9 @@ public:
     // One of 24, 168 and 336; anything else stored reads as 168 and is not written.
     [[nodiscard]] int upcomingHours() const;
     void setUpcomingHours(int hours);
+    // One of the offered leads; anything else changes nothing.
+    [[nodiscard]] int alertLeadSeconds() const;
+    void setAlertLeadSeconds(int seconds);
     // The instant views compute "now" from: the model's own clock.
     [[nodiscard]] Q_INVOKABLE double currentTime() const { return now(); }
     // Asks for Fantastical's folder and stores the grant; false when cancelled or refused.
@@ -251,6 +260,7 @@ Q_SIGNALS:
     // A refresh run ended (also one that could not reach a source or the server).
     void refreshFinished();
     void upcomingHoursChanged();
+    void alertLeadSecondsChanged();
 
 private:
     // Construction

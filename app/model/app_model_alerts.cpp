@@ -17,7 +17,6 @@ namespace {
 const QString kPushoverToken = QStringLiteral("pushover-token");
 
 constexpr double kRefreshAge = 30;
-constexpr double kScreenLead = 60;
 constexpr int kBackupThreshold = 2;
 constexpr qsizetype kPushoverTokenLength = 30;
 
@@ -66,6 +65,7 @@ QCoro::Task<> AppModel::tick() {
 void AppModel::showFirstDue(double current) {
     if (m_overlay.eventID() || (m_pausedUntil && *m_pausedUntil > current))
         return;
+    const double lead = alertLeadSeconds();
     const AlertRecord noRecord;
     // Held as a const copy: iterating the temporary would detach it from the cached list and
     // copy every meeting at every pass.
@@ -73,9 +73,9 @@ void AppModel::showFirstDue(double current) {
     for (const Meeting& meeting : scheduled) {
         // A record only ever holds an alert back: a meeting not due even without one (most of
         // them, far ahead) is passed over without looking its record up.
-        if (!AlertPolicy::shouldShow(meeting, current, kScreenLead, noRecord))
+        if (!AlertPolicy::shouldShow(meeting, current, lead, noRecord))
             continue;
-        if (AlertPolicy::shouldShow(meeting, current, kScreenLead, recordOf(meeting.id))) {
+        if (AlertPolicy::shouldShow(meeting, current, lead, recordOf(meeting.id))) {
             show(meeting);
             return;
         }
@@ -86,13 +86,14 @@ void AppModel::lookAgainAtNextDue(double current) {
     const double nextPass =
         current + std::chrono::duration<double>(m_timer.intervalAsDuration()).count();
     std::optional<double> next;
+    const double lead = alertLeadSeconds();
     const QList<Meeting> scheduled = scheduledMeetings();
     for (const Meeting& meeting : scheduled) {
         // Only meetings within a lead of the next pass can fall due before it; of those, a
         // snoozed one falls due when its snooze ends.
-        if (meeting.start - kScreenLead >= nextPass)
+        if (meeting.start - lead >= nextPass)
             continue;
-        const double due = std::max(meeting.start - kScreenLead, recordOf(meeting.id).snoozedUntil);
+        const double due = std::max(meeting.start - lead, recordOf(meeting.id).snoozedUntil);
         if (due > current && due < nextPass && (!next || due < *next))
             next = due;
     }
