@@ -318,10 +318,12 @@ void AppModel::pauseAlerts() {
 }
 
 void AppModel::pauseAlertsFor(const QString& choice) {
-    const std::optional<PauseChoice> chosen = PauseChoices::fromKey(choice);
-    if (!chosen)
-        return;
-    setPausedUntil(PauseChoices::until(*chosen, now(), QTimeZone::systemTimeZone()));
+    if (const std::optional<PauseChoice> chosen = PauseChoices::fromKey(choice))
+        pauseAlertsFor(*chosen);
+}
+
+void AppModel::pauseAlertsFor(PauseChoice choice) {
+    setPausedUntil(PauseChoices::until(choice, now(), QTimeZone::systemTimeZone()));
     m_overlay.close();
 }
 

@@ -8,6 +8,7 @@
 #include "core/calendar_option.h"
 #include "core/meeting.h"
 #include "core/meeting_selection.h"
+#include "core/pause_choice.h"
 
 #include <QCoroTask>
 #include <QDeadlineTimer>
@@ -196,6 +197,7 @@ public:
     // The same for one of the pause choices by its key ("5m", "1h", "tomorrow", "resume"); an
     // unknown key changes nothing.
     Q_INVOKABLE void pauseAlertsFor(const QString& choice);
+    void pauseAlertsFor(PauseChoice choice);
     Q_INVOKABLE void resumeAlerts();
 
     // ---- Schedule choices and manual meetings ----

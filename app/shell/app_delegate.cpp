@@ -7,6 +7,7 @@
 #include "app/shell/start_flags.h"
 #include "app/shell/system_login_item.h"
 #include "app/shell/tray_icon.h"
+#include "core/pause_choice.h"
 
 #include <QApplication>
 
@@ -80,6 +81,15 @@ void AppDelegate::perform(MenuContent::Command command) {
         break;
     case MenuContent::Command::pauseAlerts:
         appModel.pauseAlerts();
+        break;
+    case MenuContent::Command::pauseForAnHour:
+        appModel.pauseAlertsFor(PauseChoice::oneHour);
+        break;
+    case MenuContent::Command::pauseUntilTomorrow:
+        appModel.pauseAlertsFor(PauseChoice::untilTomorrow);
+        break;
+    case MenuContent::Command::pauseUntilResumed:
+        appModel.pauseAlertsFor(PauseChoice::untilResumed);
         break;
     case MenuContent::Command::resumeAlerts:
         appModel.resumeAlerts();

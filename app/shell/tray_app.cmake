@@ -5,6 +5,8 @@ qt_add_library(hourward_app STATIC)
 set_source_files_properties(qml/DashboardWindow.qml PROPERTIES QT_RESOURCE_ALIAS DashboardWindow.qml)
 set_source_files_properties(${PROJECT_SOURCE_DIR}/packaging/icons/dev.hourward.Hourward.svg
   PROPERTIES QT_RESOURCE_ALIAS icons/dev.hourward.Hourward.svg)
+set_source_files_properties(${PROJECT_SOURCE_DIR}/packaging/icons/dev.hourward.Hourward-paused.svg
+  PROPERTIES QT_RESOURCE_ALIAS icons/dev.hourward.Hourward-paused.svg)
 qt_add_qml_module(hourward_app
   URI Hourward.Shell
   OUTPUT_DIRECTORY ${CMAKE_BINARY_DIR}/qml/Hourward/Shell
@@ -35,6 +37,7 @@ qt_add_qml_module(hourward_app
     qml/DashboardWindow.qml
   RESOURCES
     ${PROJECT_SOURCE_DIR}/packaging/icons/dev.hourward.Hourward.svg
+    ${PROJECT_SOURCE_DIR}/packaging/icons/dev.hourward.Hourward-paused.svg
 )
 target_include_directories(hourward_app PUBLIC ${PROJECT_SOURCE_DIR})
 # The window manager's activation protocol under X11, which Qt offers no call for.

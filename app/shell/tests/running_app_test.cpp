@@ -19,6 +19,8 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+
 #include <csignal>
 #include <optional>
 
@@ -238,14 +240,20 @@ TEST_F(RunningAppTest, TrayMenuFollowsTheModelAndQuits) {
     EXPECT_FALSE(items.at(0).enabled) << "the status line is not a command";
     EXPECT_EQ(shown.mid(next + 2),
               (QStringList{"---", "Open Hourward", "Preview screen alert", "Check for updates…",
-                           "Refresh calendars", "Pause screen alerts for 5 minutes", "---",
-                           "Quit Hourward"}));
+                           "Refresh calendars", "Pause screen alerts for 5 minutes",
+                           "Pause screen alerts longer", "For 1 hour", "Until tomorrow",
+                           "Until I resume", "---", "Quit Hourward"}));
     EXPECT_EQ(XWindows::viewableCount(kWindowTitle), 0) << "--background opens no window";
 
     click(item, items, QStringLiteral("Pause screen alerts for 5 minutes"));
     EXPECT_TRUE(runUntil(
         [&] { return labels(menu(item)).contains(QStringLiteral("Resume screen alerts")); }));
     EXPECT_FALSE(labels(menu(item)).contains(QStringLiteral("Pause screen alerts for 5 minutes")));
+    // The pause says until when, five minutes from the click.
+    const QStringList paused = labels(menu(item));
+    EXPECT_TRUE(std::any_of(paused.begin(), paused.end(), [](const QString& line) {
+        return line.startsWith(QStringLiteral("Screen alerts paused until "));
+    })) << paused.join(u'|').toStdString();
 
     click(item, menu(item), QStringLiteral("Quit Hourward"));
     EXPECT_EQ(app.finish(), 0);
