@@ -9,6 +9,7 @@
 #include "core/meeting.h"
 #include "core/meeting_selection.h"
 #include "core/pause_choice.h"
+#include "core/phone_quiet_hours.h"
 
 #include <QCoroTask>
 #include <QDeadlineTimer>
@@ -77,6 +78,15 @@ class AppModel : public QObject, private PhonePort {
     // Seconds before the start at which the screen alert appears (60, 120, 180, 300 or 600).
     Q_PROPERTY(int alertLeadSeconds READ alertLeadSeconds WRITE setAlertLeadSeconds NOTIFY
                    alertLeadSecondsChanged)
+    // Minutes before the screen alert's meeting at which a desktop notification comes first
+    // (2, 5, 10 or 15; 0 for none).
+    Q_PROPERTY(
+        int headsUpMinutes READ headsUpMinutes WRITE setHeadsUpMinutes NOTIFY alertChoicesChanged)
+    // The freedesktop theme's name of the alert sound.
+    Q_PROPERTY(QString alertSound READ alertSound WRITE setAlertSound NOTIFY alertChoicesChanged)
+    // Local "HH:MM" times between which the phone is not alerted; both "" when there are none.
+    Q_PROPERTY(QString phoneQuietFrom READ phoneQuietFrom NOTIFY alertChoicesChanged)
+    Q_PROPERTY(QString phoneQuietUntil READ phoneQuietUntil NOTIFY alertChoicesChanged)
 
 public:
     using Records = AcknowledgmentLedger::Records;
@@ -187,6 +197,8 @@ public:
     void snooze(const Meeting& meeting);
     // Shows the alert with a sample meeting; touches no record, setting, server or phone.
     Q_INVOKABLE void previewAlert();
+    // Plays the theme's sound `name` once, so that the user hears it before choosing it.
+    Q_INVOKABLE void playSoundSample(const QString& name);
     // For pictures of the screens: a preview model made to look connected and read, with
     // `calendars` as the calendar choices and `extra` added to its meetings. The calendar events
     // keep every meeting; the schedule keeps those the selection rule takes without the user's
@@ -226,9 +238,22 @@ public:
     // One of 24, 168 and 336; anything else stored reads as 168 and is not written.
     [[nodiscard]] int upcomingHours() const;
     void setUpcomingHours(int hours);
+    // ---- The alert's choices ----
     // One of the offered leads; anything else changes nothing.
     [[nodiscard]] int alertLeadSeconds() const;
     void setAlertLeadSeconds(int seconds);
+    [[nodiscard]] int headsUpMinutes() const;
+    void setHeadsUpMinutes(int minutes);
+    [[nodiscard]] QString alertSound() const;
+    void setAlertSound(const QString& name);
+    [[nodiscard]] QString phoneQuietFrom() const;
+    [[nodiscard]] QString phoneQuietUntil() const;
+    [[nodiscard]] std::optional<PhoneQuietHours> phoneQuietHours() const;
+    // Two empty times switch the quiet hours off; times that do not form quiet hours (malformed,
+    // or equal) change nothing.
+    Q_INVOKABLE void setPhoneQuietHours(const QString& from, const QString& until);
+    // A meeting starting at `start` gets no phone alert: it falls inside the quiet hours.
+    [[nodiscard]] Q_INVOKABLE bool phoneQuietAt(double start) const override;
     // The instant views compute "now" from: the model's own clock.
     [[nodiscard]] Q_INVOKABLE double currentTime() const { return now(); }
     // Asks for Fantastical's folder and stores the grant; false when cancelled or refused.
@@ -263,6 +288,7 @@ Q_SIGNALS:
     void refreshFinished();
     void upcomingHoursChanged();
     void alertLeadSecondsChanged();
+    void alertChoicesChanged();
 
 private:
     // Construction

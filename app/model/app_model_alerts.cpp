@@ -183,6 +183,10 @@ void AppModel::snooze(const Meeting& meeting) {
     m_overlay.close();
 }
 
+void AppModel::playSoundSample(const QString& name) {
+    m_overlay.playSample(name.toUtf8());
+}
+
 void AppModel::previewAlert() {
     const double current = now();
     const Meeting sample{QStringLiteral("preview"),

@@ -12,6 +12,7 @@ qt_add_qml_module(hourward_model
     ${CMAKE_CURRENT_LIST_DIR}/app_model.h
     ${CMAKE_CURRENT_LIST_DIR}/app_model.cpp
     ${CMAKE_CURRENT_LIST_DIR}/app_model_alerts.cpp
+    ${CMAKE_CURRENT_LIST_DIR}/app_model_choices.cpp
     ${CMAKE_CURRENT_LIST_DIR}/app_model_lists.cpp
     ${CMAKE_CURRENT_LIST_DIR}/app_model_preview.cpp
     ${CMAKE_CURRENT_LIST_DIR}/app_model_refresh.cpp

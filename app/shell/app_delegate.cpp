@@ -4,6 +4,7 @@
 #include "app/alert/display_choice.h"
 #include "app/model/app_model.h"
 #include "app/net/secret_cache.h"
+#include "app/platform/settings.h"
 #include "app/shell/start_flags.h"
 #include "app/shell/system_login_item.h"
 #include "app/shell/tray_icon.h"
@@ -17,6 +18,12 @@
 namespace {
 
 constexpr std::chrono::seconds kKeyringFlush{3};
+
+// The sound chosen in Settings, read at every sound from the same settings file the model writes.
+std::unique_ptr<AlertSound> alertSound() {
+    auto settings = std::make_shared<Settings>();
+    return std::make_unique<CanberraSound>([settings] { return settings->alertSound().toUtf8(); });
+}
 
 } // namespace
 
@@ -32,11 +39,10 @@ AppDelegate::~AppDelegate() {
 
 AppModel& AppDelegate::model() {
     if (!m_model) {
-        m_model =
-            std::make_unique<AppModel>(AppServices::system(DisplayChoice::makePanels(m_panelClock),
-                                                           std::make_unique<CanberraSound>(),
-                                                           std::make_unique<SystemLoginItem>()),
-                                       m_arguments.contains(StartFlags::preview));
+        m_model = std::make_unique<AppModel>(
+            AppServices::system(DisplayChoice::makePanels(m_panelClock), alertSound(),
+                                std::make_unique<SystemLoginItem>()),
+            m_arguments.contains(StartFlags::preview));
         AppModel::setInstance(m_model.get());
     }
     return *m_model;

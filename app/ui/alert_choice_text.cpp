@@ -48,6 +48,14 @@ QString AlertChoiceText::pauseEnd(double pausedUntil, double now, const QLocale&
            QStringLiteral(", ") + time;
 }
 
+QString AlertChoiceText::screenAlertsSummary(int leadSeconds) {
+    const QString before =
+        leadSeconds == 60 ? QStringLiteral("One minute before") : leadBefore(leadSeconds);
+    return before + QStringLiteral(" every meeting in your alert schedule, Hourward fills every "
+                                   "display until you respond. Snoozing brings it back after 30 "
+                                   "seconds.");
+}
+
 QString AlertChoiceText::pausedLine(double pausedUntil, double now, const QLocale& locale,
                                     const QTimeZone& zone) {
     return QStringLiteral("Screen alerts paused ") + pauseEnd(pausedUntil, now, locale, zone);
@@ -72,9 +80,28 @@ QVariantList AlertChoiceTexts::leadChoices() const {
     return choices;
 }
 
+QString AlertChoiceTexts::screenAlertsSummary(int leadSeconds) const {
+    return AlertChoiceText::screenAlertsSummary(leadSeconds);
+}
+
+QVariantList AlertChoiceTexts::headsUpChoices() const {
+    QVariantList choices;
+    for (const int minutes : {2, 5, 10, 15})
+        choices.append(choice(AlertChoiceText::leadBefore(minutes * 60), minutes));
+    return choices;
+}
+
+QVariantList AlertChoiceTexts::soundChoices() const {
+    return {choice(QStringLiteral("Message"), QStringLiteral("message-new-instant")),
+            choice(QStringLiteral("Bell"), QStringLiteral("bell")),
+            choice(QStringLiteral("Alarm clock"), QStringLiteral("alarm-clock-elapsed")),
+            choice(QStringLiteral("Incoming call"), QStringLiteral("phone-incoming-call")),
+            choice(QStringLiteral("Attention"), QStringLiteral("window-attention")),
+            choice(QStringLiteral("Complete"), QStringLiteral("complete"))};
+}
+
 QVariantList AlertChoiceTexts::pauseChoices() const {
-    return {choice(QStringLiteral("For 5 minutes"), PauseChoices::key(PauseChoice::fiveMinutes)),
-            choice(QStringLiteral("For 1 hour"), PauseChoices::key(PauseChoice::oneHour)),
+    return {choice(QStringLiteral("For 1 hour"), PauseChoices::key(PauseChoice::oneHour)),
             choice(QStringLiteral("Until tomorrow"), PauseChoices::key(PauseChoice::untilTomorrow)),
             choice(QStringLiteral("Until I resume"), PauseChoices::key(PauseChoice::untilResumed))};
 }

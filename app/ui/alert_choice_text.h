@@ -22,6 +22,8 @@ namespace AlertChoiceText {
 // weekday with a time within a week, else a date with a time.
 [[nodiscard]] QString pauseEnd(double pausedUntil, double now, const QLocale& locale = QLocale(),
                                const QTimeZone& zone = QTimeZone::systemTimeZone());
+// The Screen alerts card's summary for the chosen lead.
+[[nodiscard]] QString screenAlertsSummary(int leadSeconds);
 // "Screen alerts paused until 3:15 PM".
 [[nodiscard]] QString pausedLine(double pausedUntil, double now, const QLocale& locale = QLocale(),
                                  const QTimeZone& zone = QTimeZone::systemTimeZone());
@@ -40,8 +42,13 @@ public:
     Q_INVOKABLE QString leadBefore(int leadSeconds) const;
     Q_INVOKABLE QString fullScreenLine(int leadSeconds) const;
     Q_INVOKABLE QString pausedLine(double pausedUntil, double now) const;
+    Q_INVOKABLE QString screenAlertsSummary(int leadSeconds) const;
     // The leads Settings offers, in seconds.
     Q_INVOKABLE QVariantList leadChoices() const;
-    // The pause choices by their keys, the five-minute one first.
+    // The pauses longer than the standing five minutes, by their keys.
     Q_INVOKABLE QVariantList pauseChoices() const;
+    // The heads-up's offered minutes.
+    Q_INVOKABLE QVariantList headsUpChoices() const;
+    // The sound theme's alert-like sounds by their event names, today's sound first.
+    Q_INVOKABLE QVariantList soundChoices() const;
 };

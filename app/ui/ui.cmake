@@ -4,6 +4,7 @@ qt_add_library(hourward_ui STATIC)
 set(hourward_ui_qml
   qml/AdaptiveStack.qml
   qml/BrandMark.qml
+  qml/ChoicePicker.qml
   qml/Card.qml
   qml/Eyebrow.qml
   qml/Footnote.qml
