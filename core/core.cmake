@@ -8,6 +8,7 @@ add_library(HourwardCore STATIC
   ${CMAKE_CURRENT_LIST_DIR}/alert_record.cpp
   ${CMAKE_CURRENT_LIST_DIR}/canonical_text.cpp
   ${CMAKE_CURRENT_LIST_DIR}/clock.cpp
+  ${CMAKE_CURRENT_LIST_DIR}/heads_up_policy.cpp
   ${CMAKE_CURRENT_LIST_DIR}/link_detector.cpp
   ${CMAKE_CURRENT_LIST_DIR}/meeting.cpp
   ${CMAKE_CURRENT_LIST_DIR}/meeting_hosts.cpp

@@ -2,6 +2,7 @@
 
 #include "app/model/acknowledgment_ledger.h"
 #include "app/model/app_services.h"
+#include "app/model/heads_up_cycle.h"
 #include "app/model/phone_escalation.h"
 #include "app/overlay/overlay.h"
 #include "core/alert_record.h"
@@ -407,6 +408,9 @@ private:
     MeetingSelection::Deduplication m_candidatesDeduplication;
     MeetingSelection::Deduplication m_withServerDeduplication;
     PhoneEscalation m_phone{*this, m_services.network.get()};
+    HeadsUpCycle m_headsUp{std::move(m_services.headsUp), [this](QString id) {
+                               requestAcknowledge(id);
+                           }};
     // `serverConfigured` as views last heard it.
     bool m_serverConfiguredHeard = false;
     // `scheduledMeetings` as last computed; every pass of the alert cycle reads it, while its

@@ -58,6 +58,12 @@ QCoro::Task<> AppModel::tick() {
     m_phone.startSends(current);
     if (!paused)
         showFirstDue(current);
+    // A paused screen keeps its heads-up quiet too: the user asked not to be interrupted.
+    if (paused)
+        m_headsUp.withdraw();
+    else
+        m_headsUp.pass(scheduledMeetings(), m_records, current, alertLeadSeconds(),
+                       headsUpMinutes());
     lookAgainAtNextDue(current);
     m_phone.pollReceipts(current);
 }
@@ -123,6 +129,7 @@ void AppModel::show(const Meeting& meeting) {
     // must not be rewritten each time.
     if (!shown)
         return;
+    m_headsUp.withdraw();
     AlertRecord record = recordOf(meeting.id);
     record.shownAt = now();
     setRecord(meeting.id, record);
@@ -138,6 +145,7 @@ QCoro::Task<> AppModel::acknowledge(QString id) {
     save();
     if (m_overlay.eventID() == id)
         m_overlay.close();
+    m_headsUp.pass(scheduledMeetings(), m_records, now(), alertLeadSeconds(), headsUpMinutes());
     if (m_preview)
         co_return;
 

@@ -21,6 +21,9 @@ qt_add_qml_module(hourward_model
     ${CMAKE_CURRENT_LIST_DIR}/app_services.cpp
     ${CMAKE_CURRENT_LIST_DIR}/fantastical_source.h
     ${CMAKE_CURRENT_LIST_DIR}/fantastical_source.cpp
+    ${CMAKE_CURRENT_LIST_DIR}/heads_up_cycle.h
+    ${CMAKE_CURRENT_LIST_DIR}/heads_up_cycle.cpp
+    ${CMAKE_CURRENT_LIST_DIR}/heads_up_notice.h
     ${CMAKE_CURRENT_LIST_DIR}/login_item.h
     ${CMAKE_CURRENT_LIST_DIR}/meeting_list_model.h
     ${CMAKE_CURRENT_LIST_DIR}/meeting_list_model.cpp
@@ -56,6 +59,7 @@ hourward_add_gtest(NAME model_test
           ${CMAKE_CURRENT_LIST_DIR}/tests/model_state_test.cpp
           ${CMAKE_CURRENT_LIST_DIR}/tests/model_refresh_test.cpp
           ${CMAKE_CURRENT_LIST_DIR}/tests/model_alert_test.cpp
+          ${CMAKE_CURRENT_LIST_DIR}/tests/model_heads_up_test.cpp
           ${CMAKE_CURRENT_LIST_DIR}/tests/model_schedule_test.cpp
           ${CMAKE_CURRENT_LIST_DIR}/tests/model_story_test.cpp
           ${CMAKE_CURRENT_LIST_DIR}/tests/model_keyring_wait_test.cpp

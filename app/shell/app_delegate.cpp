@@ -5,6 +5,7 @@
 #include "app/model/app_model.h"
 #include "app/net/secret_cache.h"
 #include "app/platform/settings.h"
+#include "app/shell/heads_up_notification.h"
 #include "app/shell/start_flags.h"
 #include "app/shell/system_login_item.h"
 #include "app/shell/tray_icon.h"
@@ -39,10 +40,12 @@ AppDelegate::~AppDelegate() {
 
 AppModel& AppDelegate::model() {
     if (!m_model) {
-        m_model = std::make_unique<AppModel>(
+        AppServices services =
             AppServices::system(DisplayChoice::makePanels(m_panelClock), alertSound(),
-                                std::make_unique<SystemLoginItem>()),
-            m_arguments.contains(StartFlags::preview));
+                                std::make_unique<SystemLoginItem>());
+        services.headsUp = std::make_unique<HeadsUpNotification>(QDBusConnection::sessionBus());
+        m_model = std::make_unique<AppModel>(std::move(services),
+                                             m_arguments.contains(StartFlags::preview));
         AppModel::setInstance(m_model.get());
     }
     return *m_model;

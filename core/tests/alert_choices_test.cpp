@@ -1,5 +1,6 @@
 #include "core/alert_lead.h"
 #include "core/alert_policy.h"
+#include "core/heads_up_policy.h"
 #include "core/pause_choice.h"
 #include "core/phone_quiet_hours.h"
 #include "core/snooze_choice.h"
@@ -147,6 +148,36 @@ TEST(PauseChoices, OnlyTheResumeChoiceIsIndefinite) {
                                      PauseChoice::untilTomorrow, PauseChoice::untilResumed})
         EXPECT_EQ(PauseChoices::fromKey(PauseChoices::key(choice)), choice);
     EXPECT_FALSE(PauseChoices::fromKey(QStringLiteral("forever")).has_value());
+}
+
+TEST(HeadsUpPolicy, DueFromItsMinutesUntilTheScreenAlertTakesOver) {
+    AlertRecord acknowledged;
+    acknowledged.acknowledged = true;
+    AlertRecord snoozed;
+    snoozed.snoozedUntil = now + 10;
+    Meeting cancelled = startingIn(200);
+    cancelled.cancelled = true;
+    const struct {
+        const char* name;
+        Meeting meeting;
+        double lead;
+        int minutes;
+        AlertRecord record;
+        bool due;
+    } cases[] = {
+        {"off", startingIn(200), 60, 0, {}, false},
+        {"five minutes ahead, exactly", startingIn(300), 60, 5, {}, true},
+        {"just before its minutes", startingIn(300.5), 60, 5, {}, false},
+        {"the alert took over", startingIn(60), 60, 5, {}, false},
+        {"just before the alert", startingIn(61), 60, 5, {}, true},
+        {"a lead as long as the heads-up", startingIn(100), 120, 2, {}, false},
+        {"acknowledged", startingIn(200), 60, 5, acknowledged, false},
+        {"snoozed", startingIn(200), 60, 5, snoozed, false},
+        {"cancelled", cancelled, 60, 5, {}, false},
+        {"a longer lead moves the end", startingIn(400), 300, 10, {}, true},
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ(HeadsUpPolicy::due(c.meeting, now, c.lead, c.minutes, c.record), c.due) << c.name;
 }
 
 TEST(PhoneQuietHours, StoredTimesThatDoNotFormHoursMeanNone) {
