@@ -35,7 +35,7 @@ bool LayerShellPanels::offered() {
 }
 
 bool LayerShellPanels::open(const Meeting& meeting, std::function<void()> acknowledge,
-                            std::function<void()> snooze) {
+                            SnoozeAction snooze) {
     closeAll();
     if (!m_session || !m_session->connected()) {
         // Later: closed panels waiting for their deletion still use the old connection.

@@ -31,7 +31,7 @@ ScreenPanels::~ScreenPanels() {
 }
 
 bool ScreenPanels::open(const Meeting& meeting, std::function<void()> acknowledge,
-                        std::function<void()> snooze) {
+                        SnoozeAction snooze) {
     closeAll();
     if (!m_engine)
         m_engine = std::make_unique<QQmlEngine>();
@@ -77,7 +77,7 @@ MeetingAlertPanel* ScreenPanels::takeoverPanel(QQmlComponent& component,
                                                const QVariantMap& properties, QScreen* screen,
                                                bool takesKeyboard,
                                                const std::function<void()>& acknowledge,
-                                               const std::function<void()>& snooze) {
+                                               const SnoozeAction& snooze) {
     QObject* created = component.createWithInitialProperties(properties);
     auto* view = qobject_cast<QQuickItem*>(created);
     if (!view) {

@@ -11,6 +11,7 @@
 #include "core/meeting_selection.h"
 #include "core/pause_choice.h"
 #include "core/phone_quiet_hours.h"
+#include "core/snooze_choice.h"
 
 #include <QCoroTask>
 #include <QDeadlineTimer>
@@ -195,7 +196,8 @@ public:
     // Records the showing and covers the screens with the meeting's alert.
     void show(const Meeting& meeting);
     QCoro::Task<> acknowledge(QString id) override;
-    void snooze(const Meeting& meeting);
+    // Hides the alert for as long as `choice` says (30 seconds unless chosen otherwise).
+    void snooze(const Meeting& meeting, SnoozeChoice choice = SnoozeChoice::thirtySeconds);
     // Shows the alert with a sample meeting; touches no record, setting, server or phone.
     Q_INVOKABLE void previewAlert();
     // Plays the theme's sound `name` once, so that the user hears it before choosing it.

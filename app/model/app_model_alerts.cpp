@@ -121,9 +121,9 @@ void AppModel::show(const Meeting& meeting) {
             if (self)
                 self->acknowledge(id);
         },
-        [self, meeting] {
+        [self, meeting](SnoozeChoice choice) {
             if (self)
-                self->snooze(meeting);
+                self->snooze(meeting, choice);
         });
     // Stamped once it is up: with no display, the alert is retried every pass, and the ledger
     // must not be rewritten each time.
@@ -183,9 +183,9 @@ QCoro::Task<> AppModel::acknowledge(QString id) {
     }
 }
 
-void AppModel::snooze(const Meeting& meeting) {
+void AppModel::snooze(const Meeting& meeting, SnoozeChoice choice) {
     AlertRecord record = recordOf(meeting.id);
-    record.snoozedUntil = AlertPolicy::snoozeUntil(now(), meeting);
+    record.snoozedUntil = SnoozeChoices::until(choice, now(), meeting);
     setRecord(meeting.id, record);
     save();
     m_overlay.close();

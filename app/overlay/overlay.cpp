@@ -16,8 +16,7 @@ Overlay::Overlay(std::unique_ptr<AlertPanels> panels, std::unique_ptr<AlertSound
 
 Overlay::~Overlay() = default;
 
-bool Overlay::show(const Meeting& meeting, std::function<void()> acknowledge,
-                   std::function<void()> snooze) {
+bool Overlay::show(const Meeting& meeting, std::function<void()> acknowledge, SnoozeAction snooze) {
     // Tear down the previous alert completely, so showing the same meeting again rebuilds it.
     close();
     // Panels first: a sound without anything on screen would call the user to nothing, and an

@@ -31,8 +31,7 @@ public:
 
     // Closes whatever is shown, then covers every display with `meeting`'s alert. False when no
     // panel could be shown; the caller may try again later.
-    bool show(const Meeting& meeting, std::function<void()> acknowledge,
-              std::function<void()> snooze);
+    bool show(const Meeting& meeting, std::function<void()> acknowledge, SnoozeAction snooze);
     void close();
     // Plays the sound `eventID` once, whether or not an alert is up or the sound is switched on:
     // the user asked to hear it.

@@ -74,6 +74,32 @@ TEST_F(ModelAlerts, ASnoozeHidesTheAlertUntilItEnds) {
     }
 }
 
+// A snooze chosen from the alert's menu lasts its length; "When it starts" brings the alert back
+// at the start.
+TEST_F(ModelAlerts, ASnoozeChoiceHidesTheAlertForItsLength) {
+    const double begins = T0 + 600;
+    const Meeting meeting = videoMeeting(QStringLiteral("menu"), begins);
+    m_fantastical->snapshot = snapshotOf({meeting});
+    start();
+    ASSERT_TRUE(tickAt(begins - 60));
+    ASSERT_EQ(m_panels->opens, 1);
+    m_panels->snooze(SnoozeChoice::whenItStarts);
+    EXPECT_FALSE(model().overlay().eventID().has_value());
+    EXPECT_EQ(model().records().value(model().scheduledMeetings().value(0).id).snoozedUntil,
+              begins);
+    ASSERT_TRUE(tickAt(begins - 0.5));
+    EXPECT_EQ(m_panels->opens, 1);
+    ASSERT_TRUE(tickAt(begins));
+    ASSERT_EQ(m_panels->opens, 2);
+
+    // Five minutes would end after the alert's window: it comes back as the window closes.
+    m_panels->snooze(SnoozeChoice::fiveMinutes);
+    ASSERT_TRUE(tickAt(begins + 119));
+    EXPECT_EQ(m_panels->opens, 2);
+    ASSERT_TRUE(tickAt(begins + 120));
+    EXPECT_EQ(m_panels->opens, 3);
+}
+
 TEST_F(ModelAlerts, APauseHoldsScreenAlertsButNotPhoneAlerts) {
     const double begins = T0 + 300;
     const Meeting meeting = videoMeeting(QStringLiteral("m"), begins);
