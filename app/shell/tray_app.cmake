@@ -73,6 +73,8 @@ if(HOURWARD_BUILD_TESTS)
   pkg_check_modules(XCB REQUIRED IMPORTED_TARGET xcb)
   add_executable(running_app_test
     ${CMAKE_CURRENT_LIST_DIR}/tests/running_app_test.cpp
+    ${CMAKE_CURRENT_LIST_DIR}/tests/support/notification_service.h
+    ${CMAKE_CURRENT_LIST_DIR}/tests/support/notification_service.cpp
     ${CMAKE_CURRENT_LIST_DIR}/tests/support/status_notifier_watcher.h
     ${CMAKE_CURRENT_LIST_DIR}/tests/support/status_notifier_watcher.cpp
     ${CMAKE_CURRENT_LIST_DIR}/tests/support/x_windows.h
@@ -93,6 +95,12 @@ if(HOURWARD_BUILD_TESTS)
             ${PROJECT_SOURCE_DIR}/scripts/with-xvfb $<TARGET_FILE:running_app_test>
             --gtest_filter=RunningAppWithoutTrayTest.*)
   set_tests_properties(Shell.RunningAppWithoutTray PROPERTIES TIMEOUT 120 LABELS xvfb)
+  # The alert's choices, in real time: about four minutes.
+  add_test(NAME Shell.RunningAppChoices
+    COMMAND ${PROJECT_SOURCE_DIR}/scripts/with-keyring --no-keyring
+            ${PROJECT_SOURCE_DIR}/scripts/with-xvfb $<TARGET_FILE:running_app_test>
+            --gtest_filter=RunningAppChoicesTest.*)
+  set_tests_properties(Shell.RunningAppChoices PROPERTIES TIMEOUT 400 LABELS xvfb)
 endif()
 
 # The heads-up notification against a notification service stand-in on a private session bus.
