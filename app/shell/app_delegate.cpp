@@ -2,8 +2,8 @@
 
 #include "app/alert/canberra_sound.h"
 #include "app/alert/display_choice.h"
+#include "app/keyring/secret_cache.h"
 #include "app/model/app_model.h"
-#include "app/net/secret_cache.h"
 #include "app/platform/settings.h"
 #include "app/shell/heads_up_notification.h"
 #include "app/shell/start_flags.h"

@@ -1,6 +1,6 @@
 #include "app/shell/heads_up_notification.h"
 
-#include "app/testing/bounded_wait.h"
+#include "testing/bounded_wait.h"
 #include "notification_service.h"
 
 #include <gtest/gtest.h>
