@@ -9,14 +9,18 @@ add_library(HourwardCore STATIC
   ${CMAKE_CURRENT_LIST_DIR}/alert_record.cpp
   ${CMAKE_CURRENT_LIST_DIR}/canonical_text.cpp
   ${CMAKE_CURRENT_LIST_DIR}/clock.cpp
+  ${CMAKE_CURRENT_LIST_DIR}/heads_up_policy.cpp
   ${CMAKE_CURRENT_LIST_DIR}/link_detector.cpp
   ${CMAKE_CURRENT_LIST_DIR}/meeting.cpp
   ${CMAKE_CURRENT_LIST_DIR}/meeting_hosts.cpp
   ${CMAKE_CURRENT_LIST_DIR}/meeting_selection.cpp
   ${CMAKE_CURRENT_LIST_DIR}/new_meeting_rule.cpp
+  ${CMAKE_CURRENT_LIST_DIR}/pause_choice.cpp
+  ${CMAKE_CURRENT_LIST_DIR}/phone_quiet_hours.cpp
   ${CMAKE_CURRENT_LIST_DIR}/phone_cadence.cpp
   ${CMAKE_CURRENT_LIST_DIR}/schedule_merge.cpp
   ${CMAKE_CURRENT_LIST_DIR}/server_health_rule.cpp
+  ${CMAKE_CURRENT_LIST_DIR}/snooze_choice.cpp
   ${CMAKE_CURRENT_LIST_DIR}/stored_schedule.cpp
   ${CMAKE_CURRENT_LIST_DIR}/update_policy.cpp
   ${CMAKE_CURRENT_LIST_DIR}/whole_seconds.cpp
@@ -26,6 +30,7 @@ target_link_libraries(HourwardCore PUBLIC Qt6::Core)
 
 hourward_add_gtest(NAME core_tests
   SOURCES
+    ${CMAKE_CURRENT_LIST_DIR}/tests/alert_choices_test.cpp
     ${CMAKE_CURRENT_LIST_DIR}/tests/alert_policy_test.cpp
     ${CMAKE_CURRENT_LIST_DIR}/tests/clock_test.cpp
     ${CMAKE_CURRENT_LIST_DIR}/tests/link_detector_test.cpp

@@ -1,5 +1,7 @@
 #include "core/update_policy.h"
 
+#include <algorithm>
+
 namespace {
 
 // Update work waits for anything starting within five minutes.
@@ -10,7 +12,7 @@ constexpr double nearLead = 300;
 namespace UpdatePolicy {
 
 bool shouldDefer(const QList<Meeting>& meetings, const QHash<QString, AlertRecord>& records,
-                 bool overlayVisible, double now) {
+                 bool overlayVisible, double now, double lead) {
     if (overlayVisible) {
         return true;
     }
@@ -18,7 +20,8 @@ bool shouldDefer(const QList<Meeting>& meetings, const QHash<QString, AlertRecor
         if (meeting.cancelled || meeting.allDay) {
             continue;
         }
-        const bool near = meeting.start - now <= nearLead && now <= meeting.end;
+        // An update must not restart the program while the screen alert may be coming.
+        const bool near = meeting.start - now <= std::max(nearLead, lead) && now <= meeting.end;
         if (!near) {
             continue;
         }

@@ -28,7 +28,7 @@ bool LayerShellPanels::offered() {
 }
 
 bool LayerShellPanels::open(const Meeting& meeting, std::function<void()> acknowledge,
-                            std::function<void()> snooze) {
+                            SnoozeAction snooze) {
     closeAll();
     if (!m_session || !m_session->connected()) {
         // A compositor that did not answer is not asked at every pass: each try waits for it.

@@ -38,7 +38,7 @@ public:
     static bool offered();
 
     bool open(const Meeting& meeting, std::function<void()> acknowledge,
-              std::function<void()> snooze) override;
+              SnoozeAction snooze) override;
     void closeAll() override;
 
     // The outputs showing a panel now.
@@ -59,6 +59,6 @@ private:
     std::unique_ptr<QQmlComponent> m_component;
     QVariantMap m_properties;
     std::function<void()> m_acknowledge;
-    std::function<void()> m_snooze;
+    SnoozeAction m_snooze;
     std::vector<std::unique_ptr<LayerPanel>> m_panels;
 };

@@ -23,7 +23,7 @@ ScreenPanels::~ScreenPanels() {
 }
 
 bool ScreenPanels::open(const Meeting& meeting, std::function<void()> acknowledge,
-                        std::function<void()> snooze) {
+                        SnoozeAction snooze) {
     closeAll();
     QQmlComponent component(&m_host.prepare(), m_host.viewSource());
     const QVariantMap properties = TakeoverView::properties(meeting, m_host.environment());
@@ -66,7 +66,7 @@ MeetingAlertPanel* ScreenPanels::takeoverPanel(QQmlComponent& component,
                                                const QVariantMap& properties, QScreen* screen,
                                                bool takesKeyboard,
                                                const std::function<void()>& acknowledge,
-                                               const std::function<void()>& snooze) {
+                                               const SnoozeAction& snooze) {
     QObject* created = component.createWithInitialProperties(properties);
     auto* view = qobject_cast<QQuickItem*>(created);
     if (!view) {

@@ -33,7 +33,7 @@ public:
     ~ScreenPanels() override;
 
     bool open(const Meeting& meeting, std::function<void()> acknowledge,
-              std::function<void()> snooze) override;
+              SnoozeAction snooze) override;
     void closeAll() override;
 
     // The panels on screen showing the takeover view, in the order of the screen list at open.
@@ -46,7 +46,7 @@ private:
     MeetingAlertPanel* takeoverPanel(QQmlComponent& component, const QVariantMap& properties,
                                      QScreen* screen, bool takesKeyboard,
                                      const std::function<void()>& acknowledge,
-                                     const std::function<void()>& snooze);
+                                     const SnoozeAction& snooze);
     template <typename Panel>
     std::vector<Panel*> shown() const;
 

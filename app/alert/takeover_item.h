@@ -23,7 +23,10 @@ Q_SIGNALS:
     void eventChanged();
     // The user acknowledged the meeting (or joined it).
     void acknowledge();
+    // The alert's own snooze, for 30 seconds.
     void snooze();
+    // A snooze chosen from the menu beside it, by its key ("1m", "5m", "start").
+    void snoozeFor(const QString& choice);
 
 private:
     TakeoverMeeting m_meeting;

@@ -5,12 +5,14 @@
 #include "app/platform/app_folder.h"
 #include "core/credentials.h"
 #include "core/meeting_selection.h"
+#include "core/pause_choice.h"
 #include "core/meeting_source.h"
 #include "core/stored_schedule.h"
 
 #include <QFile>
 #include <QJSEngine>
 #include <QQmlEngine>
+#include <QTimeZone>
 
 #include <algorithm>
 #include <chrono>
@@ -74,6 +76,9 @@ void AppModel::loadSavedState() {
                 setNotice(ModelTexts::ledgerKeptAside(*aside));
         }
     }
+
+    // A pause that ran out while the program was not running ends at the first pass.
+    m_pausedUntil = m_services.settings->pausedUntil();
 
     if (std::optional<QByteArray> choices = m_services.settings->meetingChoices()) {
         if (std::optional<QHash<QString, bool>> decoded = StoredSchedule::choices(*choices))
@@ -153,7 +158,12 @@ void AppModel::setNotice(const QString& notice) {
 }
 
 void AppModel::setPausedUntil(std::optional<double> until) {
+    if (until == m_pausedUntil)
+        return;
     updateProperty(this, m_pausedUntil, until, &AppModel::pausedUntilChanged);
+    // Kept, so that a pause until tomorrow still holds after a restart or a crash.
+    if (!m_preview)
+        m_services.settings->setPausedUntil(until);
 }
 
 // Lists are announced only when they differ: a refresh of calendars that did not change finds
@@ -269,6 +279,16 @@ void AppModel::save() {
 
 void AppModel::pauseAlerts() {
     setPausedUntil(now() + pauseLength);
+    m_overlay.close();
+}
+
+void AppModel::pauseAlertsFor(const QString& choice) {
+    if (const std::optional<PauseChoice> chosen = PauseChoices::fromKey(choice))
+        pauseAlertsFor(*chosen);
+}
+
+void AppModel::pauseAlertsFor(PauseChoice choice) {
+    setPausedUntil(PauseChoices::until(choice, now(), QTimeZone::systemTimeZone()));
     m_overlay.close();
 }
 

@@ -2,6 +2,7 @@
 
 #include "app/model/acknowledgment_ledger.h"
 #include "app/model/app_services.h"
+#include "app/model/heads_up_cycle.h"
 #include "app/model/manual_meeting_store.h"
 #include "app/model/phone_escalation.h"
 #include "app/overlay/overlay.h"
@@ -9,6 +10,9 @@
 #include "core/calendar_option.h"
 #include "core/meeting.h"
 #include "core/meeting_selection.h"
+#include "core/pause_choice.h"
+#include "core/phone_quiet_hours.h"
+#include "core/snooze_choice.h"
 
 #include <QCoroTask>
 #include <QHash>
@@ -73,6 +77,18 @@ class AppModel : public QObject, private PhonePort {
     // The agenda's look-ahead in hours (24, 168 or 336), kept in the user's settings.
     Q_PROPERTY(
         int upcomingHours READ upcomingHours WRITE setUpcomingHours NOTIFY upcomingHoursChanged)
+    // Seconds before the start at which the screen alert appears (60, 120, 180, 300 or 600).
+    Q_PROPERTY(int alertLeadSeconds READ alertLeadSeconds WRITE setAlertLeadSeconds NOTIFY
+                   alertLeadSecondsChanged)
+    // Minutes before the screen alert's meeting at which a desktop notification comes first
+    // (2, 5, 10 or 15; 0 for none).
+    Q_PROPERTY(
+        int headsUpMinutes READ headsUpMinutes WRITE setHeadsUpMinutes NOTIFY alertChoicesChanged)
+    // The freedesktop theme's name of the alert sound.
+    Q_PROPERTY(QString alertSound READ alertSound WRITE setAlertSound NOTIFY alertChoicesChanged)
+    // Local "HH:MM" times between which the phone is not alerted; both "" when there are none.
+    Q_PROPERTY(QString phoneQuietFrom READ phoneQuietFrom NOTIFY alertChoicesChanged)
+    Q_PROPERTY(QString phoneQuietUntil READ phoneQuietUntil NOTIFY alertChoicesChanged)
 
 public:
     using Records = AcknowledgmentLedger::Records;
@@ -183,9 +199,12 @@ public:
     // Records the showing and covers the screens with the meeting's alert.
     void show(const Meeting& meeting);
     QCoro::Task<> acknowledge(QString id) override;
-    void snooze(const Meeting& meeting);
+    // Hides the alert for as long as `choice` says (30 seconds unless chosen otherwise).
+    void snooze(const Meeting& meeting, SnoozeChoice choice = SnoozeChoice::thirtySeconds);
     // Shows the alert with a sample meeting; touches no record, setting, server or phone.
     Q_INVOKABLE void previewAlert();
+    // Plays the theme's sound `name` once, so that the user hears it before choosing it.
+    Q_INVOKABLE void playSoundSample(const QString& name);
     // For pictures of the screens: a preview model made to look connected and read, with
     // `calendars` as the calendar choices and `extra` added to its meetings. The calendar events
     // keep every meeting; the schedule keeps those the selection rule takes without the user's
@@ -193,6 +212,10 @@ public:
     void showSyntheticState(QList<CalendarOption> calendars, const Meeting& extra);
     // Pauses screen alerts for five minutes and closes the alert on screen.
     Q_INVOKABLE void pauseAlerts();
+    // The same for one of the pause choices by its key ("5m", "1h", "tomorrow", "resume"); an
+    // unknown key changes nothing.
+    Q_INVOKABLE void pauseAlertsFor(const QString& choice);
+    void pauseAlertsFor(PauseChoice choice);
     Q_INVOKABLE void resumeAlerts();
 
     // ---- Schedule choices and manual meetings ----
@@ -221,6 +244,22 @@ public:
     // One of 24, 168 and 336; anything else stored reads as 168 and is not written.
     [[nodiscard]] int upcomingHours() const;
     void setUpcomingHours(int hours);
+    // ---- The alert's choices ----
+    // One of the offered leads; anything else changes nothing.
+    [[nodiscard]] int alertLeadSeconds() const;
+    void setAlertLeadSeconds(int seconds);
+    [[nodiscard]] int headsUpMinutes() const;
+    void setHeadsUpMinutes(int minutes);
+    [[nodiscard]] QString alertSound() const;
+    void setAlertSound(const QString& name);
+    [[nodiscard]] QString phoneQuietFrom() const;
+    [[nodiscard]] QString phoneQuietUntil() const;
+    [[nodiscard]] std::optional<PhoneQuietHours> phoneQuietHours() const;
+    // Two empty times switch the quiet hours off; times that do not form quiet hours (malformed,
+    // or equal) change nothing.
+    Q_INVOKABLE void setPhoneQuietHours(const QString& from, const QString& until);
+    // A meeting starting at `start` gets no phone alert: it falls inside the quiet hours.
+    [[nodiscard]] Q_INVOKABLE bool phoneQuietAt(double start) const override;
     // The instant views compute "now" from: the model's own clock.
     [[nodiscard]] Q_INVOKABLE double currentTime() const { return now(); }
     // Asks for Fantastical's folder and stores the grant; false when cancelled or refused.
@@ -250,6 +289,8 @@ Q_SIGNALS:
     // A refresh run ended (also one that could not reach a source or the server).
     void refreshFinished();
     void upcomingHoursChanged();
+    void alertLeadSecondsChanged();
+    void alertChoicesChanged();
 
 private:
     // Construction
@@ -351,6 +392,9 @@ private:
     MeetingSelection::Deduplication m_candidatesDeduplication;
     MeetingSelection::Deduplication m_withServerDeduplication;
     PhoneEscalation m_phone{*this, m_services.network.get()};
+    HeadsUpCycle m_headsUp{std::move(m_services.headsUp), [this](QString id) {
+                               requestAcknowledge(id);
+                           }};
     // `serverConfigured` as views last heard it.
     bool m_serverConfiguredHeard = false;
     // `scheduledMeetings` as last computed; every pass of the alert cycle reads it, while its

@@ -17,7 +17,6 @@
 namespace {
 
 constexpr double kRefreshAge = 30;
-constexpr double kScreenLead = 60;
 // An alert up this long after its meeting began closes itself: one the user cannot answer (its
 // panels never got the keyboard, say) must not hold the desktop, and by then no alert would open.
 constexpr double kAlertOutlivesStart = 180;
@@ -62,6 +61,12 @@ QCoro::Task<> AppModel::tick() {
     closeUnansweredAlert(current);
     if (!paused)
         showFirstDue(current);
+    // A paused screen keeps its heads-up quiet too: the user asked not to be interrupted.
+    if (paused)
+        m_headsUp.withdraw();
+    else
+        m_headsUp.pass(scheduledMeetings(), m_records, current, alertLeadSeconds(),
+                       headsUpMinutes());
     lookAgainAtNextDue(current);
     m_phone.pollReceipts(current);
 }
@@ -69,6 +74,7 @@ QCoro::Task<> AppModel::tick() {
 void AppModel::showFirstDue(double current) {
     if (m_overlay.eventID() || (m_pausedUntil && *m_pausedUntil > current))
         return;
+    const double lead = alertLeadSeconds();
     const AlertRecord noRecord;
     // Held as a const copy: iterating the temporary would detach it from the cached list and
     // copy every meeting at every pass.
@@ -76,9 +82,9 @@ void AppModel::showFirstDue(double current) {
     for (const Meeting& meeting : scheduled) {
         // A record only ever holds an alert back: a meeting not due even without one (most of
         // them, far ahead) is passed over without looking its record up.
-        if (!AlertPolicy::shouldShow(meeting, current, kScreenLead, noRecord))
+        if (!AlertPolicy::shouldShow(meeting, current, lead, noRecord))
             continue;
-        if (AlertPolicy::shouldShow(meeting, current, kScreenLead, recordOf(meeting.id))) {
+        if (AlertPolicy::shouldShow(meeting, current, lead, recordOf(meeting.id))) {
             show(meeting);
             return;
         }
@@ -99,13 +105,14 @@ void AppModel::lookAgainAtNextDue(double current) {
     const double nextPass =
         current + std::chrono::duration<double>(m_timer.intervalAsDuration()).count();
     std::optional<double> next;
+    const double lead = alertLeadSeconds();
     const QList<Meeting> scheduled = scheduledMeetings();
     for (const Meeting& meeting : scheduled) {
         // Only meetings within a lead of the next pass can fall due before it; of those, a
         // snoozed one falls due when its snooze ends.
-        if (meeting.start - kScreenLead >= nextPass)
+        if (meeting.start - lead >= nextPass)
             continue;
-        const double due = std::max(meeting.start - kScreenLead, recordOf(meeting.id).snoozedUntil);
+        const double due = std::max(meeting.start - lead, recordOf(meeting.id).snoozedUntil);
         if (due > current && due < nextPass && (!next || due < *next))
             next = due;
     }
@@ -127,14 +134,15 @@ void AppModel::show(const Meeting& meeting) {
             if (self)
                 self->acknowledge(id);
         },
-        [self, meeting] {
+        [self, meeting](SnoozeChoice choice) {
             if (self)
-                self->snooze(meeting);
+                self->snooze(meeting, choice);
         });
     // Stamped once it is up: with no display, the alert is retried every pass, and the ledger
     // must not be rewritten each time.
     if (!shown)
         return;
+    m_headsUp.withdraw();
     AlertRecord record = recordOf(meeting.id);
     record.shownAt = now();
     setRecord(meeting.id, record);
@@ -150,6 +158,7 @@ QCoro::Task<> AppModel::acknowledge(QString id) {
     save();
     if (m_overlay.eventID() == id)
         m_overlay.close();
+    m_headsUp.pass(scheduledMeetings(), m_records, now(), alertLeadSeconds(), headsUpMinutes());
     if (m_preview)
         co_return;
 
@@ -187,12 +196,16 @@ QCoro::Task<> AppModel::acknowledge(QString id) {
     }
 }
 
-void AppModel::snooze(const Meeting& meeting) {
+void AppModel::snooze(const Meeting& meeting, SnoozeChoice choice) {
     AlertRecord record = recordOf(meeting.id);
-    record.snoozedUntil = AlertPolicy::snoozeUntil(now(), meeting);
+    record.snoozedUntil = SnoozeChoices::until(choice, now(), meeting);
     setRecord(meeting.id, record);
     save();
     m_overlay.close();
+}
+
+void AppModel::playSoundSample(const QString& name) {
+    m_overlay.playSample(name.toUtf8());
 }
 
 void AppModel::previewAlert() {

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "app/model/fantastical_source.h"
+#include "app/model/heads_up_notice.h"
 #include "app/model/login_item.h"
 #include "app/model/network_link.h"
 #include "app/model/secret_store.h"
@@ -35,6 +36,8 @@ struct AppServices {
     // Absent until the shell provides one; then enabling start at login reports that it could not
     // register.
     std::unique_ptr<LoginItem> loginItem;
+    // The desktop notification before the screen alert; absent, there is none.
+    std::unique_ptr<HeadsUpNotice> headsUp;
     // The acknowledgment ledger's file.
     QString ledgerPath;
     // How often the alert cycle runs.

@@ -12,6 +12,7 @@ qt_add_qml_module(hourward_model
     ${CMAKE_CURRENT_LIST_DIR}/app_model.h
     ${CMAKE_CURRENT_LIST_DIR}/app_model.cpp
     ${CMAKE_CURRENT_LIST_DIR}/app_model_alerts.cpp
+    ${CMAKE_CURRENT_LIST_DIR}/app_model_choices.cpp
     ${CMAKE_CURRENT_LIST_DIR}/app_model_lists.cpp
     ${CMAKE_CURRENT_LIST_DIR}/app_model_preview.cpp
     ${CMAKE_CURRENT_LIST_DIR}/app_model_refresh.cpp
@@ -20,6 +21,9 @@ qt_add_qml_module(hourward_model
     ${CMAKE_CURRENT_LIST_DIR}/app_services.cpp
     ${CMAKE_CURRENT_LIST_DIR}/fantastical_source.h
     ${CMAKE_CURRENT_LIST_DIR}/fantastical_source.cpp
+    ${CMAKE_CURRENT_LIST_DIR}/heads_up_cycle.h
+    ${CMAKE_CURRENT_LIST_DIR}/heads_up_cycle.cpp
+    ${CMAKE_CURRENT_LIST_DIR}/heads_up_notice.h
     ${CMAKE_CURRENT_LIST_DIR}/login_item.h
     ${CMAKE_CURRENT_LIST_DIR}/manual_meeting_store.h
     ${CMAKE_CURRENT_LIST_DIR}/manual_meeting_store.cpp
@@ -55,6 +59,7 @@ hourward_add_gtest(NAME model_test
           ${CMAKE_CURRENT_LIST_DIR}/tests/model_state_test.cpp
           ${CMAKE_CURRENT_LIST_DIR}/tests/model_refresh_test.cpp
           ${CMAKE_CURRENT_LIST_DIR}/tests/model_alert_test.cpp
+          ${CMAKE_CURRENT_LIST_DIR}/tests/model_heads_up_test.cpp
           ${CMAKE_CURRENT_LIST_DIR}/tests/model_schedule_test.cpp
           ${CMAKE_CURRENT_LIST_DIR}/tests/model_story_test.cpp
           ${CMAKE_CURRENT_LIST_DIR}/tests/model_keyring_wait_test.cpp

@@ -54,6 +54,9 @@ void PhoneEscalation::startSends(double now) {
             return;
         if (m_busy.contains(meeting.id))
             continue;
+        // Quiet hours hold the phone back only; the screen alert still comes.
+        if (m_model.phoneQuietAt(meeting.start))
+            continue;
         if (!(m_retryAfter.value(meeting.id, kDistantPast) < now))
             continue;
         m_busy.insert(meeting.id);

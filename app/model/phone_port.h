@@ -9,8 +9,8 @@
 #include <QString>
 
 // What the phone escalation may see and change of the model it works for, and nothing more: the
-// schedule, the alert records, acknowledging, the notice, and the two settings that decide whether
-// this computer takes care of the phone.
+// schedule, the alert records, acknowledging, the notice, the two settings that decide whether
+// this computer takes care of the phone, and the user's quiet hours.
 class PhonePort {
 public:
     virtual ~PhonePort() = default;
@@ -27,5 +27,7 @@ public:
     // This computer takes care of the phone: no server is set, or the server keeps failing.
     [[nodiscard]] virtual bool localPhoneBackup() const = 0;
     [[nodiscard]] virtual bool hasPushoverToken() const = 0;
+    // The meeting starting at `start` falls inside the user's phone quiet hours.
+    [[nodiscard]] virtual bool phoneQuietAt(double start) const = 0;
     [[nodiscard]] virtual double now() const = 0;
 };

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "app/overlay/snooze_action.h"
 #include "core/meeting.h"
 
 #include <functional>
@@ -15,7 +16,7 @@ public:
     // keyboard focus. The actions are handed to the view unchanged. False when not a single panel
     // could be put on screen.
     [[nodiscard]] virtual bool open(const Meeting& meeting, std::function<void()> acknowledge,
-                                    std::function<void()> snooze) = 0;
+                                    SnoozeAction snooze) = 0;
     // Takes every panel off the screen and releases it. Harmless when nothing is open.
     virtual void closeAll() = 0;
 

@@ -28,8 +28,7 @@ Overlay::~Overlay() {
     m_panels->whenLost({});
 }
 
-bool Overlay::show(const Meeting& meeting, std::function<void()> acknowledge,
-                   std::function<void()> snooze) {
+bool Overlay::show(const Meeting& meeting, std::function<void()> acknowledge, SnoozeAction snooze) {
     // Tear down the previous alert completely, so showing the same meeting again rebuilds it.
     close();
     // Panels first: a sound without anything on screen would call the user to nothing, and an

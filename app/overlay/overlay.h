@@ -33,9 +33,11 @@ public:
 
     // Closes whatever is shown, then covers every display with `meeting`'s alert. False when no
     // panel could be shown; the caller may try again later.
-    bool show(const Meeting& meeting, std::function<void()> acknowledge,
-              std::function<void()> snooze);
+    bool show(const Meeting& meeting, std::function<void()> acknowledge, SnoozeAction snooze);
     void close();
+    // Plays the sound `eventID` once, whether or not an alert is up or the sound is switched on:
+    // the user asked to hear it.
+    void playSample(const QByteArray& eventID) { m_sound->playSample(eventID); }
 
     // The id of the meeting on screen; absent when no alert is visible.
     const std::optional<QString>& eventID() const { return m_eventID; }

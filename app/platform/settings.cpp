@@ -1,9 +1,12 @@
 #include "app/platform/settings.h"
 
+#include "core/alert_lead.h"
 #include "core/upcoming_range.h"
 
 #include <QMetaType>
 #include <QVariant>
+
+#include <cmath>
 
 namespace {
 
@@ -20,8 +23,15 @@ const QString kCalendarRoots = QStringLiteral("calendarRoots");
 const QString kCalendarUserAddresses = QStringLiteral("calendarUserAddresses");
 const QString kPushoverAPIHost = QStringLiteral("pushoverAPIHost");
 const QString kFantasticalContainer = QStringLiteral("fantasticalContainer");
+const QString kAlertLeadSeconds = QStringLiteral("alertLeadSeconds");
+const QString kHeadsUpMinutes = QStringLiteral("headsUpMinutes");
+const QString kAlertSound = QStringLiteral("alertSound");
+const QString kPhoneQuietFrom = QStringLiteral("phoneQuietFrom");
+const QString kPhoneQuietUntil = QStringLiteral("phoneQuietUntil");
+const QString kPausedUntil = QStringLiteral("pausedUntil");
 
 const QString kDefaultPushoverAPIHost = QStringLiteral("api.pushover.net");
+const QString kDefaultAlertSound = QStringLiteral("message-new-instant");
 const QString kDefaultFantasticalContainer =
     QStringLiteral("85C27NK92C.com.flexibits.fantastical2.mac");
 
@@ -67,6 +77,19 @@ void Settings::store(const QString& key, const QVariant& value) {
     m_store.sync();
 }
 
+std::optional<int> Settings::integer(const QString& key) const {
+    const QVariant value = m_store.value(key);
+    if (value.typeId() == QMetaType::Int)
+        return value.toInt();
+    if (value.typeId() == QMetaType::QString) {
+        bool ok = false;
+        const int number = value.toString().toInt(&ok);
+        if (ok)
+            return number;
+    }
+    return std::nullopt;
+}
+
 bool Settings::flag(const QString& key, bool fallback) const {
     const QVariant value = m_store.value(key);
     if (value.typeId() == QMetaType::Bool)
@@ -106,16 +129,7 @@ void Settings::setSoundEnabled(bool enabled) {
 }
 
 int Settings::upcomingHours() const {
-    const QVariant value = m_store.value(kUpcomingHours);
-    if (value.typeId() == QMetaType::Int)
-        return value.toInt();
-    if (value.typeId() == QMetaType::QString) {
-        bool ok = false;
-        const int hours = value.toString().toInt(&ok);
-        if (ok)
-            return hours;
-    }
-    return UpcomingRange::defaultHours;
+    return integer(kUpcomingHours).value_or(UpcomingRange::defaultHours);
 }
 
 void Settings::setUpcomingHours(int hours) {
@@ -191,4 +205,69 @@ void Settings::setPushoverAPIHost(const QString& host) {
 QString Settings::fantasticalContainer() const {
     const QString folder = text(kFantasticalContainer, QString());
     return folder.isEmpty() ? kDefaultFantasticalContainer : folder;
+}
+
+int Settings::alertLeadSeconds() const {
+    return AlertLead::orDefault(integer(kAlertLeadSeconds).value_or(AlertLead::defaultSeconds));
+}
+
+void Settings::setAlertLeadSeconds(int seconds) {
+    store(kAlertLeadSeconds, seconds);
+}
+
+int Settings::headsUpMinutes() const {
+    const int minutes = integer(kHeadsUpMinutes).value_or(0);
+    return minutes == 2 || minutes == 5 || minutes == 10 || minutes == 15 ? minutes : 0;
+}
+
+void Settings::setHeadsUpMinutes(int minutes) {
+    store(kHeadsUpMinutes, minutes);
+}
+
+QString Settings::alertSound() const {
+    const QString name = text(kAlertSound, QString());
+    return name.isEmpty() ? kDefaultAlertSound : name;
+}
+
+void Settings::setAlertSound(const QString& name) {
+    store(kAlertSound, name);
+}
+
+QString Settings::phoneQuietFrom() const {
+    return text(kPhoneQuietFrom, QString());
+}
+
+QString Settings::phoneQuietUntil() const {
+    return text(kPhoneQuietUntil, QString());
+}
+
+void Settings::setPhoneQuietHours(const QString& from, const QString& until) {
+    m_store.setValue(kPhoneQuietFrom, from);
+    store(kPhoneQuietUntil, until);
+}
+
+void Settings::removePhoneQuietHours() {
+    m_store.remove(kPhoneQuietFrom);
+    m_store.remove(kPhoneQuietUntil);
+    m_store.sync();
+}
+
+std::optional<double> Settings::pausedUntil() const {
+    const QVariant value = m_store.value(kPausedUntil);
+    if (value.typeId() != QMetaType::Double && value.typeId() != QMetaType::QString)
+        return std::nullopt;
+    bool ok = false;
+    const double until = value.toDouble(&ok);
+    if (!ok || !std::isfinite(until))
+        return std::nullopt;
+    return until;
+}
+
+void Settings::setPausedUntil(std::optional<double> until) {
+    if (until) {
+        store(kPausedUntil, *until);
+        return;
+    }
+    m_store.remove(kPausedUntil);
+    m_store.sync();
 }

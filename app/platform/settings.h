@@ -71,11 +71,35 @@ public:
     // Name of Fantastical's group container folder.
     QString fantasticalContainer() const;
 
+    // Seconds before the start at which the screen alert appears (one of the offered leads).
+    int alertLeadSeconds() const;
+    void setAlertLeadSeconds(int seconds);
+
+    // Minutes before the screen alert's meeting at which a desktop notification gives a heads-up;
+    // 0 means none.
+    int headsUpMinutes() const;
+    void setHeadsUpMinutes(int minutes);
+
+    // The freedesktop theme's name of the alert sound ("soundEnabled" still turns it off).
+    QString alertSound() const;
+    void setAlertSound(const QString& name);
+
+    // Local "HH:MM" times between which the phone is not alerted; absent means no quiet hours.
+    QString phoneQuietFrom() const;
+    QString phoneQuietUntil() const;
+    void setPhoneQuietHours(const QString& from, const QString& until);
+    void removePhoneQuietHours();
+
+    // Until when screen alerts are paused, kept so that a pause survives a restart.
+    std::optional<double> pausedUntil() const;
+    void setPausedUntil(std::optional<double> until);
+
 private:
     QString text(const QString& key, const QString& fallback) const;
     QStringList textList(const QString& key) const;
     std::optional<QByteArray> bytes(const QString& key) const;
     bool flag(const QString& key, bool fallback) const;
+    std::optional<int> integer(const QString& key) const;
     void store(const QString& key, const QVariant& value);
 
     mutable QSettings m_store;

@@ -4,9 +4,12 @@
 #include "app/alert/display_choice.h"
 #include "app/keyring/secret_cache.h"
 #include "app/model/app_model.h"
+#include "app/platform/settings.h"
+#include "app/shell/heads_up_notification.h"
 #include "app/shell/start_flags.h"
 #include "app/shell/system_login_item.h"
 #include "app/shell/tray_icon.h"
+#include "core/pause_choice.h"
 
 #include <QApplication>
 
@@ -16,6 +19,12 @@
 namespace {
 
 constexpr std::chrono::seconds kKeyringFlush{3};
+
+// The sound chosen in Settings, read at every sound from the same settings file the model writes.
+std::unique_ptr<AlertSound> alertSound() {
+    auto settings = std::make_shared<Settings>();
+    return std::make_unique<CanberraSound>([settings] { return settings->alertSound().toUtf8(); });
+}
 
 } // namespace
 
@@ -31,11 +40,12 @@ AppDelegate::~AppDelegate() {
 
 AppModel& AppDelegate::model() {
     if (!m_model) {
-        m_model =
-            std::make_unique<AppModel>(AppServices::system(DisplayChoice::makePanels(m_panelClock),
-                                                           std::make_unique<CanberraSound>(),
-                                                           std::make_unique<SystemLoginItem>()),
-                                       m_arguments.contains(StartFlags::preview));
+        AppServices services =
+            AppServices::system(DisplayChoice::makePanels(m_panelClock), alertSound(),
+                                std::make_unique<SystemLoginItem>());
+        services.headsUp = std::make_unique<HeadsUpNotification>(QDBusConnection::sessionBus());
+        m_model = std::make_unique<AppModel>(std::move(services),
+                                             m_arguments.contains(StartFlags::preview));
         AppModel::setInstance(m_model.get());
     }
     return *m_model;
@@ -80,6 +90,15 @@ void AppDelegate::perform(MenuContent::Command command) {
         break;
     case MenuContent::Command::pauseAlerts:
         appModel.pauseAlerts();
+        break;
+    case MenuContent::Command::pauseForAnHour:
+        appModel.pauseAlertsFor(PauseChoice::oneHour);
+        break;
+    case MenuContent::Command::pauseUntilTomorrow:
+        appModel.pauseAlertsFor(PauseChoice::untilTomorrow);
+        break;
+    case MenuContent::Command::pauseUntilResumed:
+        appModel.pauseAlertsFor(PauseChoice::untilResumed);
         break;
     case MenuContent::Command::resumeAlerts:
         appModel.resumeAlerts();

@@ -1,5 +1,7 @@
 #include "app/shell/menu_content.h"
 
+#include "app/ui/alert_choice_text.h"
+
 #include <QDateTime>
 #include <QHash>
 
@@ -11,16 +13,18 @@ namespace {
 Entry label(const QString& text) {
     QString shown = text;
     shown.replace(QLatin1Char('&'), QStringLiteral("&&"));
-    return {Entry::Kind::label, shown, Command::none};
+    return {Entry::Kind::label, shown, Command::none, QString()};
 }
 
 Entry separator() {
-    return {Entry::Kind::separator, QString(), Command::none};
+    return {Entry::Kind::separator, QString(), Command::none, QString()};
 }
 
-Entry command(const QString& text, Command what) {
-    return {Entry::Kind::command, text, what};
+Entry command(const QString& text, Command what, const QString& submenu = QString()) {
+    return {Entry::Kind::command, text, what, submenu};
 }
+
+const QString kPauseLonger = QStringLiteral("Pause screen alerts longer");
 
 } // namespace
 
@@ -69,7 +73,8 @@ QString statusLine(const QString& status, const QString& keyringStatus) {
 }
 
 QList<Entry> entries(const QString& status, const QList<Meeting>& scheduled, bool paused,
-                     double now, const QLocale& locale, const QTimeZone& zone) {
+                     double now, const QLocale& locale, const QTimeZone& zone,
+                     std::optional<double> pausedUntil) {
     QList<Entry> menu{label(status)};
     if (const std::optional<Meeting> next = nextMeeting(scheduled, now)) {
         menu.append(label(QStringLiteral("Next: ") + next->title));
@@ -81,9 +86,19 @@ QList<Entry> entries(const QString& status, const QList<Meeting>& scheduled, boo
     menu.append(command(QStringLiteral("Preview screen alert"), Command::previewAlert));
     menu.append(command(QStringLiteral("Check for updates…"), Command::checkForUpdates));
     menu.append(command(QStringLiteral("Refresh calendars"), Command::refresh));
-    menu.append(paused ? command(QStringLiteral("Resume screen alerts"), Command::resumeAlerts)
-                       : command(QStringLiteral("Pause screen alerts for 5 minutes"),
-                                 Command::pauseAlerts));
+    if (paused) {
+        if (pausedUntil)
+            menu.append(label(AlertChoiceText::pausedLine(*pausedUntil, now, locale, zone)));
+        menu.append(command(QStringLiteral("Resume screen alerts"), Command::resumeAlerts));
+    } else {
+        menu.append(
+            command(QStringLiteral("Pause screen alerts for 5 minutes"), Command::pauseAlerts));
+        menu.append(command(QStringLiteral("For 1 hour"), Command::pauseForAnHour, kPauseLonger));
+        menu.append(
+            command(QStringLiteral("Until tomorrow"), Command::pauseUntilTomorrow, kPauseLonger));
+        menu.append(
+            command(QStringLiteral("Until I resume"), Command::pauseUntilResumed, kPauseLonger));
+    }
     menu.append(separator());
     menu.append(command(QStringLiteral("Quit Hourward"), Command::quit));
     return menu;

@@ -20,6 +20,9 @@ enum class Command {
     checkForUpdates,
     refresh,
     pauseAlerts,
+    pauseForAnHour,
+    pauseUntilTomorrow,
+    pauseUntilResumed,
     resumeAlerts,
     quit,
 };
@@ -33,6 +36,8 @@ struct Entry {
     Kind kind = Kind::label;
     QString text;
     Command command = Command::none;
+    // The submenu the entry belongs to, by its title; empty for the menu itself.
+    QString submenu = QString();
 
     bool operator==(const Entry&) const = default;
 };
@@ -58,9 +63,11 @@ struct Entry {
 [[nodiscard]] QString forDBusMenu(const QString& menuText);
 
 // The menu from top to bottom. `paused` is whether a pause is set at all, not whether it has run
-// out: clearing an expired pause is the alert cycle's business.
+// out: clearing an expired pause is the alert cycle's business. `pausedUntil`, where given, adds
+// the line that says until when.
 [[nodiscard]] QList<Entry> entries(const QString& status, const QList<Meeting>& scheduled,
                                    bool paused, double now, const QLocale& locale = QLocale(),
-                                   const QTimeZone& zone = QTimeZone::systemTimeZone());
+                                   const QTimeZone& zone = QTimeZone::systemTimeZone(),
+                                   std::optional<double> pausedUntil = std::nullopt);
 
 } // namespace MenuContent

@@ -20,8 +20,9 @@ namespace PreviewExporter {
 
 namespace {
 
-// Which meeting a takeover picture shows: none for the other screens.
-enum class Takeover { none, upcoming, started };
+// Which meeting a takeover picture shows: none for the other screens. `snoozeMenu` is the
+// upcoming one with the other snooze lengths open.
+enum class Takeover { none, upcoming, started, snoozeMenu };
 
 struct Picture {
     QString file;
@@ -75,8 +76,8 @@ QList<Picture> pictures() {
 const QByteArray kDashboard = "import Hourward.Dashboard\nDashboard {}\n";
 
 // What a change to a view is looked at in besides: the whole window at its narrowest in both
-// appearances, the window of a first start, and the takeover of a meeting already under way and
-// on a portrait display, where its buttons stack.
+// appearances, the window of a first start, the takeover of a meeting already under way and on a
+// portrait display, where its buttons stack, and the alert's choices.
 QList<Picture> reviewPictures() {
     QList<Picture> list = pictures();
     list.append({QStringLiteral("dashboard-light.png"), kDashboard, {1100, 780}, false});
@@ -91,6 +92,13 @@ QList<Picture> reviewPictures() {
     list.append(
         {QStringLiteral("takeover-portrait.png"), {}, {720, 1280}, true, Takeover::upcoming});
     list.append({QStringLiteral("first-start.png"), kDashboard, {1100, 780}, true, {}, true});
+    // The alert's choices: Settings in the light appearance too, and the snooze menu open.
+    list.append({QStringLiteral("settings-light.png"),
+                 "import Hourward.Settings\nSettingsView {}\n",
+                 {650, 1000},
+                 false});
+    list.append(
+        {QStringLiteral("takeover-snooze-menu.png"), {}, {1440, 900}, true, Takeover::snoozeMenu});
     return list;
 }
 
@@ -134,7 +142,7 @@ public:
     // The takeover's properties for a picture: the first meeting that would alert (the synthetic
     // state always has one), or a meeting without a link that began a little over two minutes ago.
     [[nodiscard]] QVariantMap takeover(Takeover which) {
-        if (which == Takeover::upcoming)
+        if (which == Takeover::upcoming || which == Takeover::snoozeMenu)
             return TakeoverView::properties(m_model->meetings().constFirst(), m_takeover);
         const double now = m_clock.now();
         return TakeoverView::properties(Meeting{QStringLiteral("preview-started"),
@@ -166,6 +174,8 @@ QCoro::Task<std::optional<PreviewError>> draw(QQmlEngine& engine, PreviewWorld& 
     if (picture.takeover != Takeover::none) {
         component.loadUrl(TakeoverView::source());
         properties = world.takeover(picture.takeover);
+        if (picture.takeover == Takeover::snoozeMenu)
+            properties.insert(QStringLiteral("snoozeMenuOpen"), true);
     } else {
         component.setData(picture.view, QUrl(kUrlBase + picture.file));
     }

@@ -5,6 +5,8 @@ qt_add_library(hourward_app STATIC)
 set_source_files_properties(qml/DashboardWindow.qml PROPERTIES QT_RESOURCE_ALIAS DashboardWindow.qml)
 set_source_files_properties(${PROJECT_SOURCE_DIR}/packaging/icons/dev.hourward.Hourward.svg
   PROPERTIES QT_RESOURCE_ALIAS icons/dev.hourward.Hourward.svg)
+set_source_files_properties(${PROJECT_SOURCE_DIR}/packaging/icons/dev.hourward.Hourward-paused.svg
+  PROPERTIES QT_RESOURCE_ALIAS icons/dev.hourward.Hourward-paused.svg)
 qt_add_qml_module(hourward_app
   URI Hourward.Shell
   OUTPUT_DIRECTORY ${CMAKE_BINARY_DIR}/qml/Hourward/Shell
@@ -17,6 +19,8 @@ qt_add_qml_module(hourward_app
     ${CMAKE_CURRENT_LIST_DIR}/application_adaptor.cpp
     ${CMAKE_CURRENT_LIST_DIR}/dashboard_window.h
     ${CMAKE_CURRENT_LIST_DIR}/dashboard_window.cpp
+    ${CMAKE_CURRENT_LIST_DIR}/heads_up_notification.h
+    ${CMAKE_CURRENT_LIST_DIR}/heads_up_notification.cpp
     ${CMAKE_CURRENT_LIST_DIR}/hourward_app.h
     ${CMAKE_CURRENT_LIST_DIR}/hourward_app.cpp
     ${CMAKE_CURRENT_LIST_DIR}/menu_content.h
@@ -35,6 +39,7 @@ qt_add_qml_module(hourward_app
     qml/DashboardWindow.qml
   RESOURCES
     ${PROJECT_SOURCE_DIR}/packaging/icons/dev.hourward.Hourward.svg
+    ${PROJECT_SOURCE_DIR}/packaging/icons/dev.hourward.Hourward-paused.svg
 )
 target_include_directories(hourward_app PUBLIC ${PROJECT_SOURCE_DIR})
 # The window manager's activation protocol under X11, which Qt offers no call for.
@@ -68,6 +73,8 @@ if(HOURWARD_BUILD_TESTS)
   pkg_check_modules(XCB REQUIRED IMPORTED_TARGET xcb)
   add_executable(running_app_test
     ${CMAKE_CURRENT_LIST_DIR}/tests/running_app_test.cpp
+    ${CMAKE_CURRENT_LIST_DIR}/tests/support/notification_service.h
+    ${CMAKE_CURRENT_LIST_DIR}/tests/support/notification_service.cpp
     ${CMAKE_CURRENT_LIST_DIR}/tests/support/status_notifier_watcher.h
     ${CMAKE_CURRENT_LIST_DIR}/tests/support/status_notifier_watcher.cpp
     ${CMAKE_CURRENT_LIST_DIR}/tests/support/x_windows.h
@@ -95,6 +102,30 @@ if(HOURWARD_BUILD_TESTS)
             ${PROJECT_SOURCE_DIR}/scripts/with-xvfb $<TARGET_FILE:running_app_test>
             --gtest_filter=RunningAppWithoutTrayTest.*)
   set_tests_properties(Shell.RunningAppWithoutTray PROPERTIES TIMEOUT 120 LABELS xvfb)
+  # The alert's choices, in real time: about four minutes.
+  add_test(NAME Shell.RunningAppChoices
+    COMMAND ${PROJECT_SOURCE_DIR}/scripts/with-keyring --no-keyring
+            ${PROJECT_SOURCE_DIR}/scripts/with-xvfb $<TARGET_FILE:running_app_test>
+            --gtest_filter=RunningAppChoicesTest.*)
+  set_tests_properties(Shell.RunningAppChoices PROPERTIES TIMEOUT 400 LABELS xvfb)
+endif()
+
+# The heads-up notification against a notification service stand-in on a private session bus.
+if(HOURWARD_BUILD_TESTS)
+  add_executable(heads_up_notification_test
+    ${CMAKE_CURRENT_LIST_DIR}/tests/heads_up_notification_test.cpp
+    ${CMAKE_CURRENT_LIST_DIR}/tests/support/notification_service.h
+    ${CMAKE_CURRENT_LIST_DIR}/tests/support/notification_service.cpp)
+  set_target_properties(heads_up_notification_test PROPERTIES
+    AUTOMOC ON RUNTIME_OUTPUT_DIRECTORY ${HOURWARD_TEST_OUTPUT_DIR})
+  target_include_directories(heads_up_notification_test PRIVATE
+    ${CMAKE_CURRENT_LIST_DIR}/tests/support)
+  target_link_libraries(heads_up_notification_test PRIVATE
+    hourward_app hourward_test_main_core hourward_test_waits Qt6::DBus Qt6::Test)
+  add_test(NAME Shell.HeadsUpNotification
+    COMMAND ${PROJECT_SOURCE_DIR}/scripts/with-keyring --no-keyring
+            $<TARGET_FILE:heads_up_notification_test>)
+  set_tests_properties(Shell.HeadsUpNotification PROPERTIES TIMEOUT 120)
 endif()
 
 # A second start under a window manager that prevents focus stealing: mutter, headless, with the

@@ -4,7 +4,10 @@
 
 #include <QDBusConnection>
 #include <QDBusConnectionInterface>
+#include <QHash>
 #include <QIcon>
+#include <QLocale>
+#include <QTimeZone>
 
 #include <algorithm>
 #include <cmath>
@@ -16,6 +19,12 @@ QIcon brandBell() {
     return QIcon::fromTheme(QStringLiteral("dev.hourward.Hourward"),
                             QIcon(QStringLiteral(":/qt-project.org/imports/Hourward/Shell/icons/"
                                                  "dev.hourward.Hourward.svg")));
+}
+
+// Grey with a pause badge: a glance at the tray tells that screen alerts are held.
+QIcon pausedBell() {
+    return QIcon(QStringLiteral(":/qt-project.org/imports/Hourward/Shell/icons/"
+                                "dev.hourward.Hourward-paused.svg"));
 }
 
 bool statusNotifierWatcherRunning() {
@@ -52,9 +61,14 @@ void TrayIcon::show() {
 void TrayIcon::update() {
     const QString keyring = m_model.keyringStatus();
     m_icon.setToolTip(keyring.isEmpty() ? m_model.status() : m_model.status() + u'\n' + keyring);
+    const bool paused = m_model.pausedUntil().has_value();
+    if (paused != m_showsPaused) {
+        m_showsPaused = paused;
+        m_icon.setIcon(paused ? pausedBell() : brandBell());
+    }
     QList<MenuContent::Entry> entries = MenuContent::entries(
-        MenuContent::statusLine(m_model.status(), keyring), m_model.scheduledMeetings(),
-        m_model.pausedUntil().has_value(), m_now());
+        MenuContent::statusLine(m_model.status(), keyring), m_model.scheduledMeetings(), paused,
+        m_now(), QLocale(), QTimeZone::systemTimeZone(), m_model.pausedUntil());
     if (entries != m_entries) {
         m_entries = std::move(entries);
         rebuildMenu();
@@ -64,18 +78,27 @@ void TrayIcon::update() {
 
 void TrayIcon::rebuildMenu() {
     m_menu.clear();
+    QHash<QString, QMenu*> submenus;
     for (MenuContent::Entry entry : std::as_const(m_entries)) {
+        QMenu* into = &m_menu;
+        if (!entry.submenu.isEmpty()) {
+            QMenu*& submenu = submenus[entry.submenu];
+            if (!submenu)
+                submenu = m_menu.addMenu(m_overDBusMenu ? MenuContent::forDBusMenu(entry.submenu)
+                                                        : entry.submenu);
+            into = submenu;
+        }
         if (m_overDBusMenu)
             entry.text = MenuContent::forDBusMenu(entry.text);
         switch (entry.kind) {
         case MenuContent::Entry::Kind::separator:
-            m_menu.addSeparator();
+            into->addSeparator();
             break;
         case MenuContent::Entry::Kind::label:
-            m_menu.addAction(entry.text)->setEnabled(false);
+            into->addAction(entry.text)->setEnabled(false);
             break;
         case MenuContent::Entry::Kind::command:
-            connect(m_menu.addAction(entry.text), &QAction::triggered, this,
+            connect(into->addAction(entry.text), &QAction::triggered, this,
                     [this, command = entry.command] { Q_EMIT commandChosen(command); });
             break;
         }

@@ -44,4 +44,5 @@ private:
     // Qt exports the menu over DBusMenu when a StatusNotifierItem host was there as the icon was
     // made, and draws it itself otherwise; the texts follow.
     bool m_overDBusMenu = false;
+    bool m_showsPaused = false;
 };

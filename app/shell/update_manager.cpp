@@ -171,7 +171,7 @@ bool UpdateManager::meetingNeedsAttention() const {
         return true;
     return UpdatePolicy::shouldDefer(m_model->meetings(), m_model->records(),
                                      m_model->overlay().eventID().has_value(),
-                                     m_services.clock->now());
+                                     m_services.clock->now(), m_model->alertLeadSeconds());
 }
 
 std::optional<QString> UpdateManager::mayPerformUpdateCheck() {

@@ -5,7 +5,6 @@ qt_add_library(hourward_dashboard STATIC)
 set(hourward_dashboard_qml
   dashboard/AddMeetingSheet.qml
   dashboard/AgendaView.qml
-  dashboard/ChoicePicker.qml
   dashboard/Dashboard.qml
   dashboard/DashboardButton.qml
   dashboard/DashboardField.qml

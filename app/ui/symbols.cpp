@@ -40,6 +40,7 @@ const QHash<QString, QString>& table() {
         {"plus.circle", "list-add-symbolic"},
         {"power", "system-shutdown-symbolic"},
         {"server.rack", "network-server-symbolic"},
+        {"speaker.wave.2", "audio-volume-high-symbolic"},
         {"video", "camera-video-symbolic"},
         {"video.fill", "camera-video-symbolic"},
         {"xmark", "window-close-symbolic"},

@@ -4,6 +4,7 @@ qt_add_library(hourward_ui STATIC)
 set(hourward_ui_qml
   qml/AdaptiveStack.qml
   qml/BrandMark.qml
+  qml/ChoicePicker.qml
   qml/Card.qml
   qml/Eyebrow.qml
   qml/Footnote.qml
@@ -24,6 +25,7 @@ qt_add_qml_module(hourward_ui
   VERSION 1.0
   RESOURCE_PREFIX /qt-project.org/imports
   SOURCES
+    alert_choice_text.h alert_choice_text.cpp
     desktop_appearance.h desktop_appearance.cpp
     meeting_format.h meeting_format.cpp
     offscreen_render.h offscreen_render.cpp

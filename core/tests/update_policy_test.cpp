@@ -67,4 +67,19 @@ TEST(UpdatePolicy, DefersForAnAlertOnScreenOrAnUnacknowledgedNearMeeting) {
     }
 }
 
+// A screen alert chosen to come ten minutes early holds updates for those ten minutes too.
+TEST(UpdatePolicy, ALongerScreenLeadWidensTheWait) {
+    const struct {
+        double startsIn;
+        double lead;
+        bool defers;
+    } cases[] = {{300, 60, true},  {301, 60, false},  {301, 600, true},
+                 {600, 600, true}, {601, 600, false}, {400, 180, false}};
+    for (const auto& c : cases) {
+        EXPECT_EQ(UpdatePolicy::shouldDefer({near("a", c.startsIn, 1800)}, {}, false, now, c.lead),
+                  c.defers)
+            << c.startsIn << " with a lead of " << c.lead;
+    }
+}
+
 } // namespace

@@ -31,6 +31,16 @@ T.Button {
     opacity: down ? 0.8 : 1
     scale: down ? 0.98 : 1
     Accessible.name: text
+    // Return presses the button the keyboard rests on, as in any dialog; with no button focused,
+    // the view takes Return for "I’m ready".
+    Keys.onReturnPressed: event => {
+        event.accepted = true;
+        clicked();
+    }
+    Keys.onEnterPressed: event => {
+        event.accepted = true;
+        clicked();
+    }
 
     contentItem: Item {
         implicitWidth: label.implicitWidth

@@ -21,6 +21,8 @@ TakeoverItem {
     readonly property url joinLink: environment.safeJoinURL(event.joinURL)
     readonly property bool hasJoinLink: joinLink.toString().length > 0
     readonly property real dialSize: TakeoverText.dialSize(height)
+    // The snooze lengths besides the 30-second button are shown.
+    property bool snoozeMenuOpen: false
 
     function paper(opacity) {
         return Qt.rgba(Palette.paper.r, Palette.paper.g, Palette.paper.b, opacity);
@@ -353,6 +355,50 @@ TakeoverItem {
                 systemImage: "clock.arrow.circlepath"
                 kind: TakeoverButtonStyle.Quiet
                 onClicked: view.snooze()
+            }
+            TakeoverButton {
+                id: moreTimes
+
+                objectName: "snoozeMenu"
+                text: view.snoozeMenuOpen ? "Fewer choices" : "Other times\u2026"
+                kind: TakeoverButtonStyle.Quiet
+                Accessible.description: "Snooze for another length of time"
+                onClicked: {
+                    view.snoozeMenuOpen = !view.snoozeMenuOpen;
+                    if (view.snoozeMenuOpen)
+                        snoozeOneMinute.forceActiveFocus(Qt.TabFocusReason);
+                }
+            }
+        }
+
+        // The other snooze lengths, one row under the actions while asked for.
+        Row {
+            objectName: "snoozeChoices"
+            Layout.alignment: Qt.AlignHCenter
+            visible: view.snoozeMenuOpen
+            spacing: 10
+
+            TakeoverButton {
+                id: snoozeOneMinute
+
+                objectName: "snooze1m"
+                text: "1 minute"
+                kind: TakeoverButtonStyle.Quiet
+                onClicked: view.snoozeFor("1m")
+            }
+            TakeoverButton {
+                objectName: "snooze5m"
+                text: "5 minutes"
+                kind: TakeoverButtonStyle.Quiet
+                onClicked: view.snoozeFor("5m")
+            }
+            TakeoverButton {
+                objectName: "snoozeStart"
+                // Nearer than that, the 30-second snooze already ends at the start.
+                visible: view.seconds > 30
+                text: "When it starts"
+                kind: TakeoverButtonStyle.Quiet
+                onClicked: view.snoozeFor("start")
             }
         }
 

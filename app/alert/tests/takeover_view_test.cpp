@@ -50,10 +50,12 @@ class ActionCounter : public QObject {
 public:
     int acknowledged = 0;
     int snoozed = 0;
+    QStringList snoozedFor;
 
 public Q_SLOTS:
     void acknowledge() { ++acknowledged; }
     void snooze() { ++snoozed; }
+    void snoozeFor(const QString& choice) { snoozedFor.append(choice); }
 };
 
 // One takeover view in an off-screen window, at a chosen time, with a recording link opener.
@@ -79,6 +81,7 @@ protected:
         QObject::connect(takeover, &TakeoverItem::acknowledge, &m_counter,
                          &ActionCounter::acknowledge);
         QObject::connect(takeover, &TakeoverItem::snooze, &m_counter, &ActionCounter::snooze);
+        QObject::connect(takeover, &TakeoverItem::snoozeFor, &m_counter, &ActionCounter::snoozeFor);
         m_window.resize(size);
         m_view->setParentItem(m_window.contentItem());
         m_view->setSize(size);
@@ -112,11 +115,16 @@ protected:
                std::abs(colour.blue() - 0x5A) < 12;
     }
 
-    void pressReturn() {
-        QKeyEvent press(QEvent::KeyPress, Qt::Key_Return, Qt::NoModifier);
-        QCoreApplication::sendEvent(&m_window, &press);
-        QKeyEvent release(QEvent::KeyRelease, Qt::Key_Return, Qt::NoModifier);
-        QCoreApplication::sendEvent(&m_window, &release);
+    void pressReturn() { press(Qt::Key_Return); }
+    void press(Qt::Key key) {
+        QKeyEvent down(QEvent::KeyPress, key, Qt::NoModifier);
+        QCoreApplication::sendEvent(&m_window, &down);
+        QKeyEvent up(QEvent::KeyRelease, key, Qt::NoModifier);
+        QCoreApplication::sendEvent(&m_window, &up);
+    }
+    QString focusedName() const {
+        QQuickItem* focused = m_window.activeFocusItem();
+        return focused ? focused->objectName() : QString();
     }
 
     ManualClock m_clock;
@@ -267,6 +275,39 @@ TEST_F(TakeoverViewTest, ReadyAndSnoozeRunTheirActions) {
     EXPECT_EQ(m_counter.acknowledged, 1);
     EXPECT_EQ(m_counter.snoozed, 1);
     EXPECT_TRUE(m_opened.empty());
+}
+
+// The other snooze lengths open from the keyboard: Tab to "Other times…", Return, then Tab among
+// the choices and Return on one; nothing is acknowledged on the way.
+TEST_F(TakeoverViewTest, TheSnoozeMenuIsReachableByKeyboard) {
+    open(meeting(QStringLiteral("https://zoom.us/j/1")), start - 45);
+    EXPECT_FALSE(item("snoozeChoices")->property("visible").toBool());
+    for (int tabs = 0; tabs < 6 && focusedName() != QStringLiteral("snoozeMenu"); ++tabs)
+        press(Qt::Key_Tab);
+    ASSERT_EQ(focusedName(), QStringLiteral("snoozeMenu"));
+    pressReturn();
+    EXPECT_TRUE(item("snoozeChoices")->property("visible").toBool());
+    EXPECT_EQ(focusedName(), QStringLiteral("snooze1m"));
+    press(Qt::Key_Tab);
+    press(Qt::Key_Tab);
+    ASSERT_EQ(focusedName(), QStringLiteral("snoozeStart"));
+    pressReturn();
+    EXPECT_EQ(m_counter.snoozedFor, QStringList{QStringLiteral("start")});
+    EXPECT_EQ(m_counter.acknowledged, 0);
+    EXPECT_EQ(m_counter.snoozed, 0);
+}
+
+TEST_F(TakeoverViewTest, WhenItStartsIsOfferedOnlyWhileTheStartIsMoreThanHalfAMinuteAway) {
+    for (const auto& [before, offered] :
+         {std::pair{45.0, true}, std::pair{30.0, false}, std::pair{-20.0, false}}) {
+        SCOPED_TRACE(before);
+        open(meeting(std::nullopt), start - before);
+        QMetaObject::invokeMethod(item("snoozeMenu"), "clicked");
+        EXPECT_TRUE(item("snooze5m")->property("visible").toBool());
+        EXPECT_EQ(item("snoozeStart")->property("visible").toBool(), offered);
+        QMetaObject::invokeMethod(item("snooze5m"), "clicked");
+        EXPECT_EQ(m_counter.snoozedFor.last(), QStringLiteral("5m"));
+    }
 }
 
 // The quiet time after the alert appears belongs to its panels (InputGuard), which know when it

@@ -1,6 +1,7 @@
 #include "model_harness.h"
 
 #include "app/model/model_texts.h"
+#include "core/pause_choice.h"
 
 #include <QSignalSpy>
 
@@ -73,6 +74,32 @@ TEST_F(ModelAlerts, ASnoozeHidesTheAlertUntilItEnds) {
     }
 }
 
+// A snooze chosen from the alert's menu lasts its length; "When it starts" brings the alert back
+// at the start.
+TEST_F(ModelAlerts, ASnoozeChoiceHidesTheAlertForItsLength) {
+    const double begins = T0 + 600;
+    const Meeting meeting = videoMeeting(QStringLiteral("menu"), begins);
+    m_fantastical->snapshot = snapshotOf({meeting});
+    start();
+    ASSERT_TRUE(tickAt(begins - 60));
+    ASSERT_EQ(m_panels->opens, 1);
+    m_panels->snooze(SnoozeChoice::whenItStarts);
+    EXPECT_FALSE(model().overlay().eventID().has_value());
+    EXPECT_EQ(model().records().value(model().scheduledMeetings().value(0).id).snoozedUntil,
+              begins);
+    ASSERT_TRUE(tickAt(begins - 0.5));
+    EXPECT_EQ(m_panels->opens, 1);
+    ASSERT_TRUE(tickAt(begins));
+    ASSERT_EQ(m_panels->opens, 2);
+
+    // Five minutes would end after the alert's window: it comes back as the window closes.
+    m_panels->snooze(SnoozeChoice::fiveMinutes);
+    ASSERT_TRUE(tickAt(begins + 119));
+    EXPECT_EQ(m_panels->opens, 2);
+    ASSERT_TRUE(tickAt(begins + 120));
+    EXPECT_EQ(m_panels->opens, 3);
+}
+
 TEST_F(ModelAlerts, APauseHoldsScreenAlertsButNotPhoneAlerts) {
     const double begins = T0 + 300;
     const Meeting meeting = videoMeeting(QStringLiteral("m"), begins);
@@ -94,6 +121,57 @@ TEST_F(ModelAlerts, APauseHoldsScreenAlertsButNotPhoneAlerts) {
     EXPECT_EQ(model().pausedUntil(), begins - 59 + 300);
     EXPECT_FALSE(model().overlay().eventID().has_value());
     model().resumeAlerts();
+    EXPECT_FALSE(model().pausedUntil().has_value());
+}
+
+// The lead chosen in Settings moves the alert's opening; its window after the start stays.
+TEST_F(ModelAlerts, TheChosenLeadOpensTheAlertThatLongBefore) {
+    for (const int lead : {60, 180, 600}) {
+        SCOPED_TRACE(lead);
+        if (m_model)
+            restart();
+        settings().setAlertLeadSeconds(lead);
+        const double begins = m_clock->now() + 900;
+        const Meeting meeting = videoMeeting(QStringLiteral("lead%1").arg(lead), begins);
+        m_fantastical->snapshot = snapshotOf({meeting});
+        start();
+        EXPECT_EQ(model().alertLeadSeconds(), lead);
+        ASSERT_TRUE(tickAt(begins - lead - 1));
+        EXPECT_EQ(m_panels->opens, 0);
+        ASSERT_TRUE(tickAt(begins - lead));
+        ASSERT_EQ(m_panels->opens, 1);
+        EXPECT_EQ(model().records().value(meeting.id).shownAt, begins - lead);
+        m_panels->snooze();
+        ASSERT_TRUE(tickAt(begins + 121));
+        EXPECT_EQ(m_panels->opens, 1);
+        m_panels->opens = 0;
+    }
+    // Only the offered leads are taken.
+    model().setAlertLeadSeconds(45);
+    EXPECT_EQ(model().alertLeadSeconds(), 600);
+}
+
+TEST_F(ModelAlerts, APauseChoiceHoldsScreenAlertsAndOutlivesARestart) {
+    start();
+    const double chosenAt = m_clock->now();
+    model().pauseAlertsFor(QStringLiteral("1h"));
+    EXPECT_EQ(model().pausedUntil(), chosenAt + 3600);
+    model().pauseAlertsFor(QStringLiteral("a fortnight"));
+    EXPECT_EQ(model().pausedUntil(), chosenAt + 3600);
+
+    restart();
+    start();
+    EXPECT_EQ(model().pausedUntil(), chosenAt + 3600);
+
+    model().pauseAlertsFor(QStringLiteral("resume"));
+    ASSERT_TRUE(model().pausedUntil().has_value());
+    EXPECT_TRUE(PauseChoices::isIndefinite(*model().pausedUntil()));
+    ASSERT_TRUE(tickAt(chosenAt + 30 * 86400));
+    EXPECT_TRUE(model().pausedUntil().has_value());
+
+    model().resumeAlerts();
+    restart();
+    start();
     EXPECT_FALSE(model().pausedUntil().has_value());
 }
 

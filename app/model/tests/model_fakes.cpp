@@ -39,7 +39,7 @@ QCoro::Task<SecretAnswer> FakeSecrets::read(QString account) {
 }
 
 bool FakePanels::open(const Meeting& meeting, std::function<void()> acknowledge,
-                      std::function<void()> snooze) {
+                      SnoozeAction snooze) {
     if (m_log->refuse)
         return false;
     ++m_log->opens;

@@ -90,7 +90,7 @@ struct PanelLog {
     int closes = 0;
     std::optional<Meeting> open;
     std::function<void()> acknowledge;
-    std::function<void()> snooze;
+    SnoozeAction snooze;
     // While set, no panel can be put on screen (as with no display at all).
     bool refuse = false;
 };
@@ -99,7 +99,7 @@ class FakePanels final : public AlertPanels {
 public:
     explicit FakePanels(std::shared_ptr<PanelLog> log) : m_log(std::move(log)) {}
     bool open(const Meeting& meeting, std::function<void()> acknowledge,
-              std::function<void()> snooze) override;
+              SnoozeAction snooze) override;
     void closeAll() override;
 
 private:

@@ -18,7 +18,7 @@ using namespace std::chrono_literals;
 struct Journal {
     std::vector<std::string> panelCalls;
     std::function<void()> acknowledge;
-    std::function<void()> snooze;
+    SnoozeAction snooze;
     int sounds = 0;
     int soundQuestions = 0;
     bool soundOn = true;
@@ -30,7 +30,7 @@ class FakePanels : public AlertPanels {
 public:
     explicit FakePanels(std::shared_ptr<Journal> journal) : m_journal(std::move(journal)) {}
     bool open(const Meeting& meeting, std::function<void()> acknowledge,
-              std::function<void()> snooze) override {
+              SnoozeAction snooze) override {
         if (m_journal->refuse)
             return false;
         m_journal->panelCalls.push_back("open " + meeting.id.toStdString());

@@ -163,6 +163,26 @@ INSTANTIATE_TEST_SUITE_P(
                                 [](const Settings& s) {
                                     EXPECT_EQ(s.upcomingHours(), 168);
                                 }},
+                    GarbledCase{"LeadNotOffered", "alertLeadSeconds=7200",
+                                [](const Settings& s) {
+                                    EXPECT_EQ(s.alertLeadSeconds(), 60);
+                                }},
+                    GarbledCase{"LeadNegative", "alertLeadSeconds=-60",
+                                [](const Settings& s) {
+                                    EXPECT_EQ(s.alertLeadSeconds(), 60);
+                                }},
+                    GarbledCase{"HeadsUpNotOffered", "headsUpMinutes=7",
+                                [](const Settings& s) {
+                                    EXPECT_EQ(s.headsUpMinutes(), 0);
+                                }},
+                    GarbledCase{"PausedUntilText", "pausedUntil=soon",
+                                [](const Settings& s) {
+                                    EXPECT_EQ(s.pausedUntil(), std::nullopt);
+                                }},
+                    GarbledCase{"PausedUntilInfinite", "pausedUntil=inf",
+                                [](const Settings& s) {
+                                    EXPECT_EQ(s.pausedUntil(), std::nullopt);
+                                }},
                     GarbledCase{"PushoverHostEmpty", "pushoverAPIHost=",
                                 [](const Settings& s) {
                                     EXPECT_EQ(s.pushoverAPIHost(),
@@ -171,6 +191,41 @@ INSTANTIATE_TEST_SUITE_P(
     [](const testing::TestParamInfo<GarbledCase>& paramInfo) {
         return std::string(paramInfo.param.name);
     });
+
+// The alert's choices: with nothing stored, each is today's behaviour.
+TEST_F(SettingsTest, AlertChoicesDefaultToTheStandingBehaviourAndSurviveAReopen) {
+    {
+        const Settings settings(file());
+        EXPECT_EQ(settings.alertLeadSeconds(), 60);
+        EXPECT_EQ(settings.headsUpMinutes(), 0);
+        EXPECT_EQ(settings.alertSound(), QStringLiteral("message-new-instant"));
+        EXPECT_EQ(settings.phoneQuietFrom(), QString());
+        EXPECT_EQ(settings.phoneQuietUntil(), QString());
+        EXPECT_EQ(settings.pausedUntil(), std::nullopt);
+    }
+    {
+        Settings settings(file());
+        settings.setAlertLeadSeconds(300);
+        settings.setHeadsUpMinutes(10);
+        settings.setAlertSound(QStringLiteral("bell"));
+        settings.setPhoneQuietHours(QStringLiteral("22:00"), QStringLiteral("07:00"));
+        settings.setPausedUntil(1700000000.5);
+    }
+    const QString copy = m_dir.filePath(QStringLiteral("copy.conf"));
+    ASSERT_TRUE(QFile::copy(file(), copy));
+    Settings reopened(copy);
+    EXPECT_EQ(reopened.alertLeadSeconds(), 300);
+    EXPECT_EQ(reopened.headsUpMinutes(), 10);
+    EXPECT_EQ(reopened.alertSound(), QStringLiteral("bell"));
+    EXPECT_EQ(reopened.phoneQuietFrom(), QStringLiteral("22:00"));
+    EXPECT_EQ(reopened.phoneQuietUntil(), QStringLiteral("07:00"));
+    EXPECT_EQ(reopened.pausedUntil(), 1700000000.5);
+    reopened.setPausedUntil(std::nullopt);
+    reopened.removePhoneQuietHours();
+    EXPECT_EQ(reopened.pausedUntil(), std::nullopt);
+    EXPECT_EQ(reopened.phoneQuietFrom(), QString());
+    EXPECT_EQ(Settings(copy).phoneQuietUntil(), QString());
+}
 
 // Text forms of the right type, as a person editing the file would write them, are accepted.
 TEST_F(SettingsTest, HandWrittenValuesOfTheRightTypeAreRead) {

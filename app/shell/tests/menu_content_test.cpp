@@ -37,6 +37,9 @@ const QStringList kCommands{"---",
                             "Check for updates…",
                             "Refresh calendars",
                             "Pause screen alerts for 5 minutes",
+                            "For 1 hour",
+                            "Until tomorrow",
+                            "Until I resume",
                             "---",
                             "Quit Hourward"};
 
@@ -125,6 +128,43 @@ TEST(MenuContentTest, PausedOffersResumeWhateverTheClockSays) {
     EXPECT_EQ(std::count_if(menu.begin(), menu.end(),
                             [](const Entry& e) { return e.command == Command::pauseAlerts; }),
               0);
+}
+
+// The longer pauses sit in a submenu below the five-minute one; a pause says until when.
+TEST(MenuContentTest, PauseChoicesAndTheirEnd) {
+    const QLocale english(QLocale::English, QLocale::UnitedStates);
+    const QList<Entry> running = MenuContent::entries(QStringLiteral("Watching"), {}, false, kNow,
+                                                      english, QTimeZone::utc());
+    QList<std::pair<QString, Command>> longer;
+    for (const Entry& entry : running) {
+        if (!entry.submenu.isEmpty()) {
+            EXPECT_EQ(entry.submenu, QStringLiteral("Pause screen alerts longer"));
+            longer.append({entry.text, entry.command});
+        }
+    }
+    EXPECT_EQ(longer, (QList<std::pair<QString, Command>>{
+                          {QStringLiteral("For 1 hour"), Command::pauseForAnHour},
+                          {QStringLiteral("Until tomorrow"), Command::pauseUntilTomorrow},
+                          {QStringLiteral("Until I resume"), Command::pauseUntilResumed}}));
+
+    const struct {
+        double until;
+        const char* line;
+    } cases[] = {
+        {kNow + 3600, "Screen alerts paused until 9:00 AM"},
+        {kNow + 22 * 3600, "Screen alerts paused until tomorrow, 6:00 AM"},
+        {kNow + 3 * 86400, "Screen alerts paused until Monday, 8:00 AM"},
+        {253402300799, "Screen alerts paused until you resume"},
+    };
+    for (const auto& c : cases) {
+        const QList<Entry> menu = MenuContent::entries(QStringLiteral("Paused"), {}, true, kNow,
+                                                       english, QTimeZone::utc(), c.until);
+        const QStringList shown = texts(menu);
+        const qsizetype resume = shown.indexOf(QStringLiteral("Resume screen alerts"));
+        ASSERT_GT(resume, 0) << c.line;
+        EXPECT_EQ(shown.at(resume - 1), QString::fromUtf8(c.line));
+        EXPECT_EQ(menu.at(resume - 1).kind, Entry::Kind::label);
+    }
 }
 
 } // namespace

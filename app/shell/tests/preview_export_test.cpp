@@ -145,7 +145,8 @@ TEST(PreviewExport, TheDocsPicturesAreCurrent) {
 const Expected kReviewPictures[] = {
     {"dashboard-light.png", {1100, 780}},      {"dashboard-narrow-light.png", {820, 540}},
     {"dashboard-narrow-dark.png", {820, 540}}, {"takeover-started.png", {1440, 900}},
-    {"takeover-portrait.png", {720, 1280}},    {"first-start.png", {1100, 780}}};
+    {"takeover-portrait.png", {720, 1280}},    {"first-start.png", {1100, 780}},
+    {"settings-light.png", {650, 1000}},       {"takeover-snooze-menu.png", {1440, 900}}};
 
 TEST(PreviewExport, TheReviewSetAddsTheScreensAChangeIsLookedAtIn) {
     QTemporaryDir out;
@@ -175,6 +176,7 @@ TEST(PreviewExport, TheReviewSetAddsTheScreensAChangeIsLookedAtIn) {
     EXPECT_TRUE(differ("takeover-started.png", "takeover.png"));
     EXPECT_TRUE(differ("first-start.png", "dashboard.png"));
     EXPECT_TRUE(differ("dashboard-light.png", "dashboard.png"));
+    EXPECT_TRUE(differ("takeover-snooze-menu.png", "takeover.png"));
 }
 
 } // namespace

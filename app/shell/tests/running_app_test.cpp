@@ -2,6 +2,7 @@
 // X server, the real program in a private home with a calendar of its own.
 #include "app/platform/settings.h"
 #include "app/testing/qml_warnings.h"
+#include "notification_service.h"
 #include "shell_sandbox.h"
 #include "status_notifier_watcher.h"
 #include "testing/bounded_wait.h"
@@ -15,12 +16,16 @@
 #include <QDateTime>
 #include <QFile>
 #include <QJsonDocument>
+#include <QJsonObject>
 #include <QProcess>
 #include <QTcpServer>
 #include <QTcpSocket>
 #include <QTimeZone>
 
 #include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cmath>
 
 #include <csignal>
 #include <optional>
@@ -161,6 +166,18 @@ protected:
     }
 
     ShellSandbox m_sandbox{ShellSandbox::Bus::shared};
+};
+
+// The alert's choices in the running program: a three-minute lead, a heads-up five minutes
+// ahead through the session's notification service, and "When it starts" chosen from the
+// alert's menu with the keyboard.
+class RunningAppChoicesTest : public DesktopSessionTest {
+protected:
+    // Types one key into whatever holds the keyboard, as a person would (XTest).
+    static void type(const char* key) {
+        QProcess::execute(QStringLiteral("xdotool"),
+                          {QStringLiteral("key"), QString::fromLatin1(key)});
+    }
 };
 
 // With a tray host on the bus; it stays for the whole run, so the tests without one run apart.
@@ -416,14 +433,20 @@ TEST_F(RunningAppTest, TrayMenuFollowsTheModelAndQuits) {
     EXPECT_FALSE(items.at(0).enabled) << "the status line is not a command";
     EXPECT_EQ(shown.mid(next + 2),
               (QStringList{"---", "Open Hourward", "Preview screen alert", "Check for updates…",
-                           "Refresh calendars", "Pause screen alerts for 5 minutes", "---",
-                           "Quit Hourward"}));
+                           "Refresh calendars", "Pause screen alerts for 5 minutes",
+                           "Pause screen alerts longer", "For 1 hour", "Until tomorrow",
+                           "Until I resume", "---", "Quit Hourward"}));
     EXPECT_EQ(XWindows::viewableCount(kWindowTitle), 0) << "--background opens no window";
 
     click(item, items, QStringLiteral("Pause screen alerts for 5 minutes"));
     EXPECT_TRUE(runUntil(
         [&] { return labels(menu(item)).contains(QStringLiteral("Resume screen alerts")); }));
     EXPECT_FALSE(labels(menu(item)).contains(QStringLiteral("Pause screen alerts for 5 minutes")));
+    // The pause says until when, five minutes from the click.
+    const QStringList paused = labels(menu(item));
+    EXPECT_TRUE(std::any_of(paused.begin(), paused.end(), [](const QString& line) {
+        return line.startsWith(QStringLiteral("Screen alerts paused until "));
+    })) << paused.join(u'|').toStdString();
 
     click(item, menu(item), QStringLiteral("Quit Hourward"));
     EXPECT_EQ(app.finish(), 0);
@@ -544,6 +567,70 @@ TEST_F(RunningAppWithoutTrayTest, TheDesktopEntryOpensTheWindowAgain) {
 
     first.signal(SIGTERM);
     EXPECT_EQ(first.finish(), 0);
+}
+
+TEST_F(RunningAppChoicesTest, ALongerLeadAHeadsUpAndASnoozeUntilTheStart) {
+    NotificationService notifications(true);
+    ASSERT_TRUE(notifications.registered());
+    // The meeting three minutes and a few seconds away; the heads-up is due at once.
+    const double begins = std::ceil(static_cast<double>(QDateTime::currentSecsSinceEpoch()) + 192);
+    m_sandbox.writeFile(m_sandbox.data() + "/Hourward/calendars/Work/planning.ics",
+                        event("planning", "Quarterly planning", begins));
+    m_sandbox.configure([](Settings& settings) {
+        settings.setAlertLeadSeconds(180);
+        settings.setHeadsUpMinutes(5);
+    });
+    RunningApp app(m_sandbox);
+    app.start({QStringLiteral("--background")});
+
+    ASSERT_TRUE(runUntil([&] { return !notifications.shown().isEmpty(); }, 30s))
+        << app.errors().toStdString();
+    EXPECT_EQ(notifications.shown().at(0).summary, QStringLiteral("Quarterly planning"));
+    EXPECT_TRUE(notifications.shown().at(0).actions.contains(QStringLiteral("join")));
+
+    // The screen alert three minutes before, and the notification makes way for it.
+    ASSERT_TRUE(runUntil([] { return XWindows::viewableCount(kAlertTitle) == 2; }, 40s))
+        << windowList().toStdString();
+    const double shownAt = static_cast<double>(QDateTime::currentMSecsSinceEpoch()) / 1000;
+    EXPECT_NEAR(shownAt, begins - 180, 3);
+    EXPECT_TRUE(runUntil([&] { return notifications.onScreen().isEmpty(); }, 10s));
+
+    // Past the input guard: Tab to "Other times…", open it, Tab to "When it starts", press it.
+    runFor(1500ms);
+    for (int i = 0; i < 4; ++i)
+        type("Tab");
+    type("Return");
+    runFor(300ms);
+    type("Tab");
+    type("Tab");
+    type("Return");
+    ASSERT_TRUE(runUntil([] { return XWindows::viewableCount(kAlertTitle) == 0; }, 10s))
+        << "the snooze did not close the alert";
+
+    // Back at the start, and not before.
+    ASSERT_TRUE(runUntil(
+        [&] { return static_cast<double>(QDateTime::currentSecsSinceEpoch()) >= begins - 3; },
+        200s));
+    EXPECT_EQ(XWindows::viewableCount(kAlertTitle), 0);
+    ASSERT_TRUE(runUntil([] { return XWindows::viewableCount(kAlertTitle) == 2; }, 15s));
+    const double back = static_cast<double>(QDateTime::currentMSecsSinceEpoch()) / 1000;
+    EXPECT_NEAR(back, begins, 3);
+
+    runFor(1500ms);
+    type("Return");
+    ASSERT_TRUE(runUntil([] { return XWindows::viewableCount(kAlertTitle) == 0; }, 10s));
+    const auto acknowledged = [&] {
+        QFile ledger(m_sandbox.data() + "/Hourward/acknowledgments.json");
+        if (!ledger.open(QIODevice::ReadOnly))
+            return false;
+        const QJsonObject records = QJsonDocument::fromJson(ledger.readAll()).object();
+        return std::any_of(records.begin(), records.end(), [](const QJsonValue& record) {
+            return record.toObject().value(QStringLiteral("acknowledged")).toBool();
+        });
+    };
+    EXPECT_TRUE(runUntil(acknowledged, 10s));
+    app.signal(SIGTERM);
+    EXPECT_EQ(app.finish(), 0);
 }
 
 } // namespace

@@ -158,7 +158,7 @@ FocusScope {
             }
             Footnote {
                 Layout.fillWidth: true
-                text: "Screen alert 1 minute before. Phone reminders 10 and 2 minutes before when phone delivery is connected."
+                text: "Screen alert " + AlertChoiceText.leadBefore(AppModel.alertLeadSeconds) + ". Phone reminders 10 and 2 minutes before when phone delivery is connected."
             }
             RowLayout {
                 Layout.fillWidth: true

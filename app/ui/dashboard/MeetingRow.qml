@@ -88,7 +88,11 @@ Item {
                     objectName: "alertTimes"
                     Layout.fillWidth: true
                     visible: row.scheduled
-                    text: AgendaText.alertTimes(row.start)
+                    text: {
+                        AppModel.phoneQuietFrom;
+                        AppModel.phoneQuietUntil;
+                        return AgendaText.alertTimes(row.start, AppModel.alertLeadSeconds, AppModel.phoneQuietAt(row.start));
+                    }
                     color: Palette.good
                     font.family: Typeface.sans
                     font.pixelSize: Typeface.captionSize

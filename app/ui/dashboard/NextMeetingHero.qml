@@ -16,6 +16,12 @@ Card {
     required property string joinURL
     required property bool scheduled
     property real now
+    // Inside the phone's quiet hours only the screen is alerted.
+    readonly property bool phoneQuiet: {
+        AppModel.phoneQuietFrom;
+        AppModel.phoneQuietUntil;
+        return AppModel.phoneQuietAt(hero.start);
+    }
 
     padding: 22
     Accessible.role: Accessible.Grouping
@@ -37,8 +43,8 @@ Card {
             }
             StatusPill {
                 objectName: "countdown"
-                // Counts down to the screen alert, a minute before the meeting.
-                text: MeetingFormat.countdown(hero.start - 60, hero.now)
+                // Counts down to the screen alert, the chosen lead before the meeting.
+                text: MeetingFormat.countdown(hero.start - AppModel.alertLeadSeconds, hero.now)
                 systemImage: "bell"
                 tone: Tone.Accent
             }
@@ -67,8 +73,8 @@ Card {
 
             Repeater {
                 model: [
-                    { symbol: "macwindow", text: "Screen " + AgendaText.timeOfDay(hero.start - 60) },
-                    { symbol: "iphone", text: "Phone " + AgendaText.timeOfDay(hero.start - 600) }
+                    { symbol: "macwindow", text: "Screen " + AgendaText.timeOfDay(hero.start - AppModel.alertLeadSeconds) },
+                    { symbol: "iphone", text: hero.phoneQuiet ? "Phone quiet" : "Phone " + AgendaText.timeOfDay(hero.start - 600) }
                 ]
 
                 Row {

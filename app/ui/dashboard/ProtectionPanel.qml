@@ -61,8 +61,16 @@ Rectangle {
                 }
             }
             Footnote {
+                objectName: "screenLead"
                 Layout.fillWidth: true
-                text: "Full screen · 1 minute before"
+                text: AlertChoiceText.fullScreenLine(AppModel.alertLeadSeconds)
+            }
+            Footnote {
+                objectName: "pauseEnd"
+                Layout.fillWidth: true
+                visible: panel.paused
+                // Read again when the pause changes; the time words are relative to when it was set.
+                text: panel.paused ? AlertChoiceText.pausedLine(AppModel.pausedUntil, AppModel.currentTime()) : ""
             }
         }
         ColumnLayout {
@@ -113,11 +121,26 @@ Rectangle {
                 font.weight: Font.DemiBold
             }
         }
-        DashboardButton {
-            objectName: "pauseButton"
-            small: true
-            text: panel.paused ? "Resume screen alerts" : "Pause screen alerts"
-            onClicked: panel.paused ? AppModel.resumeAlerts() : AppModel.pauseAlerts()
+        ColumnLayout {
+            Layout.fillWidth: true
+            spacing: 8
+
+            DashboardButton {
+                objectName: "pauseButton"
+                small: true
+                text: panel.paused ? "Resume screen alerts" : "Pause screen alerts"
+                onClicked: panel.paused ? AppModel.resumeAlerts() : AppModel.pauseAlerts()
+            }
+            ChoicePicker {
+                objectName: "pauseChoice"
+                visible: !panel.paused
+                Layout.maximumWidth: column.width
+                choices: AlertChoiceText.pauseChoices()
+                value: ""
+                displayText: "Pause longer…"
+                Accessible.name: "Pause screen alerts for longer"
+                onChosen: key => AppModel.pauseAlertsFor(key)
+            }
         }
     }
 }

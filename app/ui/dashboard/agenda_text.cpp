@@ -40,9 +40,12 @@ QString AgendaText::startAndLength(double start, double end, const QLocale& loca
            MeetingFormat::duration(start, end);
 }
 
-QString AgendaText::alertTimes(double start, const QLocale& locale, const QTimeZone& zone) {
-    return QStringLiteral("Screen alert ") + timeOfDay(start - 60, locale, zone) +
-           QStringLiteral(" · Phone ") + timeOfDay(start - 600, locale, zone) +
+QString AgendaText::alertTimes(double start, const QLocale& locale, const QTimeZone& zone,
+                               double lead, bool phoneQuiet) {
+    const QString screen = QStringLiteral("Screen alert ") + timeOfDay(start - lead, locale, zone);
+    if (phoneQuiet)
+        return screen + QStringLiteral(" · Phone quiet");
+    return screen + QStringLiteral(" · Phone ") + timeOfDay(start - 600, locale, zone) +
            QStringLiteral(" & ") + timeOfDay(start - 120, locale, zone);
 }
 
@@ -67,8 +70,8 @@ QString AgendaTextFormatter::startAndLength(double start, double end) const {
     return AgendaText::startAndLength(start, end);
 }
 
-QString AgendaTextFormatter::alertTimes(double start) const {
-    return AgendaText::alertTimes(start);
+QString AgendaTextFormatter::alertTimes(double start, double lead, bool phoneQuiet) const {
+    return AgendaText::alertTimes(start, QLocale(), QTimeZone::systemTimeZone(), lead, phoneQuiet);
 }
 
 QString AgendaTextFormatter::lastRead(bool fantastical, double when, qint64 calendars,

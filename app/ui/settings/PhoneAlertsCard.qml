@@ -1,3 +1,4 @@
+import Hourward.Model
 import Hourward.Settings
 import Hourward.Ui
 import QtQuick
@@ -68,6 +69,51 @@ SettingsGroup {
             text: "Create an application token"
             systemImage: "arrow.up.right.square"
             onClicked: card.controller.openRegistrationPage()
+        }
+    }
+    SwitchRow {
+        id: quiet
+
+        objectName: "quietHoursSwitch"
+        Layout.fillWidth: true
+        title: "Don’t alert my phone between"
+        detail: "The screen alert still comes; meetings in these hours only leave your phone alone."
+        isOn: AppModel.phoneQuietFrom !== ""
+        onToggled: on => on ? AppModel.setPhoneQuietHours("22:00", "07:00")
+                            : AppModel.setPhoneQuietHours("", "")
+    }
+    RowLayout {
+        Layout.fillWidth: true
+        visible: quiet.isOn
+        spacing: 8
+
+        SettingsTextField {
+            id: quietFrom
+
+            objectName: "quietFromField"
+            implicitWidth: 90
+            accessibleName: "Quiet hours start"
+            placeholderText: "22:00"
+            text: AppModel.phoneQuietFrom
+            inputMask: "99:99"
+            onEditingFinished: AppModel.setPhoneQuietHours(text, quietUntil.text)
+        }
+        Text {
+            text: "and"
+            color: Palette.inkSecondary
+            font.family: Typeface.sans
+            font.pixelSize: Typeface.bodySize
+        }
+        SettingsTextField {
+            id: quietUntil
+
+            objectName: "quietUntilField"
+            implicitWidth: 90
+            accessibleName: "Quiet hours end"
+            placeholderText: "07:00"
+            text: AppModel.phoneQuietUntil
+            inputMask: "99:99"
+            onEditingFinished: AppModel.setPhoneQuietHours(quietFrom.text, text)
         }
     }
     Footnote {

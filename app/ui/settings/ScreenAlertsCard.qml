@@ -4,7 +4,8 @@ import Hourward.Ui
 import QtQuick
 import QtQuick.Layouts
 
-// The full-screen alert: its sound, a preview, start at login, and a short pause.
+// The full-screen alert: when it comes, its sound, a heads-up before it, a preview, start at
+// login, and pauses.
 SettingsGroup {
     id: card
 
@@ -12,14 +13,60 @@ SettingsGroup {
 
     title: "Screen alerts"
     systemImage: "macwindow.on.rectangle"
-    summary: "One minute before every meeting in your alert schedule, Hourward fills every display until you respond. Snoozing brings it back after 30 seconds."
+    summary: AlertChoiceText.screenAlertsSummary(AppModel.alertLeadSeconds)
 
+    ChoicePicker {
+        objectName: "leadChoice"
+        label: "Show the alert"
+        choices: AlertChoiceText.leadChoices()
+        value: AppModel.alertLeadSeconds
+        onChosen: seconds => AppModel.alertLeadSeconds = seconds
+    }
     SwitchRow {
         objectName: "soundSwitch"
         Layout.fillWidth: true
         title: "Play a sound until I respond"
         isOn: card.controller.soundEnabled
         onToggled: on => card.controller.soundEnabled = on
+    }
+    AdaptiveStack {
+        Layout.fillWidth: true
+        spacing: 10
+        visible: card.controller.soundEnabled
+
+        ChoicePicker {
+            objectName: "soundChoice"
+            label: "Sound"
+            choices: AlertChoiceText.soundChoices()
+            value: AppModel.alertSound
+            onChosen: name => {
+                AppModel.alertSound = name;
+                AppModel.playSoundSample(name);
+            }
+        }
+        SettingsButton {
+            objectName: "playSound"
+            text: "Play"
+            systemImage: "speaker.wave.2"
+            accessibleLabel: "Play the alert sound"
+            onClicked: AppModel.playSoundSample(AppModel.alertSound)
+        }
+    }
+    SwitchRow {
+        objectName: "headsUpSwitch"
+        Layout.fillWidth: true
+        title: "Also notify me before the alert"
+        detail: "A desktop notification with the meeting and its link, before the screen is covered."
+        isOn: AppModel.headsUpMinutes > 0
+        onToggled: on => AppModel.headsUpMinutes = on ? 5 : 0
+    }
+    ChoicePicker {
+        objectName: "headsUpChoice"
+        visible: AppModel.headsUpMinutes > 0
+        label: "Notify me"
+        choices: AlertChoiceText.headsUpChoices()
+        value: AppModel.headsUpMinutes
+        onChosen: minutes => AppModel.headsUpMinutes = minutes
     }
     AdaptiveStack {
         Layout.fillWidth: true
@@ -44,12 +91,27 @@ SettingsGroup {
             accessibleLabel: "Pause screen alerts for 5 minutes"
             onClicked: AppModel.pauseAlerts()
         }
+        ChoicePicker {
+            objectName: "pauseChoice"
+            visible: pause.visible
+            label: "Pause longer"
+            choices: AlertChoiceText.pauseChoices()
+            value: ""
+            Accessible.name: "Pause screen alerts for longer"
+            onChosen: key => AppModel.pauseAlertsFor(key)
+        }
         SettingsButton {
             objectName: "resumeButton"
             visible: !pause.visible
             text: "Resume screen alerts"
             onClicked: AppModel.resumeAlerts()
         }
+    }
+    Footnote {
+        objectName: "pauseEnd"
+        Layout.fillWidth: true
+        visible: !pause.visible
+        text: visible ? AlertChoiceText.pausedLine(AppModel.pausedUntil, AppModel.currentTime()) : ""
     }
     Footnote {
         Layout.fillWidth: true
