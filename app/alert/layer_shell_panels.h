@@ -1,6 +1,7 @@
 #pragma once
 
 #include "app/alert/takeover_environment.h"
+#include "app/alert/takeover_host.h"
 #include "app/alert/takeover_view.h"
 #include "app/overlay/alert_panels.h"
 #include "core/clock.h"
@@ -16,7 +17,6 @@
 
 class LayerPanel;
 class QQmlComponent;
-class QQmlEngine;
 class WaylandSession;
 
 // The alert panels where the Wayland compositor offers the layer shell (wlroots desktops such as
@@ -51,12 +51,7 @@ private:
     void addPanel(uint32_t output);
     void removePanel(uint32_t output);
 
-    const Clock& m_clock;
-    TakeoverEnvironment::UrlOpener m_openURL;
-    std::function<bool()> m_reduceMotion;
-    QUrl m_viewSource;
-    std::unique_ptr<QQmlEngine> m_engine;
-    std::unique_ptr<TakeoverEnvironment> m_environment;
+    TakeoverHost m_host;
     std::unique_ptr<WaylandSession> m_session;
     // Since the last connection that failed; invalid after one that worked.
     QElapsedTimer m_failedConnect;
