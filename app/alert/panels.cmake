@@ -124,6 +124,12 @@ if(HOURWARD_BUILD_TESTS)
             ${CMAKE_CURRENT_LIST_DIR}/tests/wayland/alert_on_sway.sh
             $<TARGET_FILE:hourward> $<TARGET_FILE:key_recorder>)
   set_tests_properties(Alert.OnSway PROPERTIES TIMEOUT 180 LABELS "wayland;nosanitize")
+  # The alert's connection to sway cut while it is up: it comes back (label wayland).
+  add_test(NAME Alert.ReconnectsOnSway
+    COMMAND ${PROJECT_SOURCE_DIR}/scripts/with-sway
+            ${CMAKE_CURRENT_LIST_DIR}/tests/wayland/alert_reconnects_on_sway.sh
+            $<TARGET_FILE:hourward>)
+  set_tests_properties(Alert.ReconnectsOnSway PROPERTIES TIMEOUT 180 LABELS "wayland;nosanitize")
   # The real program under mutter headless, drawn through its XWayland (labels wayland, mutter).
   add_test(NAME Alert.OnMutter
     COMMAND ${PROJECT_SOURCE_DIR}/scripts/with-mutter
