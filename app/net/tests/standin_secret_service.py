@@ -4,9 +4,11 @@
 It keeps items in memory, speaks the plain transfer session only, and can be steered by the test
 through dev.hourward.StandIn on /dev/hourward/StandIn: SetLocked(b) locks or unlocks every item,
 SetDelay(d) makes every read's answer (the secret as it was when asked) come that many seconds
-late, SetSilent(b) stops answering at all, Quit()
-ends the process (the service is gone; the test may start another). Prints "ready" once it owns
-its name.
+late, SetSilent(b) stops answering at all, SetKeePassXC(b) makes a locked stand-in
+behave as KeePassXC with a locked database (searches list nothing, neither unlocked nor locked,
+and each one would open its unlock dialog), Prompts() says how many unlock dialogs would have
+opened, Quit() ends the process (the service is gone; the test may start another). Prints "ready"
+once it owns its name.
 """
 import sys
 
@@ -27,6 +29,8 @@ class State:
     locked = False
     delay = 0.0
     silent = False
+    keepassxc = False
+    prompts = 0
     items = {}  # path -> Item
     serial = 0
 
@@ -43,6 +47,11 @@ def later(reply):
         GLib.timeout_add(int(State.delay * 1000), lambda: reply() and False)
     else:
         reply()
+
+
+def listed():
+    """The items a client can see: none of a locked KeePassXC database."""
+    return [] if State.keepassxc and State.locked else list(State.items)
 
 
 class Properties:
@@ -112,7 +121,7 @@ class Item(Properties, dbus.service.Object):
 class Collection(Properties, dbus.service.Object):
     def properties(self, interface):
         return {
-            "Items": dbus.Array([dbus.ObjectPath(p) for p in State.items], signature="o"),
+            "Items": dbus.Array([dbus.ObjectPath(p) for p in listed()], signature="o"),
             "Label": dbus.String("Stand-in"),
             "Locked": dbus.Boolean(State.locked),
             "Created": dbus.UInt64(0),
@@ -160,9 +169,12 @@ class Service(Properties, dbus.service.Object):
     def SearchItems(self, attributes, ok, fail):
         if not steer(ok):
             return
+        if State.keepassxc and State.locked:
+            # KeePassXC's "unlock before search" opens its dialog here.
+            State.prompts += 1
         wanted = dict(attributes)
-        found = [dbus.ObjectPath(p) for p, item in State.items.items()
-                 if all(item.attributes.get(k) == v for k, v in wanted.items())]
+        found = [dbus.ObjectPath(p) for p in listed()
+                 if all(State.items[p].attributes.get(k) == v for k, v in wanted.items())]
         empty = dbus.Array([], signature="o")
         if State.locked:
             ok(empty, dbus.Array(found, signature="o"))
@@ -173,6 +185,8 @@ class Service(Properties, dbus.service.Object):
     def Unlock(self, objects):
         # No prompt here: a locked stand-in stays locked until the test unlocks it.
         if State.locked:
+            if State.keepassxc:
+                State.prompts += 1
             return dbus.Array([], signature="o"), dbus.ObjectPath("/")
         return dbus.Array(objects, signature="o"), dbus.ObjectPath("/")
 
@@ -209,6 +223,14 @@ class Steering(dbus.service.Object):
     @dbus.service.method("dev.hourward.StandIn", in_signature="b")
     def SetSilent(self, silent):
         State.silent = bool(silent)
+
+    @dbus.service.method("dev.hourward.StandIn", in_signature="b")
+    def SetKeePassXC(self, keepassxc):
+        State.keepassxc = bool(keepassxc)
+
+    @dbus.service.method("dev.hourward.StandIn", out_signature="u")
+    def Prompts(self):
+        return dbus.UInt32(State.prompts)
 
     @dbus.service.method("dev.hourward.StandIn")
     def Quit(self):
