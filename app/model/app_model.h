@@ -10,7 +10,6 @@
 #include "core/meeting_selection.h"
 
 #include <QCoroTask>
-#include <QDeadlineTimer>
 #include <QHash>
 #include <QList>
 #include <QObject>
@@ -332,7 +331,11 @@ private:
     bool m_manualMeetingsUnsaved = false;
     int m_manualSavesStarted = 0;
     bool m_manualSaveFailing = false;
-    QDeadlineTimer m_manualSaveRetry;
+    // When a refused save is tried again (model time; infinite while a save is under way), the
+    // wait after the last refusal, and the keyring's openings counted at that refusal.
+    double m_manualSaveRetryAt = 0;
+    double m_manualSaveBackoff = 0;
+    quint64 m_keyringOpeningsAtRefusal = 0;
     bool m_keyringWaits = false;
     std::optional<double> m_lastSuccessfulRead;
     int m_freshCalendarEventCount = 0;

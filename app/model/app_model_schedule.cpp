@@ -13,6 +13,8 @@
 
 #include <algorithm>
 #include <chrono>
+#include <cmath>
+#include <limits>
 #include <utility>
 
 namespace {
@@ -20,8 +22,11 @@ namespace {
 const QString kManualMeetingsSecret = QStringLiteral("manual-meetings");
 
 constexpr std::chrono::milliseconds kRefreshPoll{100};
-// How soon a save the keyring refused is tried again.
-constexpr std::chrono::seconds kSaveRetry{10};
+// How soon a save the keyring refused is tried again, at first and at the longest: each refusal
+// doubles the wait, since every try may put an unlock prompt in front of the user. A keyring seen
+// opened meanwhile is tried at once.
+constexpr double kSaveRetryFirst = 10;
+constexpr double kSaveRetryLongest = 15 * 60;
 
 } // namespace
 
@@ -158,7 +163,7 @@ void AppModel::persistMeetingChoices() {
 QCoro::Task<> AppModel::saveManualMeetings(QString manual) {
     QPointer<AppModel> self(this);
     m_manualMeetingsUnsaved = true;
-    m_manualSaveRetry = QDeadlineTimer(QDeadlineTimer::Forever);
+    m_manualSaveRetryAt = std::numeric_limits<double>::infinity();
     const int started = ++m_manualSavesStarted;
     const Result<Done, SecretError> saved =
         co_await m_services.secrets->save(kManualMeetingsSecret, std::move(manual));
@@ -170,11 +175,16 @@ QCoro::Task<> AppModel::saveManualMeetings(QString manual) {
     if (saved) {
         m_manualMeetingsUnsaved = false;
         m_manualSaveFailing = false;
+        m_manualSaveBackoff = 0;
         m_services.settings->removeManualMeetings();
         if (notice() == ModelTexts::keyringFailed)
             setNotice(QString());
     } else {
-        m_manualSaveRetry.setRemainingTime(kSaveRetry);
+        m_manualSaveBackoff = m_manualSaveBackoff == 0
+                                  ? kSaveRetryFirst
+                                  : std::min(m_manualSaveBackoff * 2, kSaveRetryLongest);
+        m_manualSaveRetryAt = now() + m_manualSaveBackoff;
+        m_keyringOpeningsAtRefusal = m_services.secrets->keyringOpenings();
         // Said once, not at every retry: the user may have dismissed it.
         if (!std::exchange(m_manualSaveFailing, true))
             setNotice(ModelTexts::keyringFailed);
@@ -184,7 +194,12 @@ QCoro::Task<> AppModel::saveManualMeetings(QString manual) {
 void AppModel::retryManualMeetingsSave() {
     if (!m_manualMeetingsLoaded || !m_manualMeetingsUnsaved || m_preview)
         return;
-    if (!m_manualSaveRetry.hasExpired())
+    // A save under way; or one may prompt for the keyring's password, which must not come up in
+    // front of an alert.
+    if (std::isinf(m_manualSaveRetryAt) || alertVisible())
+        return;
+    const bool opened = m_services.secrets->keyringOpenings() != m_keyringOpeningsAtRefusal;
+    if (!opened && now() < m_manualSaveRetryAt)
         return;
     saveManualMeetings(QString::fromUtf8(
         QJsonDocument(Meeting::toJsonArray(m_manualMeetings)).toJson(QJsonDocument::Compact)));
