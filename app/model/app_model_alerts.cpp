@@ -28,7 +28,9 @@ bool AppModel::localPhoneBackup() const {
 }
 
 bool AppModel::hasPushoverToken() const {
-    return m_services.secrets->get(kPushoverToken).size() == kPushoverTokenLength;
+    // Measured as it is sent: a token stored by another program may carry a line break.
+    return Secrets::credential(m_services.secrets->get(kPushoverToken)).size() ==
+           kPushoverTokenLength;
 }
 
 void AppModel::updateRecord(const QString& id, const AlertRecord& record) {
