@@ -61,6 +61,16 @@ if(HOURWARD_BUILD_TESTS)
   endif()
 endif()
 
+if(HOURWARD_BUILD_TESTS)
+  add_executable(termination_signals_test ${CMAKE_CURRENT_LIST_DIR}/tests/termination_signals_test.cpp
+    ${CMAKE_CURRENT_LIST_DIR}/termination_signals.h ${CMAKE_CURRENT_LIST_DIR}/termination_signals.cpp)
+  set_target_properties(termination_signals_test PROPERTIES
+    AUTOMOC ON RUNTIME_OUTPUT_DIRECTORY ${HOURWARD_TEST_OUTPUT_DIR})
+  target_include_directories(termination_signals_test PRIVATE ${PROJECT_SOURCE_DIR})
+  target_link_libraries(termination_signals_test PRIVATE hourward_test_main_core hourward_test_waits)
+  add_test(NAME Shell.TerminationSignals COMMAND termination_signals_test)
+endif()
+
 # The running program as a user's desktop has it: a private session bus (no keyring on it) with a
 # tray host stand-in, under a real X server with two screens. One CTest test per bus, since every case
 # needs the bus and the server set up around the whole run.
