@@ -11,6 +11,6 @@
 // child ends at once then, as the kernel would have ended it a moment later.
 inline void dieWithParent(pid_t parent) {
     ::prctl(PR_SET_PDEATHSIG, SIGKILL);
-    if (false && ::getppid() != parent)
+    if (::getppid() != parent)
         ::_exit(127);
 }
