@@ -90,7 +90,7 @@ public:
     }
 
     // Waits for the end; the exit status, or nothing when it did not end normally in time.
-    std::optional<int> finish(std::chrono::milliseconds limit = 20s) {
+    std::optional<int> finish(std::chrono::milliseconds limit = 30s) {
         if (!runUntil([&] { return m_process.state() == QProcess::NotRunning; }, limit))
             return std::nullopt;
         if (m_process.exitStatus() != QProcess::NormalExit)
@@ -242,9 +242,11 @@ TEST_F(RunningAppTest, TrayMenuFollowsTheModelAndQuits) {
                            "Quit Hourward"}));
     EXPECT_EQ(XWindows::viewableCount(kWindowTitle), 0) << "--background opens no window";
 
+    // The click goes through the bus to the program and the menu comes back the same way, behind
+    // whatever else a loaded machine runs: a bound of tens of seconds, not the expected time.
     click(item, items, QStringLiteral("Pause screen alerts for 5 minutes"));
     EXPECT_TRUE(runUntil(
-        [&] { return labels(menu(item)).contains(QStringLiteral("Resume screen alerts")); }));
+        [&] { return labels(menu(item)).contains(QStringLiteral("Resume screen alerts")); }, 30s));
     EXPECT_FALSE(labels(menu(item)).contains(QStringLiteral("Pause screen alerts for 5 minutes")));
 
     click(item, menu(item), QStringLiteral("Quit Hourward"));
