@@ -20,7 +20,13 @@ constexpr std::chrono::seconds kKeyringFlush{3};
 } // namespace
 
 AppDelegate::AppDelegate(QStringList arguments, QString startToken, QObject* parent)
-    : QObject(parent), m_arguments(std::move(arguments)), m_startToken(std::move(startToken)) {}
+    : QObject(parent), m_arguments(std::move(arguments)), m_startToken(std::move(startToken)),
+      m_quit({.writesUnderWay = &SecretCache::writesUnderWay,
+              .tell = [this](const QString& text) { model().setNotice(text); },
+              .quit =
+                  [] {
+                      QApplication::quit();
+                  }}) {}
 
 AppDelegate::~AppDelegate() {
     AppModel::setInstance(nullptr);
@@ -85,7 +91,7 @@ void AppDelegate::perform(MenuContent::Command command) {
         appModel.resumeAlerts();
         break;
     case MenuContent::Command::quit:
-        QApplication::quit();
+        m_quit.request();
         break;
     }
 }

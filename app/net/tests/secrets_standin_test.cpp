@@ -123,6 +123,26 @@ TEST(SecretsWithStandIn, ASaveIntoALockedKeePassXCNeverAddsASecondItem) {
     EXPECT_EQ(Secrets::read(account), SecretAnswer::of(QStringLiteral("[edited]")));
 }
 
+// A save that waits for the user to unlock the keyring is known to be under way until it ends.
+TEST(SecretsWithStandIn, ASaveWaitingForAnUnlockIsUnderWayUntilItEnds) {
+    const QString account = QStringLiteral("manual-meetings");
+    StandIn service;
+    ASSERT_TRUE(service.start());
+    ASSERT_TRUE(StandIn::steer("SetPromptHeld", g_variant_new_boolean(TRUE)));
+    ASSERT_TRUE(StandIn::steer("SetLocked", g_variant_new_boolean(TRUE)));
+    EXPECT_TRUE(SecretCache::writesUnderWay().isEmpty());
+
+    static_cast<void>(SecretCache::write(account, QStringLiteral("[waited]")));
+    EXPECT_EQ(SecretCache::writesUnderWay(), QStringList{account});
+    ASSERT_TRUE(eventually([] { return StandIn::promptsWaiting() == 1; }));
+    QThread::msleep(500);
+    EXPECT_EQ(SecretCache::writesUnderWay(), QStringList{account}) << "still at the prompt";
+
+    ASSERT_TRUE(StandIn::steer("ReleasePrompt", nullptr));
+    ASSERT_TRUE(eventually([] { return SecretCache::writesUnderWay().isEmpty(); }));
+    EXPECT_EQ(Secrets::read(account), SecretAnswer::of(QStringLiteral("[waited]")));
+}
+
 // A read that began before a save and answers after it (with the value as it was when asked)
 // does not put the old value back.
 TEST(SecretsWithStandIn, ASaveWinsOverAnOlderRead) {

@@ -7,7 +7,8 @@ SetDelay(d) makes every read's answer (the secret as it was when asked) come tha
 late, SetSilent(b) stops answering at all, SetKeePassXC(b) makes a locked stand-in
 behave as KeePassXC with a locked database (searches list nothing, neither unlocked nor locked,
 and each one would open its unlock dialog), Prompts() says how many unlock dialogs would have
-opened, Quit() ends the process (the service is gone; the test may start another). Prints "ready"
+opened, SetPromptHeld(b) makes an unlock of a locked stand-in wait in a prompt that
+ReleasePrompt() completes (unlocking it), Quit() ends the process (the service is gone; the test may start another). Prints "ready"
 once it owns its name.
 """
 import sys
@@ -31,6 +32,8 @@ class State:
     silent = False
     keepassxc = False
     prompts = 0
+    prompt_held = False
+    waiting = []  # Prompt objects shown and not yet completed
     items = {}  # path -> Item
     serial = 0
 
@@ -149,6 +152,27 @@ class Collection(Properties, dbus.service.Object):
         ok(dbus.ObjectPath(path), dbus.ObjectPath("/"))
 
 
+class Prompt(dbus.service.Object):
+    """An unlock prompt the user has not answered yet: completed by ReleasePrompt()."""
+
+    def __init__(self, bus, path, objects):
+        dbus.service.Object.__init__(self, bus, path)
+        self.path = path
+        self.objects = list(objects)
+
+    @dbus.service.method("org.freedesktop.Secret.Prompt", in_signature="s")
+    def Prompt(self, window_id):
+        State.waiting.append(self)
+
+    @dbus.service.method("org.freedesktop.Secret.Prompt")
+    def Dismiss(self):
+        self.Completed(True, dbus.Array([], signature="o", variant_level=1))
+
+    @dbus.service.signal("org.freedesktop.Secret.Prompt", signature="bv")
+    def Completed(self, dismissed, result):
+        pass
+
+
 class Service(Properties, dbus.service.Object):
     def properties(self, interface):
         return {"Collections": dbus.Array([dbus.ObjectPath(COLLECTION_PATH)], signature="o")}
@@ -183,6 +207,10 @@ class Service(Properties, dbus.service.Object):
 
     @dbus.service.method(SERVICE, in_signature="ao", out_signature="aoo")
     def Unlock(self, objects):
+        if State.locked and State.prompt_held:
+            State.serial += 1
+            prompt = Prompt(self.connection, "%s/prompt/p%d" % (ROOT, State.serial), objects)
+            return dbus.Array([], signature="o"), dbus.ObjectPath(prompt.path)
         # No prompt here: a locked stand-in stays locked until the test unlocks it.
         if State.locked:
             if State.keepassxc:
@@ -231,6 +259,21 @@ class Steering(dbus.service.Object):
     @dbus.service.method("dev.hourward.StandIn", out_signature="u")
     def Prompts(self):
         return dbus.UInt32(State.prompts)
+
+    @dbus.service.method("dev.hourward.StandIn", in_signature="b")
+    def SetPromptHeld(self, held):
+        State.prompt_held = bool(held)
+
+    @dbus.service.method("dev.hourward.StandIn", out_signature="u")
+    def PromptsWaiting(self):
+        return dbus.UInt32(len(State.waiting))
+
+    @dbus.service.method("dev.hourward.StandIn")
+    def ReleasePrompt(self):
+        State.locked = False
+        for prompt in State.waiting:
+            prompt.Completed(False, dbus.Array(prompt.objects, signature="o", variant_level=1))
+        State.waiting = []
 
     @dbus.service.method("dev.hourward.StandIn")
     def Quit(self):

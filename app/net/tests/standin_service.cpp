@@ -40,7 +40,7 @@ void StandInService::stop() {
 }
 
 bool StandInService::steer(const char* method, GVariant* argument) {
-    GVariant* reply = callStandIn(method, g_variant_new_tuple(&argument, 1));
+    GVariant* reply = callStandIn(method, argument ? g_variant_new_tuple(&argument, 1) : nullptr);
     if (!reply)
         return false;
     g_variant_unref(reply);
@@ -48,7 +48,15 @@ bool StandInService::steer(const char* method, GVariant* argument) {
 }
 
 int StandInService::prompts() {
-    GVariant* reply = callStandIn("Prompts", nullptr);
+    return count("Prompts");
+}
+
+int StandInService::promptsWaiting() {
+    return count("PromptsWaiting");
+}
+
+int StandInService::count(const char* method) {
+    GVariant* reply = callStandIn(method, nullptr);
     if (!reply)
         return -1;
     guint32 count = 0;

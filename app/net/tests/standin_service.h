@@ -17,12 +17,17 @@ public:
     bool start();
     void stop();
 
-    // Calls one of the stand-in's steering methods with one argument (consumed).
+    // Calls one of the stand-in's steering methods with one argument (consumed) or none.
     static bool steer(const char* method, GVariant* argument);
     // How many unlock dialogs a KeePassXC in its place would have opened; -1 when it did not say.
     static int prompts();
+    // How many unlock prompts wait for the user now.
+    static int promptsWaiting();
 
 private:
+    // The number a steering method answers; -1 when it did not answer.
+    static int count(const char* method);
+
     QString m_script;
     QProcess m_process;
 };

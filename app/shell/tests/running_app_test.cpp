@@ -340,6 +340,27 @@ TEST_F(RunningAppTest, StartFlagsChooseWhatOpens) {
     }
 }
 
+// A keyring that takes the name and never answers: at a stop, the reads under way (each waits out
+// its limit) must neither keep the program from ending nor crash it on the way out.
+TEST_F(RunningAppWithoutTrayTest, AStopWithKeyringCallsInFlightEndsCleanly) {
+    QProcess keyring;
+    keyring.start(QStringLiteral(STUCK_SECRET_SERVICE), {});
+    ASSERT_TRUE(keyring.waitForReadyRead(10'000));
+    for (const int stop : {SIGTERM, SIGHUP}) {
+        SCOPED_TRACE(stop);
+        RunningApp app(m_sandbox);
+        app.start({QStringLiteral("--background")});
+        ASSERT_TRUE(runUntil(&nameOwned, 20s)) << app.errors().toStdString();
+        // The credentials' first reads are under way now, and stay so for seconds.
+        runFor(500ms);
+        app.signal(stop);
+        EXPECT_EQ(app.finish(), 0) << app.errors().toStdString();
+        EXPECT_TRUE(runUntil([] { return !nameOwned(); }, 10s));
+    }
+    keyring.kill();
+    keyring.waitForFinished(5000);
+}
+
 // Without a tray the window is the only way in: a second start, as the desktop entry does, opens it
 // each time, and closing it keeps the program running.
 TEST_F(RunningAppWithoutTrayTest, TheDesktopEntryOpensTheWindowAgain) {
