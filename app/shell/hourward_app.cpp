@@ -7,6 +7,7 @@
 #include "app/shell/single_instance.h"
 #include "app/shell/termination_signals.h"
 #include "app/shell/window_activation.h"
+#include "app/sources/eds_session.h"
 
 #include <QApplication>
 
@@ -72,10 +73,11 @@ int run(int& argc, char** argv) {
 
     const int status = runDelegate(instance, startTokens);
     // A keyring call still running (a save waiting for an unlock, a read of a keyring that does
-    // not answer) would be torn down with the libraries' statics and crash the process. The
-    // ledger and the settings are saved by now, and the saves that could finish have: the process
-    // ends here, without that teardown.
-    if (!SecretCache::flush(std::chrono::milliseconds(0))) {
+    // not answer) or a data-server call that ignored its cancellation would be torn down with the
+    // libraries' statics and crash the process. The ledger and the settings are saved by now, and
+    // the saves that could finish have: the process ends here, without that teardown.
+    const bool keyringSettled = SecretCache::flush(std::chrono::milliseconds(0));
+    if (!keyringSettled || EdsSession::workersLeftBehind() > 0) {
         if (const QStringList unsaved = SecretCache::writesUnderWay(); !unsaved.isEmpty())
             std::fprintf(stderr, "Hourward quit before your keyring saved the %s.\n",
                          qPrintable(ModelTexts::keyringItemNames(unsaved)));
