@@ -93,6 +93,29 @@ bool sessionBusConfigured() {
     return !runtime.isEmpty() && QFileInfo::exists(runtime + QStringLiteral("/bus"));
 }
 
+// One per thread, released when the thread ends: the keyring's threads come and go with their
+// pools' idle expiry, and every context holds a wake-up descriptor.
+struct ThreadContext {
+    GMainContext* const context = g_main_context_new();
+    ThreadContext() = default;
+    ThreadContext(const ThreadContext&) = delete;
+    ThreadContext& operator=(const ThreadContext&) = delete;
+    ~ThreadContext() { g_main_context_unref(context); }
+};
+
+GMainContext* context() {
+    static thread_local const ThreadContext own;
+    return own.context;
+}
+
+// Handles what waits on the thread's context without blocking: late answers, signals, and the
+// clean-up GDBus hands back to the context a subscription was made on when an object is dropped
+// (left undone, each proxy dropped would leak its subscriptions' data).
+void drainContext() {
+    while (g_main_context_iteration(context(), FALSE)) {
+    }
+}
+
 // One conversation with the Secret Service, driven on a private main context of its own so that
 // no Qt event is handled meanwhile and the caller is back within the limit whatever the service
 // does: at the limit every call in flight is cancelled, and a call that ignores the cancellation
@@ -127,6 +150,8 @@ public:
         g_source_unref(m_cancelTimer);
         g_source_destroy(m_abandonTimer);
         g_source_unref(m_abandonTimer);
+        // The conversation's objects are dropped by now (it is made first and ends last).
+        drainContext();
         g_main_context_pop_thread_default(context());
     }
 
@@ -167,21 +192,6 @@ private:
             delete self;
         }
     };
-
-    // One per thread, released when the thread ends: the keyring's threads come and go with their
-    // pools' idle expiry, and every context holds a wake-up descriptor.
-    struct ThreadContext {
-        GMainContext* const context = g_main_context_new();
-        ThreadContext() = default;
-        ThreadContext(const ThreadContext&) = delete;
-        ThreadContext& operator=(const ThreadContext&) = delete;
-        ~ThreadContext() { g_main_context_unref(context); }
-    };
-
-    static GMainContext* context() {
-        static thread_local const ThreadContext own;
-        return own.context;
-    }
 
     static GSource* attachTimer(std::chrono::milliseconds after, GSourceFunc fire, gpointer data) {
         GSource* source = g_timeout_source_new(static_cast<guint>(after.count()));
@@ -240,6 +250,7 @@ public:
         }
         m_service.reset();
         m_owner.clear();
+        drainContext();
     }
 
 private:
@@ -408,8 +419,14 @@ Answer read(const QByteArray& account) {
         thread.forget();
         return {};
     }
-    if (!item)
+    if (!item) {
+        // Locked between the look and the search, a keyring that then lists nothing would make
+        // the item seem absent.
+        const std::optional<QList<QByteArray>> after = lockedCollections(conversation, service);
+        if (!after || !after->isEmpty())
+            return {Outcome::failed, {}, after.has_value()};
         return {Outcome::absent, {}, false};
+    }
     const SecretValuePtr value(secret_item_get_secret(item.get()));
     if (!value)
         return {};
