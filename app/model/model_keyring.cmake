@@ -27,9 +27,9 @@ if(HOURWARD_BUILD_TESTS)
   target_link_libraries(model_keepassxc_test PRIVATE hourward_model hourward_model_fakes
     hourward_test_https agendafetch_test_support Qt6::Test GTest::gtest GTest::gmock
     hourward_test_main_core standin_secret_service)
-  target_include_directories(model_keepassxc_test PRIVATE ${PROJECT_SOURCE_DIR}/app/net/tests)
+  target_include_directories(model_keepassxc_test PRIVATE ${PROJECT_SOURCE_DIR}/app/keyring/tests)
   target_compile_definitions(model_keepassxc_test PRIVATE
-    STANDIN_SERVICE="${PROJECT_SOURCE_DIR}/app/net/tests/standin_secret_service.py")
+    STANDIN_SERVICE="${PROJECT_SOURCE_DIR}/app/keyring/tests/standin_secret_service.py")
   add_test(NAME Model.LockedKeePassXC COMMAND ${PROJECT_SOURCE_DIR}/scripts/with-keyring
     --no-keyring $<TARGET_FILE:model_keepassxc_test>)
   set_tests_properties(Model.LockedKeePassXC PROPERTIES TIMEOUT 120)

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "core/credentials.h"
 #include "core/server_health_rule.h"
 
 #include <QString>
@@ -120,13 +121,13 @@ inline const QString keyringWaits =
     QStringLiteral("Phone alerts and added meetings wait for your keyring. Unlock it to resume.");
 // What the user calls an item of the keyring.
 inline QString keyringItemName(const QString& account) {
-    if (account == QLatin1String("manual-meetings"))
+    if (account == KeyringAccount::manualMeetings)
         return QStringLiteral("added meetings");
-    if (account == QLatin1String("pushover-user"))
+    if (account == KeyringAccount::pushoverUser)
         return QStringLiteral("Pushover user key");
-    if (account == QLatin1String("pushover-token"))
+    if (account == KeyringAccount::pushoverToken)
         return QStringLiteral("Pushover application token");
-    if (account == QLatin1String("server-token"))
+    if (account == KeyringAccount::serverToken)
         return QStringLiteral("server access token");
     return account;
 }

@@ -1,8 +1,8 @@
 #include "app/shell/hourward_app.h"
 
 #include "app/alert/display_choice.h"
+#include "app/keyring/secret_cache.h"
 #include "app/model/model_texts.h"
-#include "app/net/secret_cache.h"
 #include "app/shell/app_delegate.h"
 #include "app/shell/single_instance.h"
 #include "app/shell/termination_signals.h"

@@ -1,8 +1,8 @@
 #include "app/shell/update_manager.h"
 
+#include "app/keyring/secret_cache.h"
 #include "app/model/app_model.h"
 #include "app/model/model_texts.h"
-#include "app/net/secret_cache.h"
 #include "core/update_policy.h"
 
 #include <QCoreApplication>

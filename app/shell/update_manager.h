@@ -1,6 +1,6 @@
 #pragma once
 
-#include "app/net/secret_cache.h"
+#include "app/keyring/secret_cache.h"
 #include "app/shell/update_timers.h"
 #include "app/shell/updater.h"
 #include "core/clock.h"

@@ -3,9 +3,9 @@
 // locked database lists nothing, and that must never read as "nothing stored".
 #include "model_harness.h"
 
+#include "app/keyring/secret_cache.h"
+#include "app/keyring/secrets.h"
 #include "app/model/model_texts.h"
-#include "app/net/secret_cache.h"
-#include "app/net/secrets.h"
 
 #include "standin_service.h"
 

@@ -2,7 +2,7 @@
 #include "app/shell/quit_after_keyring.h"
 
 #include "app/model/model_texts.h"
-#include "app/testing/bounded_wait.h"
+#include "testing/bounded_wait.h"
 
 #include <gtest/gtest.h>
 

@@ -2,7 +2,7 @@
 // code's errno as it was.
 #include "app/shell/termination_signals.h"
 
-#include "app/testing/bounded_wait.h"
+#include "testing/bounded_wait.h"
 
 #include <gtest/gtest.h>
 
