@@ -35,8 +35,6 @@ AppModel::AppModel(AppServices services, bool preview, QObject* parent)
       m_overlay(std::move(m_services.panels), std::move(m_services.sound),
                 [settings = m_services.settings.get()] { return settings->soundEnabled(); }) {
     connect(&m_overlay, &Overlay::eventIDChanged, this, &AppModel::alertVisibleChanged);
-    connect(&m_manualStore, &ManualMeetingStore::meetingsChanged, this,
-            &AppModel::manualMeetingsChanged);
     connect(&m_manualStore, &ManualMeetingStore::unreadableChanged, this, &AppModel::noteKeyring);
     connect(&m_manualStore, &ManualMeetingStore::loaded, this, &AppModel::manualMeetingsLoaded);
     connect(&m_manualStore, &ManualMeetingStore::saved, this, [this] {
@@ -180,7 +178,6 @@ void AppModel::setCalendarEvents(QList<Meeting> events) {
 
 void AppModel::setSelectionOverrides(QHash<QString, bool> overrides) {
     m_selectionOverrides = std::move(overrides);
-    Q_EMIT selectionOverridesChanged();
     scheduleInputsChanged();
 }
 
@@ -190,13 +187,11 @@ void AppModel::setManualMeetings(QList<Meeting> meetings) {
 
 void AppModel::setRecords(Records records) {
     m_records = std::move(records);
-    Q_EMIT recordsChanged();
     scheduleInputsChanged();
 }
 
 void AppModel::setRecord(const QString& id, const AlertRecord& record) {
     m_records.insert(id, record);
-    Q_EMIT recordsChanged();
     scheduleInputsChanged();
 }
 
@@ -212,7 +207,6 @@ void AppModel::setLastSuccessfulRead(double when) {
 
 void AppModel::setLastRefresh(double when) {
     m_lastRefresh = when;
-    Q_EMIT lastRefreshChanged();
 }
 
 // ---- Computed ----

@@ -226,8 +226,6 @@ public:
 Q_SIGNALS:
     void meetingsChanged();
     void calendarEventsChanged();
-    void selectionOverridesChanged();
-    void manualMeetingsChanged();
     void lastSuccessfulReadChanged();
     void freshCalendarEventCountChanged();
     void isRefreshingChanged();
@@ -238,11 +236,9 @@ Q_SIGNALS:
     void fantasticalStatusChanged();
     void calendarHealthChanged();
     void fantasticalConnectedChanged();
-    void lastRefreshChanged();
     void cloudStatusChanged();
     void noticeChanged();
     void pausedUntilChanged();
-    void recordsChanged();
     // Whenever `meetings`, `selectionOverrides` or `records` change.
     void scheduledMeetingsChanged();
     void alertVisibleChanged();
@@ -258,8 +254,8 @@ private:
     void startAlertCycle();
     void showPreviewMeeting();
 
-    // Setters that notify views of every assignment (the values that notify only on a change go
-    // through updateProperty)
+    // Setters; those of what views read notify them of every assignment (the values that notify
+    // only on a change go through updateProperty)
     void setMeetings(QList<Meeting> meetings);
     void setCalendarEvents(QList<Meeting> events);
     void setSelectionOverrides(QHash<QString, bool> overrides);

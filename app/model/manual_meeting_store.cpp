@@ -29,7 +29,6 @@ ManualMeetingStore::ManualMeetingStore(SecretStore* secrets, Settings* settings,
 
 void ManualMeetingStore::setMeetings(QList<Meeting> meetings) {
     m_meetings = std::move(meetings);
-    Q_EMIT meetingsChanged();
 }
 
 void ManualMeetingStore::load() {

@@ -53,7 +53,6 @@ public:
     [[nodiscard]] bool unsaved() const { return m_unsaved; }
 
 Q_SIGNALS:
-    void meetingsChanged();
     void unreadableChanged();
     // The stored list was read; `waited` when the keyring had failed to answer before, `changed`
     // when the list shown changed with it.
