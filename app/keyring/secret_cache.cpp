@@ -34,6 +34,8 @@ struct Memory {
     QMutex lock;
     QHash<QString, Entry> entries;
     QSet<QString> asking;
+    // One entry per write handed over and not finished.
+    QStringList writing;
 };
 
 Memory& memory() {
@@ -143,9 +145,25 @@ QCoro::Task<SecretAnswer> current(QString account) {
 }
 
 QCoro::Task<Result<Done, SecretError>> write(QString account, QString value) {
-    QFuture<Result<Done, SecretError>> writing =
-        QtConcurrent::run(&writer(), [account, value] { return writeNow(account, value); });
+    {
+        Memory& shared = memory();
+        const QMutexLocker locked(&shared.lock);
+        shared.writing.append(account);
+    }
+    QFuture<Result<Done, SecretError>> writing = QtConcurrent::run(&writer(), [account, value] {
+        Result<Done, SecretError> written = writeNow(account, value);
+        Memory& shared = memory();
+        const QMutexLocker locked(&shared.lock);
+        shared.writing.removeOne(account);
+        return written;
+    });
     co_return co_await writing;
+}
+
+QStringList writesUnderWay() {
+    Memory& shared = memory();
+    const QMutexLocker locked(&shared.lock);
+    return shared.writing;
 }
 
 Result<Done, SecretError> writeNow(const QString& account, const QString& value) {

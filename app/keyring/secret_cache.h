@@ -5,6 +5,7 @@
 
 #include <QCoroTask>
 #include <QString>
+#include <QStringList>
 
 #include <chrono>
 #include <optional>
@@ -36,6 +37,10 @@ QCoro::Task<Result<Done, SecretError>> write(QString account, QString value);
 
 // The same, waiting on the caller's thread.
 [[nodiscard]] Result<Done, SecretError> writeNow(const QString& account, const QString& value);
+
+// The accounts of the writes handed over that have not finished yet (one waiting for the user to
+// unlock the keyring may take half a minute), in the order they were handed over.
+[[nodiscard]] QStringList writesUnderWay();
 
 // Waits at most `limit` for the writes handed over so far, and the reads under way, to finish;
 // false when some did not. Called before the process ends: a keyring call still running while the

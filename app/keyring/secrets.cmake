@@ -32,11 +32,14 @@ if(HOURWARD_BUILD_TESTS)
     PkgConfig::LIBSECRET)
 
   # A Secret Service stand-in the test locks, slows, silences, ends and starts again.
+  add_library(standin_secret_service STATIC ${CMAKE_CURRENT_LIST_DIR}/tests/standin_service.h
+    ${CMAKE_CURRENT_LIST_DIR}/tests/standin_service.cpp)
+  target_link_libraries(standin_secret_service PUBLIC Qt6::Core PkgConfig::LIBSECRET)
   add_executable(secrets_standin_test ${CMAKE_CURRENT_LIST_DIR}/tests/secrets_standin_test.cpp)
   set_target_properties(secrets_standin_test PROPERTIES
     RUNTIME_OUTPUT_DIRECTORY ${HOURWARD_TEST_OUTPUT_DIR})
   target_link_libraries(secrets_standin_test PRIVATE hourward_secrets GTest::gtest
-    PkgConfig::LIBSECRET)
+    standin_secret_service)
   target_compile_definitions(secrets_standin_test PRIVATE
     STANDIN_SERVICE="${CMAKE_CURRENT_LIST_DIR}/tests/standin_secret_service.py")
 

@@ -47,6 +47,10 @@ Result<Done, SecretError> set(const QString& account, const QString& value) {
     return Done{};
 }
 
+quint64 keyringOpenings() {
+    return SecretsKeyring::openings();
+}
+
 int mainThreadCalls() {
     return s_mainThreadCalls;
 }

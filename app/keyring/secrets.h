@@ -38,6 +38,9 @@ namespace Secrets {
 // with empty data remains).
 [[nodiscard]] Result<Done, SecretError> set(const QString& account, const QString& value);
 
+// How many times the keyring was seen unlocked after having been seen locked.
+[[nodiscard]] quint64 keyringOpenings();
+
 // How many reads and writes ran on the application's main thread, where a keyring that prompts or
 // hangs would stop the alerts; the application never makes one (its tests check).
 [[nodiscard]] int mainThreadCalls();

@@ -45,6 +45,12 @@ AppModel::AppModel(AppServices services, bool preview, QObject* parent)
     });
     connect(&m_manualStore, &ManualMeetingStore::saveFailed, this,
             [this] { setNotice(ModelTexts::keyringFailed); });
+    m_manualStore.setRetryTiming(
+        {.first = m_services.refusedSaveRetry,
+         .longest = m_services.refusedSaveRetryLongest,
+         .look = std::min(m_services.refusedSaveRetry, std::chrono::milliseconds(1000))});
+    // A retry may put the keyring's unlock prompt up, never over an alert.
+    m_manualStore.setMayPrompt([this] { return !alertVisible(); });
 
     const QStringList pending = m_services.settings->pendingAcks();
     m_pendingAcks = QSet<QString>(pending.begin(), pending.end());

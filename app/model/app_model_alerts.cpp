@@ -29,7 +29,8 @@ bool AppModel::localPhoneBackup() const {
 }
 
 bool AppModel::hasPushoverToken() const {
-    return m_services.secrets->get(KeyringAccount::pushoverToken).size() ==
+    // Measured as it is sent: a token stored by another program may carry a line break.
+    return Secrets::credential(m_services.secrets->get(KeyringAccount::pushoverToken)).size() ==
            CredentialRule::pushoverCharacters;
 }
 

@@ -42,6 +42,10 @@ struct AppServices {
     QString ledgerPath;
     // How often the alert cycle runs.
     std::chrono::milliseconds tickInterval{1000};
+    // How soon a save of the added meetings the keyring refused is first tried again; each
+    // refusal doubles the wait, up to the longest.
+    std::chrono::milliseconds refusedSaveRetry{10'000};
+    std::chrono::milliseconds refusedSaveRetryLongest{15 * 60'000};
 
     // The production services: the wall clock, the user's settings and keyring, the local
     // calendar store, the Fantastical reader program, the internet, logind. The alert's panels and

@@ -16,8 +16,6 @@ using namespace std::chrono_literals;
 
 // How soon a keyring that could not be read is asked again.
 constexpr auto kReadRetry = 5s;
-// How soon a save the keyring refused is tried again.
-constexpr auto kSaveRetry = 10s;
 
 } // namespace
 
@@ -26,12 +24,7 @@ ManualMeetingStore::ManualMeetingStore(SecretStore* secrets, Settings* settings,
     m_readRetry.setSingleShot(true);
     m_readRetry.setInterval(kReadRetry);
     connect(&m_readRetry, &QTimer::timeout, this, &ManualMeetingStore::load);
-    m_saveRetry.setSingleShot(true);
-    m_saveRetry.setInterval(kSaveRetry);
-    connect(&m_saveRetry, &QTimer::timeout, this, [this] {
-        if (m_unsaved)
-            write();
-    });
+    connect(&m_saveRetry, &QTimer::timeout, this, &ManualMeetingStore::lookAgain);
 }
 
 void ManualMeetingStore::setMeetings(QList<Meeting> meetings) {
@@ -107,11 +100,28 @@ QCoro::Task<> ManualMeetingStore::write() {
     if (written) {
         m_unsaved = false;
         m_saveFailing = false;
+        m_backoff = {};
         m_settings->removeManualMeetings();
         Q_EMIT saved();
         co_return;
     }
-    m_saveRetry.start();
+    m_backoff = m_backoff.count() == 0 ? m_timing.first : std::min(m_backoff * 2, m_timing.longest);
+    m_retryAt.setRemainingTime(m_backoff);
+    m_openingsAtRefusal = m_secrets->keyringOpenings();
+    m_saveRetry.start(m_timing.look);
     if (!std::exchange(m_saveFailing, true))
         Q_EMIT saveFailed();
+}
+
+void ManualMeetingStore::lookAgain() {
+    if (!m_unsaved) {
+        m_saveRetry.stop();
+        return;
+    }
+    if (m_mayPrompt && !m_mayPrompt())
+        return;
+    const bool opened = m_secrets->keyringOpenings() != m_openingsAtRefusal;
+    if (!opened && !m_retryAt.hasExpired())
+        return;
+    write();
 }

@@ -5,20 +5,37 @@
 #include "core/meeting.h"
 
 #include <QCoroTask>
+#include <QDeadlineTimer>
 #include <QList>
 #include <QObject>
 #include <QTimer>
+
+#include <chrono>
+#include <functional>
 
 // The meetings added by hand and their place in the keyring. The keyring may take its time (a
 // prompt, a stuck service) or refuse: a list that cannot be read is asked for again until it
 // answers, and nothing is written before the stored list is known, so nothing stored is lost to
 // a locked keyring; meetings added meanwhile are kept and merged in. A save the keyring refused is
-// tried again on a timer of the store's own. `secrets` and `settings` must outlive the store; a
-// store that is never loaded or saved (a preview's) may have neither.
+// tried again on a timer of the store's own: each try may put an unlock prompt in front of the
+// user, so the tries grow apart (doubling up to a longest wait), come at once when the keyring is
+// seen opened, and wait while `mayPrompt` says no (an alert is up). `secrets` and `settings` must
+// outlive the store; a store that is never loaded or saved (a preview's) may have neither.
 class ManualMeetingStore : public QObject {
     Q_OBJECT
 public:
+    struct RetryTiming {
+        std::chrono::milliseconds first{10'000};
+        std::chrono::milliseconds longest{15 * 60'000};
+        // How often a waiting retry looks whether the keyring was opened or the alert went.
+        std::chrono::milliseconds look{1000};
+    };
+
     ManualMeetingStore(SecretStore* secrets, Settings* settings, QObject* parent = nullptr);
+
+    void setRetryTiming(RetryTiming timing) { m_timing = timing; }
+    // Whether a retry may prompt now; without one, always.
+    void setMayPrompt(std::function<bool()> mayPrompt) { m_mayPrompt = std::move(mayPrompt); }
 
     [[nodiscard]] const QList<Meeting>& meetings() const { return m_meetings; }
     // Replaces the list shown; written by the next save().
@@ -47,6 +64,7 @@ Q_SIGNALS:
 private:
     QCoro::Task<> read();
     QCoro::Task<> write();
+    void lookAgain();
 
     SecretStore* m_secrets;
     Settings* m_settings;
@@ -59,5 +77,12 @@ private:
     int m_savesStarted = 0;
     bool m_saveFailing = false;
     QTimer m_readRetry;
+    RetryTiming m_timing;
+    std::function<bool()> m_mayPrompt;
+    // After a refusal: the wait before the next try, when it is over, and the keyring's openings
+    // counted at the refusal.
+    std::chrono::milliseconds m_backoff{0};
+    QDeadlineTimer m_retryAt;
+    quint64 m_openingsAtRefusal = 0;
     QTimer m_saveRetry;
 };

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "core/credentials.h"
 #include "core/server_health_rule.h"
 
 #include <QString>
@@ -123,6 +124,37 @@ inline const QString addedMeetingsWaitForKeyring = QStringLiteral(
     "Your keyring is locked or not answering. Added meetings will be saved once it can be opened.");
 inline const QString keyringWaits =
     QStringLiteral("Phone alerts and added meetings wait for your keyring. Unlock it to resume.");
+// What the user calls an item of the keyring.
+inline QString keyringItemName(const QString& account) {
+    if (account == KeyringAccount::manualMeetings)
+        return QStringLiteral("added meetings");
+    if (account == KeyringAccount::pushoverUser)
+        return QStringLiteral("Pushover user key");
+    if (account == KeyringAccount::pushoverToken)
+        return QStringLiteral("Pushover application token");
+    if (account == KeyringAccount::serverToken)
+        return QStringLiteral("server access token");
+    return account;
+}
+inline QString keyringItemNames(const QStringList& accounts) {
+    QStringList names;
+    for (const QString& account : accounts) {
+        if (const QString name = keyringItemName(account); !names.contains(name))
+            names.append(name);
+    }
+    return names.join(QStringLiteral(", "));
+}
+// A quit, or the restart into an update, waits for writes the keyring has not finished (one may
+// wait for the user to unlock it).
+inline QString quitWaitsForKeyring(const QStringList& accounts) {
+    return QStringLiteral("Hourward quits once your keyring has saved the %1. Unlock it, or choose "
+                          "Quit again to leave without saving.")
+        .arg(keyringItemNames(accounts));
+}
+inline QString restartWaitsForKeyring(const QStringList& accounts) {
+    return QStringLiteral("Hourward restarts into the update once your keyring has saved the %1.")
+        .arg(keyringItemNames(accounts));
+}
 inline const QString loginAlreadyConfigured =
     QStringLiteral("Hourward is already configured to start at login and restart after a crash.");
 inline const QString loginRegistered = QStringLiteral("Hourward will start when you log in.");

@@ -32,6 +32,7 @@ public:
         return std::any_of(kAlertCycleItems.cbegin(), kAlertCycleItems.cend(),
                            [](const QString& account) { return SecretCache::unreadable(account); });
     }
+    quint64 keyringOpenings() const override { return Secrets::keyringOpenings(); }
     QCoro::Task<> fetch(QString account) override {
         QCoro::Task<SecretAnswer> asking = SecretCache::current(std::move(account));
         co_await asking;

@@ -20,6 +20,9 @@ public:
     // Whether the latest read of a credential the alert cycle uses failed: phone alerts and saves
     // wait for the keyring to be opened. A store in memory never waits.
     [[nodiscard]] virtual bool waitsForKeyring() const { return false; }
+    // Grows each time the keyring is seen opened after it was seen locked: a save it refused may
+    // succeed now. A store in memory is never locked.
+    [[nodiscard]] virtual quint64 keyringOpenings() const { return 0; }
     // Asks the store for `account` afresh without holding up the caller's thread; `get` answers
     // from what it said. A store in memory has nothing to ask.
     virtual QCoro::Task<> fetch(QString account);

@@ -29,7 +29,13 @@ std::unique_ptr<AlertSound> alertSound() {
 } // namespace
 
 AppDelegate::AppDelegate(QStringList arguments, QString startToken, QObject* parent)
-    : QObject(parent), m_arguments(std::move(arguments)), m_startToken(std::move(startToken)) {}
+    : QObject(parent), m_arguments(std::move(arguments)), m_startToken(std::move(startToken)),
+      m_quit({.writesUnderWay = &SecretCache::writesUnderWay,
+              .tell = [this](const QString& text) { model().setNotice(text); },
+              .quit =
+                  [] {
+                      QApplication::quit();
+                  }}) {}
 
 AppDelegate::~AppDelegate() {
     AppModel::setInstance(nullptr);
@@ -104,7 +110,7 @@ void AppDelegate::perform(MenuContent::Command command) {
         appModel.resumeAlerts();
         break;
     case MenuContent::Command::quit:
-        QApplication::quit();
+        m_quit.request();
         break;
     }
 }

@@ -2,6 +2,7 @@
 
 #include "app/shell/dashboard_window.h"
 #include "app/shell/menu_content.h"
+#include "app/shell/quit_after_keyring.h"
 #include "app/shell/update_manager.h"
 #include "core/clock.h"
 
@@ -48,4 +49,6 @@ private:
     UpdateManager m_updates{UpdateServices::system()};
     DashboardWindow m_window{&m_updates};
     std::unique_ptr<TrayIcon> m_tray;
+    // "Quit Hourward" waits for the keyring's saves under way.
+    QuitAfterKeyring m_quit;
 };

@@ -1,14 +1,43 @@
 #include "app/shell/hourward_app.h"
 
 #include "app/alert/display_choice.h"
+#include "app/keyring/secret_cache.h"
+#include "app/model/model_texts.h"
 #include "app/shell/app_delegate.h"
 #include "app/shell/single_instance.h"
 #include "app/shell/termination_signals.h"
 #include "app/shell/window_activation.h"
+#include "app/sources/eds_session.h"
 
 #include <QApplication>
 
+#include <chrono>
 #include <cstdio>
+#include <unistd.h>
+
+namespace {
+
+// The application from its delegate's start to its end; the delegate is gone on return.
+int runDelegate(SingleInstance& instance, const QVariantMap& startTokens) {
+    AppDelegate delegate(QApplication::arguments(), WindowActivation::tokenFrom(startTokens));
+    QObject::connect(&instance, &SingleInstance::activateRequested, &delegate,
+                     &AppDelegate::openWindow);
+    QObject::connect(&instance, &SingleInstance::actionRequested, &delegate,
+                     [&delegate](const QString& action, const QString& token) {
+                         const MenuContent::Command command =
+                             MenuContent::commandForBusAction(action);
+                         if (command == MenuContent::Command::openWindow)
+                             delegate.openWindow(token);
+                         else
+                             delegate.perform(command);
+                     });
+    delegate.start();
+    const int status = QApplication::exec();
+    delegate.stop();
+    return status;
+}
+
+} // namespace
 
 namespace HourwardApp {
 
@@ -42,21 +71,19 @@ int run(int& argc, char** argv) {
         break;
     }
 
-    AppDelegate delegate(QApplication::arguments(), WindowActivation::tokenFrom(startTokens));
-    QObject::connect(&instance, &SingleInstance::activateRequested, &delegate,
-                     &AppDelegate::openWindow);
-    QObject::connect(&instance, &SingleInstance::actionRequested, &delegate,
-                     [&delegate](const QString& action, const QString& token) {
-                         const MenuContent::Command command =
-                             MenuContent::commandForBusAction(action);
-                         if (command == MenuContent::Command::openWindow)
-                             delegate.openWindow(token);
-                         else
-                             delegate.perform(command);
-                     });
-    delegate.start();
-    const int status = QApplication::exec();
-    delegate.stop();
+    const int status = runDelegate(instance, startTokens);
+    // A keyring call still running (a save waiting for an unlock, a read of a keyring that does
+    // not answer) or a data-server call that ignored its cancellation would be torn down with the
+    // libraries' statics and crash the process. The ledger and the settings are saved by now, and
+    // the saves that could finish have: the process ends here, without that teardown.
+    const bool keyringSettled = SecretCache::flush(std::chrono::milliseconds(0));
+    if (!keyringSettled || EdsSession::workersLeftBehind() > 0) {
+        if (const QStringList unsaved = SecretCache::writesUnderWay(); !unsaved.isEmpty())
+            std::fprintf(stderr, "Hourward quit before your keyring saved the %s.\n",
+                         qPrintable(ModelTexts::keyringItemNames(unsaved)));
+        std::fflush(nullptr);
+        ::_exit(status);
+    }
     return status;
 }
 

@@ -2,6 +2,7 @@
 
 #include <QLoggingCategory>
 
+#include <cerrno>
 #include <csignal>
 #include <sys/socket.h>
 #include <unistd.h>
@@ -13,10 +14,17 @@ Q_LOGGING_CATEGORY(lcShell, "hourward.shell")
 // [0] is written by the handler, [1] read by the event loop. One pair per process.
 int g_pair[2] = {-1, -1};
 
+// The stop signals: systemd or the session ending (SIGTERM), Ctrl-C (SIGINT), the terminal the
+// program was started from closing (SIGHUP).
+constexpr int kStopSignals[] = {SIGTERM, SIGINT, SIGHUP};
+
 extern "C" void onTerminationSignal(int) {
+    // The interrupted code may be about to read errno after a call of its own.
+    const int interruptedErrno = errno;
     const char byte = 1;
     // Nothing to do on failure: a full socket already holds a wake-up.
     [[maybe_unused]] const ssize_t written = ::write(g_pair[0], &byte, 1);
+    errno = interruptedErrno;
 }
 
 } // namespace
@@ -34,15 +42,15 @@ TerminationSignals::TerminationSignals(QObject* parent) : QObject(parent) {
     action.sa_handler = onTerminationSignal;
     sigemptyset(&action.sa_mask);
     action.sa_flags = SA_RESTART;
-    ::sigaction(SIGTERM, &action, nullptr);
-    ::sigaction(SIGINT, &action, nullptr);
+    for (const int stop : kStopSignals)
+        ::sigaction(stop, &action, nullptr);
 }
 
 TerminationSignals::~TerminationSignals() {
     if (!m_notifier)
         return;
-    ::signal(SIGTERM, SIG_DFL);
-    ::signal(SIGINT, SIG_DFL);
+    for (const int stop : kStopSignals)
+        ::signal(stop, SIG_DFL);
     ::close(g_pair[0]);
     ::close(g_pair[1]);
     g_pair[0] = g_pair[1] = -1;

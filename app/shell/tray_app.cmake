@@ -15,6 +15,8 @@ qt_add_qml_module(hourward_app
   SOURCES
     ${CMAKE_CURRENT_LIST_DIR}/app_delegate.h
     ${CMAKE_CURRENT_LIST_DIR}/app_delegate.cpp
+    ${CMAKE_CURRENT_LIST_DIR}/quit_after_keyring.h
+    ${CMAKE_CURRENT_LIST_DIR}/quit_after_keyring.cpp
     ${CMAKE_CURRENT_LIST_DIR}/application_adaptor.h
     ${CMAKE_CURRENT_LIST_DIR}/application_adaptor.cpp
     ${CMAKE_CURRENT_LIST_DIR}/dashboard_window.h
@@ -66,6 +68,24 @@ if(HOURWARD_BUILD_TESTS)
   endif()
 endif()
 
+if(HOURWARD_BUILD_TESTS)
+  add_executable(termination_signals_test ${CMAKE_CURRENT_LIST_DIR}/tests/termination_signals_test.cpp
+    ${CMAKE_CURRENT_LIST_DIR}/termination_signals.h ${CMAKE_CURRENT_LIST_DIR}/termination_signals.cpp)
+  set_target_properties(termination_signals_test PROPERTIES
+    AUTOMOC ON RUNTIME_OUTPUT_DIRECTORY ${HOURWARD_TEST_OUTPUT_DIR})
+  target_include_directories(termination_signals_test PRIVATE ${PROJECT_SOURCE_DIR})
+  target_link_libraries(termination_signals_test PRIVATE hourward_test_main_core hourward_test_waits)
+  add_test(NAME Shell.TerminationSignals COMMAND termination_signals_test)
+
+  add_executable(quit_after_keyring_test ${CMAKE_CURRENT_LIST_DIR}/tests/quit_after_keyring_test.cpp
+    ${CMAKE_CURRENT_LIST_DIR}/quit_after_keyring.h ${CMAKE_CURRENT_LIST_DIR}/quit_after_keyring.cpp)
+  set_target_properties(quit_after_keyring_test PROPERTIES
+    RUNTIME_OUTPUT_DIRECTORY ${HOURWARD_TEST_OUTPUT_DIR})
+  target_include_directories(quit_after_keyring_test PRIVATE ${PROJECT_SOURCE_DIR})
+  target_link_libraries(quit_after_keyring_test PRIVATE hourward_test_main_core hourward_test_waits)
+  add_test(NAME Shell.QuitAfterKeyring COMMAND quit_after_keyring_test)
+endif()
+
 # The running program as a user's desktop has it: a private session bus (no keyring on it) with a
 # tray host stand-in, under a real X server with two screens. One CTest test per bus, since every case
 # needs the bus and the server set up around the whole run.
@@ -85,6 +105,9 @@ if(HOURWARD_BUILD_TESTS)
     hourward_shell_test_support hourward_platform hourward_test_main_core hourward_test_waits
     hourward_test_qml_warnings Qt6::DBus Qt6::Network
     PkgConfig::XCB)
+  target_compile_definitions(running_app_test PRIVATE
+    STUCK_SECRET_SERVICE="$<TARGET_FILE:stuck_secret_service>")
+  add_dependencies(running_app_test stuck_secret_service)
   add_test(NAME Shell.RunningApp
     COMMAND ${PROJECT_SOURCE_DIR}/scripts/with-keyring --no-keyring
             ${PROJECT_SOURCE_DIR}/scripts/with-xvfb $<TARGET_FILE:running_app_test>

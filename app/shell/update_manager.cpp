@@ -2,9 +2,11 @@
 
 #include "app/keyring/secret_cache.h"
 #include "app/model/app_model.h"
+#include "app/model/model_texts.h"
 #include "core/update_policy.h"
 
 #include <QCoreApplication>
+#include <QTimer>
 
 #include <chrono>
 #include <utility>
@@ -22,6 +24,9 @@ const QString UpdateManager::candidateRefusedNotice =
                    "version keeps running; restart Hourward to try again.");
 
 namespace {
+
+// How often a restart waiting for the keyring's saves looks again.
+constexpr std::chrono::milliseconds keyringPoll{500};
 
 QString foundText(const QString& version) {
     return QStringLiteral("Hourward %1 is available.").arg(version);
@@ -223,11 +228,17 @@ void UpdateManager::relaunch() {
             return;
         }
     }
+    // The new program reads the keyring as this one leaves it: saves in flight finish first, one
+    // waiting for the user to unlock the keyring too (it ends by its own limit).
+    if (const QStringList waiting = m_services.keyringWritesUnderWay(); !waiting.isEmpty()) {
+        showMessage(ModelTexts::restartWaitsForKeyring(waiting));
+        QTimer::singleShot(keyringPoll, this, &UpdateManager::relaunch);
+        return;
+    }
     if (m_model) {
         m_model->save();
         m_model->overlay().close();
     }
-    // The new program reads the keyring as this one leaves it: saves in flight finish first.
     SecretCache::flush(std::chrono::seconds(3));
     m_services.execute(m_program, m_arguments.mid(1));
 }

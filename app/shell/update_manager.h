@@ -1,5 +1,6 @@
 #pragma once
 
+#include "app/keyring/secret_cache.h"
 #include "app/shell/update_timers.h"
 #include "app/shell/updater.h"
 #include "core/clock.h"
@@ -28,6 +29,8 @@ struct UpdateServices {
     std::unique_ptr<UpdateTimers> timers;
     // Replaces this process with `program` started with `arguments`; returns only on failure.
     std::function<void(const QString& program, const QStringList& arguments)> execute;
+    // The accounts of the keyring's saves under way, which the restart waits for.
+    std::function<QStringList()> keyringWritesUnderWay = &SecretCache::writesUnderWay;
     // Why the program now at the path must not be started; absent when it may.
     std::function<std::optional<QString>(const QString& program)> checkCandidate;
     // A desktop notification; `install`, when set, is offered as its "Install" button.

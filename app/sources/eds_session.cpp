@@ -10,6 +10,7 @@
 
 #include <libecal/libecal.h>
 
+#include <atomic>
 #include <chrono>
 #include <future>
 #include <map>
@@ -358,6 +359,17 @@ struct EdsSession::State {
     }
 };
 
+namespace {
+
+// Workers of ended sessions still waiting on a server call.
+std::atomic<int> s_workersLeftBehind{0};
+
+} // namespace
+
+int EdsSession::workersLeftBehind() {
+    return s_workersLeftBehind;
+}
+
 // The session's thread and its GLib main context. Jobs are idle sources on that context; a job
 // still queued when the session ends answers its future with an empty result.
 struct EdsSession::Thread {
@@ -367,6 +379,8 @@ struct EdsSession::Thread {
         GMainLoop* loop = g_main_loop_new(context, FALSE);
         std::unique_ptr<State> state;
         std::promise<void> ended;
+        // Set when the session ended without waiting for this worker.
+        std::atomic<bool> leftBehind{false};
 
         Core() = default;
         Core(const Core&) = delete;
@@ -389,6 +403,8 @@ struct EdsSession::Thread {
             core->state.reset();
             g_main_context_pop_thread_default(core->context);
             core->ended.set_value();
+            if (core->leftBehind.exchange(false))
+                --s_workersLeftBehind;
         });
     }
 
@@ -407,7 +423,17 @@ struct EdsSession::Thread {
             std::future_status::ready)
             worker.join();
         else
-            worker.detach();
+            leaveBehind();
+    }
+
+    void leaveBehind() {
+        ++s_workersLeftBehind;
+        core->leftBehind = true;
+        // The worker may have ended meanwhile, before it could see the flag.
+        if (ended.wait_for(std::chrono::seconds(0)) == std::future_status::ready &&
+            core->leftBehind.exchange(false))
+            --s_workersLeftBehind;
+        worker.detach();
     }
 
     template <typename T>

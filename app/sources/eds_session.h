@@ -48,6 +48,9 @@ public:
     // that ignores the cancellation is left to its thread, which ends on its own.
     ~EdsSession();
     static constexpr int stopWaitMilliseconds = 2000;
+    // How many ended sessions' threads still wait on a server call: the process must not tear
+    // the libraries down under them.
+    [[nodiscard]] static int workersLeftBehind();
     EdsSession(const EdsSession&) = delete;
     EdsSession& operator=(const EdsSession&) = delete;
 

@@ -4,6 +4,7 @@
 add_library(hourward_fantastical STATIC
   ${CMAKE_CURRENT_LIST_DIR}/fantastical_access.h
   ${CMAKE_CURRENT_LIST_DIR}/fantastical_access.cpp
+  ${CMAKE_CURRENT_LIST_DIR}/child_lifetime.h
   ${CMAKE_CURRENT_LIST_DIR}/fantastical_helper_run.h
   ${CMAKE_CURRENT_LIST_DIR}/fantastical_helper_run.cpp
   ${CMAKE_CURRENT_LIST_DIR}/fantastical_read_error.h
@@ -24,6 +25,7 @@ target_link_libraries(hourward_fantastical PUBLIC Qt6::Core QCoro6::Core hourwar
 
 hourward_add_gtest(NAME fantastical_test
   SOURCES ${CMAKE_CURRENT_LIST_DIR}/tests/fantastical_access_test.cpp
+          ${CMAKE_CURRENT_LIST_DIR}/tests/child_lifetime_test.cpp
           ${CMAKE_CURRENT_LIST_DIR}/tests/fantastical_reader_test.cpp
           ${CMAKE_CURRENT_LIST_DIR}/tests/fantastical_read_reuse_test.cpp
           ${CMAKE_CURRENT_LIST_DIR}/tests/fantastical_snapshot_test.cpp

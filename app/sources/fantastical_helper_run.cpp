@@ -1,10 +1,10 @@
 #include "app/sources/fantastical_helper_run.h"
 
+#include "app/sources/child_lifetime.h"
+
 #include <algorithm>
 #include <csignal>
 #include <utility>
-
-#include <sys/prctl.h>
 
 namespace {
 
@@ -46,9 +46,8 @@ void FantasticalHelperRun::start() {
     process.setProgram(m_setup.program);
     process.setArguments(m_setup.arguments);
     process.setProcessEnvironment(m_setup.environment);
-    // The reader dies with the application (a quit, a crash, systemd stopping the unit) instead
-    // of finishing a read nobody waits for.
-    process.setChildProcessModifier([] { ::prctl(PR_SET_PDEATHSIG, SIGKILL); });
+    // The reader dies with the application instead of finishing a read nobody waits for.
+    process.setChildProcessModifier([parent = ::getpid()] { dieWithParent(parent); });
     connect(&process, &QProcess::readyReadStandardOutput, this, &FantasticalHelperRun::drainOutput);
     connect(&process, &QProcess::readyReadStandardError, this, &FantasticalHelperRun::drainReport);
     connect(&process, &QProcess::errorOccurred, this, &FantasticalHelperRun::handleError);

@@ -88,6 +88,30 @@ bool storeRaw(const QByteArray& account, const QByteArray& bytes) {
         "service", "dev.hourward.Hourward", "account", account.constData(), nullptr);
 }
 
+int sessions() {
+    GDBusConnection* bus = g_bus_get_sync(G_BUS_TYPE_SESSION, nullptr, nullptr);
+    if (!bus)
+        return -1;
+    const std::unique_ptr<GDBusConnection, GObjectUnref> held(bus);
+    GVariant* reply = g_dbus_connection_call_sync(
+        bus, "org.freedesktop.secrets", "/org/freedesktop/secrets/session",
+        "org.freedesktop.DBus.Introspectable", "Introspect", nullptr, G_VARIANT_TYPE("(s)"),
+        G_DBUS_CALL_FLAGS_NONE, 5000, nullptr, nullptr);
+    if (!reply)
+        return -1;
+    const gchar* xml = nullptr;
+    g_variant_get(reply, "(&s)", &xml);
+    GDBusNodeInfo* node = g_dbus_node_info_new_for_xml(xml, nullptr);
+    g_variant_unref(reply);
+    if (!node)
+        return -1;
+    int count = 0;
+    for (GDBusNodeInfo** child = node->nodes; child && *child; ++child)
+        ++count;
+    g_dbus_node_info_unref(node);
+    return count;
+}
+
 bool lockAll() {
     GList* collections = secret_service_get_collections(service());
     const gint locked = secret_service_lock_sync(service(), collections, nullptr, nullptr, nullptr);

@@ -18,6 +18,9 @@ bool serviceOnBus();
 QList<Item> items(const QByteArray& account);
 // Stores raw bytes under the application's service and the account, as another program might.
 bool storeRaw(const QByteArray& account, const QByteArray& bytes);
+// How many transfer sessions the keyring daemon holds open (its session objects on the bus); -1
+// when it did not say.
+int sessions();
 // Locks every collection.
 bool lockAll();
 // Unlocks the test's login keyring with its throwaway password, without a prompt (GNOME Keyring's

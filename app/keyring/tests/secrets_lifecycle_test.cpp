@@ -68,7 +68,8 @@ TEST_F(SecretsLifecycle, ReadsAnswerValueAbsentOrUnreadable) {
         {"stored item", false, "kinds", SecretAnswer::of(QStringLiteral("stored"))},
         {"no such item", false, "never-stored", SecretAnswer::none()},
         {"stored item, keyring locked", true, "kinds", SecretAnswer::unknown()},
-        {"no such item, keyring locked", true, "never-stored", SecretAnswer::none()},
+        // A keyring may list nothing while locked (KeePassXC): an empty answer then is no answer.
+        {"no such item, keyring locked", true, "never-stored", SecretAnswer::unknown()},
         {"stored item, unlocked again", false, "kinds", SecretAnswer::of(QStringLiteral("stored"))},
     };
     for (const Case& test : cases) {
@@ -122,6 +123,27 @@ TEST_F(SecretsLifecycle, FlushWaitsForWritesInFlight) {
                   SecretAnswer::of(QStringLiteral("v")));
 }
 
+// The keyring daemon keeps a transfer session for each one opened until the process leaves the
+// bus: hundreds of reads, on this thread and the cache's, leave as many sessions as before.
+TEST_F(SecretsLifecycle, ReadsReuseTheKeyringSession) {
+    const QString account = QStringLiteral("pushover-user");
+    ASSERT_TRUE(Secrets::set(account, QStringLiteral("user-key")).ok());
+    static_cast<void>(Secrets::read(account));
+    static_cast<void>(SecretCache::current(account));
+    ASSERT_TRUE(SecretCache::flush(10s));
+    const int before = KeyringProbe::sessions();
+    ASSERT_GE(before, 1);
+    for (int n = 0; n < 250; ++n) {
+        ASSERT_EQ(Secrets::read(account), SecretAnswer::of(QStringLiteral("user-key")));
+        SecretCache::refresh(account);
+    }
+    for (int n = 0; n < 250; ++n)
+        ASSERT_EQ(Secrets::read(account).kind, SecretAnswer::Kind::value);
+    ASSERT_TRUE(SecretCache::flush(30s));
+    // The cache's readers may each have opened one of their own.
+    EXPECT_LE(KeyringProbe::sessions(), before + 4);
+}
+
 // Many reads and writes, the keyring's idle threads ending between them: the process's open
 // descriptors and threads stay where they were.
 TEST_F(SecretsLifecycle, DescriptorsAndThreadsStayFlatAcrossThreadExpiries) {
@@ -139,18 +161,21 @@ TEST_F(SecretsLifecycle, DescriptorsAndThreadsStayFlatAcrossThreadExpiries) {
         round(n);
     const qsizetype descriptorsBefore = openDescriptors();
     const qsizetype threadsBefore = threads();
+    const int sessionsBefore = KeyringProbe::sessions();
     for (int n = 0; n < 150; ++n)
         round(n);
     // GLib's own pools keep an idle worker for up to 15 s; only what outlives that is a leak.
     const bool settled = eventually(
         [&] {
-            return openDescriptors() <= descriptorsBefore + 2 && threads() <= threadsBefore + 2;
+            return openDescriptors() <= descriptorsBefore + 2 && threads() <= threadsBefore + 2 &&
+                   KeyringProbe::sessions() <= sessionsBefore + 2;
         },
         30s);
-    std::printf("descriptors %lld -> %lld, threads %lld -> %lld over 150 rounds\n",
+    std::printf("descriptors %lld -> %lld, threads %lld -> %lld, keyring sessions %d -> %d over "
+                "150 rounds\n",
                 static_cast<long long>(descriptorsBefore),
                 static_cast<long long>(openDescriptors()), static_cast<long long>(threadsBefore),
-                static_cast<long long>(threads()));
+                static_cast<long long>(threads()), sessionsBefore, KeyringProbe::sessions());
     EXPECT_TRUE(settled);
 }
 

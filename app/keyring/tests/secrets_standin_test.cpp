@@ -5,15 +5,16 @@
 #include "app/keyring/secret_cache.h"
 #include "app/keyring/secrets.h"
 
+#include "standin_service.h"
+
 #include <QCoreApplication>
 #include <QDeadlineTimer>
-#include <QProcess>
 #include <QThread>
-#include <gio/gio.h>
 #include <gtest/gtest.h>
 
 #include <functional>
 #include <ostream>
+#include <string_view>
 
 inline void PrintTo(const QString& text, std::ostream* out) {
     *out << text.toStdString();
@@ -34,40 +35,15 @@ bool eventually(const std::function<bool()>& done, std::chrono::milliseconds lim
     return true;
 }
 
-class StandIn {
+class StandIn : public StandInService {
 public:
-    ~StandIn() { stop(); }
-
-    bool start() {
-        m_process.setProcessChannelMode(QProcess::ForwardedErrorChannel);
-        m_process.start(QStringLiteral("/usr/bin/python3"), {QStringLiteral(STANDIN_SERVICE)});
-        return m_process.waitForReadyRead(10000) && m_process.readLine().trimmed() == "ready";
-    }
-    void stop() {
-        if (m_process.state() == QProcess::NotRunning)
-            return;
-        m_process.kill();
-        m_process.waitForFinished(5000);
-    }
-    // Calls one of the stand-in's steering methods with one argument.
-    static bool steer(const char* method, GVariant* argument) {
-        GDBusConnection* bus = g_bus_get_sync(G_BUS_TYPE_SESSION, nullptr, nullptr);
-        if (!bus)
-            return false;
-        GVariant* reply = g_dbus_connection_call_sync(
-            bus, "org.freedesktop.secrets", "/dev/hourward/StandIn", "dev.hourward.StandIn", method,
-            g_variant_new_tuple(&argument, 1), nullptr, G_DBUS_CALL_FLAGS_NONE, 5000, nullptr,
-            nullptr);
-        g_object_unref(bus);
-        if (!reply)
-            return false;
-        g_variant_unref(reply);
-        return true;
-    }
-
-private:
-    QProcess m_process;
+    StandIn() : StandInService(QStringLiteral(STANDIN_SERVICE)) {}
 };
+
+bool keepassxcLocked(bool locked) {
+    return StandIn::steer("SetKeePassXC", g_variant_new_boolean(locked)) &&
+           StandIn::steer("SetLocked", g_variant_new_boolean(locked));
+}
 
 TEST(SecretsWithStandIn, AKeyringThroughItsFaults) {
     const QString account = QStringLiteral("pushover-token");
@@ -100,6 +76,12 @@ TEST(SecretsWithStandIn, AKeyringThroughItsFaults) {
         {"answering again",
          [] { return StandIn::steer("SetSilent", g_variant_new_boolean(FALSE)); }, Kind::value,
          QStringLiteral("first")},
+        // KeePassXC lists nothing for a locked database and opens its unlock dialog at each
+        // search: the read neither takes that for "no such item" nor searches.
+        {"KeePassXC, locked", [] { return keepassxcLocked(true); }, Kind::unreadable,
+         QStringLiteral("first")},
+        {"KeePassXC, unlocked", [] { return keepassxcLocked(false); }, Kind::value,
+         QStringLiteral("first")},
         {"gone",
          [&] {
              service.stop();
@@ -119,7 +101,46 @@ TEST(SecretsWithStandIn, AKeyringThroughItsFaults) {
                    SecretCache::recall(account) == row.remembered;
         })) << "remembered "
             << SecretCache::recall(account).value_or(QStringLiteral("nothing")).toStdString();
+        if (std::string_view(row.name).starts_with("KeePassXC")) {
+            EXPECT_EQ(StandIn::prompts(), 0) << "a read opened KeePassXC's unlock dialog";
+        }
     }
+}
+
+// A save into a locked KeePassXC asks for the database to be unlocked before it looks for the
+// item; refused, it fails and stores nothing beside the item; once unlocked, it replaces the item.
+TEST(SecretsWithStandIn, ASaveIntoALockedKeePassXCNeverAddsASecondItem) {
+    const QString account = QStringLiteral("manual-meetings");
+    StandIn service;
+    ASSERT_TRUE(service.start());
+    ASSERT_TRUE(Secrets::set(account, QStringLiteral("[stored]")).ok());
+    ASSERT_TRUE(keepassxcLocked(true));
+    EXPECT_FALSE(Secrets::set(account, QStringLiteral("[]")).ok());
+    EXPECT_EQ(StandIn::prompts(), 1);
+    ASSERT_TRUE(keepassxcLocked(false));
+    EXPECT_EQ(Secrets::read(account), SecretAnswer::of(QStringLiteral("[stored]")));
+    ASSERT_TRUE(Secrets::set(account, QStringLiteral("[edited]")).ok());
+    EXPECT_EQ(Secrets::read(account), SecretAnswer::of(QStringLiteral("[edited]")));
+}
+
+// A save that waits for the user to unlock the keyring is known to be under way until it ends.
+TEST(SecretsWithStandIn, ASaveWaitingForAnUnlockIsUnderWayUntilItEnds) {
+    const QString account = QStringLiteral("manual-meetings");
+    StandIn service;
+    ASSERT_TRUE(service.start());
+    ASSERT_TRUE(StandIn::steer("SetPromptHeld", g_variant_new_boolean(TRUE)));
+    ASSERT_TRUE(StandIn::steer("SetLocked", g_variant_new_boolean(TRUE)));
+    EXPECT_TRUE(SecretCache::writesUnderWay().isEmpty());
+
+    static_cast<void>(SecretCache::write(account, QStringLiteral("[waited]")));
+    EXPECT_EQ(SecretCache::writesUnderWay(), QStringList{account});
+    ASSERT_TRUE(eventually([] { return StandIn::promptsWaiting() == 1; }));
+    QThread::msleep(500);
+    EXPECT_EQ(SecretCache::writesUnderWay(), QStringList{account}) << "still at the prompt";
+
+    ASSERT_TRUE(StandIn::steer("ReleasePrompt", nullptr));
+    ASSERT_TRUE(eventually([] { return SecretCache::writesUnderWay().isEmpty(); }));
+    EXPECT_EQ(Secrets::read(account), SecretAnswer::of(QStringLiteral("[waited]")));
 }
 
 // A read that began before a save and answers after it (with the value as it was when asked)

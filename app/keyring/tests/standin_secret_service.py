@@ -4,9 +4,12 @@
 It keeps items in memory, speaks the plain transfer session only, and can be steered by the test
 through dev.hourward.StandIn on /dev/hourward/StandIn: SetLocked(b) locks or unlocks every item,
 SetDelay(d) makes every read's answer (the secret as it was when asked) come that many seconds
-late, SetSilent(b) stops answering at all, Quit()
-ends the process (the service is gone; the test may start another). Prints "ready" once it owns
-its name.
+late, SetSilent(b) stops answering at all, SetKeePassXC(b) makes a locked stand-in
+behave as KeePassXC with a locked database (searches list nothing, neither unlocked nor locked,
+and each one would open its unlock dialog), Prompts() says how many unlock dialogs would have
+opened, SetPromptHeld(b) makes an unlock of a locked stand-in wait in a prompt that
+ReleasePrompt() completes (unlocking it), Quit() ends the process (the service is gone; the test may start another). Prints "ready"
+once it owns its name.
 """
 import sys
 
@@ -27,6 +30,10 @@ class State:
     locked = False
     delay = 0.0
     silent = False
+    keepassxc = False
+    prompts = 0
+    prompt_held = False
+    waiting = []  # Prompt objects shown and not yet completed
     items = {}  # path -> Item
     serial = 0
 
@@ -43,6 +50,11 @@ def later(reply):
         GLib.timeout_add(int(State.delay * 1000), lambda: reply() and False)
     else:
         reply()
+
+
+def listed():
+    """The items a client can see: none of a locked KeePassXC database."""
+    return [] if State.keepassxc and State.locked else list(State.items)
 
 
 class Properties:
@@ -112,7 +124,7 @@ class Item(Properties, dbus.service.Object):
 class Collection(Properties, dbus.service.Object):
     def properties(self, interface):
         return {
-            "Items": dbus.Array([dbus.ObjectPath(p) for p in State.items], signature="o"),
+            "Items": dbus.Array([dbus.ObjectPath(p) for p in listed()], signature="o"),
             "Label": dbus.String("Stand-in"),
             "Locked": dbus.Boolean(State.locked),
             "Created": dbus.UInt64(0),
@@ -140,6 +152,27 @@ class Collection(Properties, dbus.service.Object):
         ok(dbus.ObjectPath(path), dbus.ObjectPath("/"))
 
 
+class Prompt(dbus.service.Object):
+    """An unlock prompt the user has not answered yet: completed by ReleasePrompt()."""
+
+    def __init__(self, bus, path, objects):
+        dbus.service.Object.__init__(self, bus, path)
+        self.path = path
+        self.objects = list(objects)
+
+    @dbus.service.method("org.freedesktop.Secret.Prompt", in_signature="s")
+    def Prompt(self, window_id):
+        State.waiting.append(self)
+
+    @dbus.service.method("org.freedesktop.Secret.Prompt")
+    def Dismiss(self):
+        self.Completed(True, dbus.Array([], signature="o", variant_level=1))
+
+    @dbus.service.signal("org.freedesktop.Secret.Prompt", signature="bv")
+    def Completed(self, dismissed, result):
+        pass
+
+
 class Service(Properties, dbus.service.Object):
     def properties(self, interface):
         return {"Collections": dbus.Array([dbus.ObjectPath(COLLECTION_PATH)], signature="o")}
@@ -160,9 +193,12 @@ class Service(Properties, dbus.service.Object):
     def SearchItems(self, attributes, ok, fail):
         if not steer(ok):
             return
+        if State.keepassxc and State.locked:
+            # KeePassXC's "unlock before search" opens its dialog here.
+            State.prompts += 1
         wanted = dict(attributes)
-        found = [dbus.ObjectPath(p) for p, item in State.items.items()
-                 if all(item.attributes.get(k) == v for k, v in wanted.items())]
+        found = [dbus.ObjectPath(p) for p in listed()
+                 if all(State.items[p].attributes.get(k) == v for k, v in wanted.items())]
         empty = dbus.Array([], signature="o")
         if State.locked:
             ok(empty, dbus.Array(found, signature="o"))
@@ -171,8 +207,14 @@ class Service(Properties, dbus.service.Object):
 
     @dbus.service.method(SERVICE, in_signature="ao", out_signature="aoo")
     def Unlock(self, objects):
+        if State.locked and State.prompt_held:
+            State.serial += 1
+            prompt = Prompt(self.connection, "%s/prompt/p%d" % (ROOT, State.serial), objects)
+            return dbus.Array([], signature="o"), dbus.ObjectPath(prompt.path)
         # No prompt here: a locked stand-in stays locked until the test unlocks it.
         if State.locked:
+            if State.keepassxc:
+                State.prompts += 1
             return dbus.Array([], signature="o"), dbus.ObjectPath("/")
         return dbus.Array(objects, signature="o"), dbus.ObjectPath("/")
 
@@ -209,6 +251,29 @@ class Steering(dbus.service.Object):
     @dbus.service.method("dev.hourward.StandIn", in_signature="b")
     def SetSilent(self, silent):
         State.silent = bool(silent)
+
+    @dbus.service.method("dev.hourward.StandIn", in_signature="b")
+    def SetKeePassXC(self, keepassxc):
+        State.keepassxc = bool(keepassxc)
+
+    @dbus.service.method("dev.hourward.StandIn", out_signature="u")
+    def Prompts(self):
+        return dbus.UInt32(State.prompts)
+
+    @dbus.service.method("dev.hourward.StandIn", in_signature="b")
+    def SetPromptHeld(self, held):
+        State.prompt_held = bool(held)
+
+    @dbus.service.method("dev.hourward.StandIn", out_signature="u")
+    def PromptsWaiting(self):
+        return dbus.UInt32(len(State.waiting))
+
+    @dbus.service.method("dev.hourward.StandIn")
+    def ReleasePrompt(self):
+        State.locked = False
+        for prompt in State.waiting:
+            prompt.Completed(False, dbus.Array(prompt.objects, signature="o", variant_level=1))
+        State.waiting = []
 
     @dbus.service.method("dev.hourward.StandIn")
     def Quit(self):

@@ -230,6 +230,21 @@ TEST_F(ModelAlerts, AShortPushoverTokenSilencesThePhoneSide) {
     EXPECT_EQ(phone.http().requests().size(), 0);
 }
 
+// A token stored by another program (a shell's echo into secret-tool) may end in a line break;
+// it is sent trimmed, so it is measured trimmed too.
+TEST_F(ModelAlerts, APushoverTokenStoredWithALineBreakStillAlertsThePhone) {
+    const double begins = T0 + 300;
+    const Meeting meeting = videoMeeting(QStringLiteral("m"), begins);
+    m_fantastical->snapshot = snapshotOf({meeting});
+    FakePushover& phone = pushover();
+    m_secrets->values.insert(QStringLiteral("pushover-token"), kPushoverToken + u'\n');
+    start();
+
+    ASSERT_TRUE(tickAt(begins - 120));
+    ASSERT_TRUE(eventually([&] { return model().records().value(meeting.id).phoneSent; }));
+    EXPECT_EQ(phone.messages().size(), 1);
+}
+
 TEST_F(ModelAlerts, AFailedPushIsRetriedAfterThirtySecondsAfterCancellingByTag) {
     const double begins = T0 + 300;
     const Meeting meeting = videoMeeting(QStringLiteral("m"), begins);

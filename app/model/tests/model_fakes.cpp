@@ -22,6 +22,7 @@ void FakeFantastical::release() {
 }
 
 Result<Done, SecretError> FakeSecrets::set(const QString& account, const QString& value) {
+    ++m_values->writes;
     if (m_values->refuseWrites || m_values->unreadable)
         return SecretError::writeFailed;
     m_values->values.insert(account, value);

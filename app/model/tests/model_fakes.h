@@ -66,6 +66,10 @@ Q_SIGNALS:
 struct SecretValues {
     QHash<QString, QString> values;
     bool refuseWrites = false;
+    // Writes asked for, taken or refused.
+    int writes = 0;
+    // Times the keyring was seen opened after it was locked.
+    quint64 openings = 0;
     // While set, asynchronous reads wait (a keyring prompting for its password).
     bool holdReads = false;
     // While set, reads fail (a locked or absent keyring).
@@ -78,6 +82,7 @@ public:
     QString get(const QString& account) const override { return m_values->values.value(account); }
     Result<Done, SecretError> set(const QString& account, const QString& value) override;
     bool waitsForKeyring() const override { return m_values->unreadable; }
+    quint64 keyringOpenings() const override { return m_values->openings; }
     QCoro::Task<SecretAnswer> read(QString account) override;
 
 private:

@@ -123,4 +123,38 @@ TEST_F(ModelKeyringWait, ARefusedSaveIsTriedAgain) {
     ASSERT_TRUE(eventually([&] { return model().notice() != ModelTexts::keyringFailed; }));
 }
 
+// Each try of a refused save may put an unlock prompt in front of the user: the tries grow apart,
+// come at once when the keyring is seen opened, and never while an alert covers the screen.
+TEST_F(ModelKeyringWait, ARefusedSaveBacksOffAndWaitsForTheKeyringToOpen) {
+    // The waits shortened a hundredfold: 100 ms doubling up to 800 ms.
+    services.refusedSaveRetry = std::chrono::milliseconds(100);
+    services.refusedSaveRetryLongest = std::chrono::milliseconds(800);
+    m_secrets->refuseWrites = true;
+    const double begins = T0 + 3 * 3600;
+    m_fantastical->snapshot = snapshotOf({videoMeeting(QStringLiteral("due"), begins)});
+    start();
+    ASSERT_TRUE(finish(model().addMeeting(QStringLiteral("Call"), T0 + 600, 30, QString())));
+    ASSERT_EQ(m_secrets->writes, 1);
+
+    // Four seconds refused: tries after 0.1, 0.3, 0.7, 1.5, 2.3, 3.1 and 3.9 s at the most; a
+    // fixed wait would have tried forty times.
+    idle(4000);
+    EXPECT_GE(m_secrets->writes, 2) << "never tried again";
+    EXPECT_LE(m_secrets->writes, 8) << "tried without waiting longer each time";
+
+    // The keyring is opened while an alert is up: nothing is tried until it is answered, then
+    // at once, without waiting out the 800 ms.
+    ASSERT_TRUE(tickAt(begins - 60));
+    ASSERT_TRUE(model().alertVisible());
+    const int before = m_secrets->writes;
+    m_secrets->refuseWrites = false;
+    ++m_secrets->openings;
+    idle(2000);
+    EXPECT_EQ(m_secrets->writes, before) << "a save tried in front of an alert";
+    m_panels->acknowledge();
+    ASSERT_TRUE(eventually(
+        [&] { return storedTitles(*m_secrets) == QStringList{QStringLiteral("Call")}; }));
+    EXPECT_EQ(m_secrets->writes, before + 1);
+}
+
 } // namespace

@@ -105,7 +105,7 @@ public:
     }
 
     // Waits for the end; the exit status, or nothing when it did not end normally in time.
-    std::optional<int> finish(std::chrono::milliseconds limit = 20s) {
+    std::optional<int> finish(std::chrono::milliseconds limit = 30s) {
         if (!runUntil([&] { return m_process.state() == QProcess::NotRunning; }, limit))
             return std::nullopt;
         if (m_process.exitStatus() != QProcess::NormalExit)
@@ -438,9 +438,11 @@ TEST_F(RunningAppTest, TrayMenuFollowsTheModelAndQuits) {
                            "Until I resume", "---", "Quit Hourward"}));
     EXPECT_EQ(XWindows::viewableCount(kWindowTitle), 0) << "--background opens no window";
 
+    // The click goes through the bus to the program and the menu comes back the same way, behind
+    // whatever else a loaded machine runs: a bound of tens of seconds, not the expected time.
     click(item, items, QStringLiteral("Pause screen alerts for 5 minutes"));
     EXPECT_TRUE(runUntil(
-        [&] { return labels(menu(item)).contains(QStringLiteral("Resume screen alerts")); }));
+        [&] { return labels(menu(item)).contains(QStringLiteral("Resume screen alerts")); }, 30s));
     EXPECT_FALSE(labels(menu(item)).contains(QStringLiteral("Pause screen alerts for 5 minutes")));
     // The pause says until when, five minutes from the click.
     const QStringList paused = labels(menu(item));
@@ -537,6 +539,27 @@ TEST_F(RunningAppTest, StartFlagsChooseWhatOpens) {
         EXPECT_EQ(app.finish(), 0);
         EXPECT_TRUE(runUntil([] { return !nameOwned(); }, 10s));
     }
+}
+
+// A keyring that takes the name and never answers: at a stop, the reads under way (each waits out
+// its limit) must neither keep the program from ending nor crash it on the way out.
+TEST_F(RunningAppWithoutTrayTest, AStopWithKeyringCallsInFlightEndsCleanly) {
+    QProcess keyring;
+    keyring.start(QStringLiteral(STUCK_SECRET_SERVICE), {});
+    ASSERT_TRUE(keyring.waitForReadyRead(10'000));
+    for (const int stop : {SIGTERM, SIGHUP}) {
+        SCOPED_TRACE(stop);
+        RunningApp app(m_sandbox);
+        app.start({QStringLiteral("--background")});
+        ASSERT_TRUE(runUntil(&nameOwned, 20s)) << app.errors().toStdString();
+        // The credentials' first reads are under way now, and stay so for seconds.
+        runFor(500ms);
+        app.signal(stop);
+        EXPECT_EQ(app.finish(), 0) << app.errors().toStdString();
+        EXPECT_TRUE(runUntil([] { return !nameOwned(); }, 10s));
+    }
+    keyring.kill();
+    keyring.waitForFinished(5000);
 }
 
 // Without a tray the window is the only way in: a second start, as the desktop entry does, opens it

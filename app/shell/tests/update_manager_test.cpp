@@ -1,3 +1,4 @@
+#include "app/model/model_texts.h"
 #include "app/shell/packagekit_updater.h"
 #include "app/shell/update_manager.h"
 
@@ -141,6 +142,9 @@ public:
         updates.checkCandidate = [this](const QString&) {
             return candidateRefusal;
         };
+        updates.keyringWritesUnderWay = [this] {
+            return keyringWrites;
+        };
         updates.notify = [this](const QString& summary, const QString& body,
                                 std::function<void()> install) {
             notifications.append(summary + QStringLiteral(": ") + body);
@@ -177,6 +181,7 @@ public:
     int controllersMade = 0;
     QStringList executed;
     std::optional<QString> candidateRefusal;
+    QStringList keyringWrites;
     QStringList notifications;
     std::function<void()> offeredInstall;
 };
@@ -401,6 +406,24 @@ TEST_F(UpdateManagerTest, AProgramThatFailsItsCheckIsNotStarted) {
 
     candidateRefusal.reset();
     updater().relaunch();
+    EXPECT_EQ(executed, QStringList{QStringLiteral("/usr/bin/hourward --background")});
+}
+
+// The new program reads the keyring as this one leaves it: a save still waiting (for the user to
+// unlock the keyring) is named, and the restart follows once it has ended.
+TEST_F(UpdateManagerTest, TheRestartWaitsForTheKeyringsSaves) {
+    start();
+    startManager();
+    keyringWrites = QStringList{QStringLiteral("manual-meetings")};
+    updater().relaunch();
+    idle(1200);
+    EXPECT_TRUE(executed.isEmpty());
+    EXPECT_EQ(model().notice(), ModelTexts::restartWaitsForKeyring(keyringWrites));
+    EXPECT_EQ(model().notice(), QStringLiteral("Hourward restarts into the update once your "
+                                               "keyring has saved the added meetings."));
+
+    keyringWrites.clear();
+    ASSERT_TRUE(eventually([&] { return !executed.isEmpty(); }));
     EXPECT_EQ(executed, QStringList{QStringLiteral("/usr/bin/hourward --background")});
 }
 

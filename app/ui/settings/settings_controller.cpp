@@ -22,6 +22,9 @@ const QString kTestFailed =
     QStringLiteral("Test failed. Check the application token and connection.");
 const QString kConnectFailed =
     QStringLiteral("Credentials saved locally. Could not configure phone delivery on your server.");
+const QString kKeysNotHandedOver =
+    QStringLiteral("Credentials saved locally. Phone delivery was not set up on your server: the "
+                   "Pushover user key and application token must be 30 characters each.");
 const QString kRemoveFailed =
     QStringLiteral("Could not remove the shared schedule from your server. Reconnect before "
                    "turning sharing off.");
@@ -44,12 +47,16 @@ QCoro::Task<> sendTestMessage(QPointer<AppModel> model, NetworkLink* network, bo
 
 QCoro::Task<> handCredentialsToServer(QPointer<AppModel> model, NetworkLink* network, QString user,
                                       QString token) {
-    // Trimmed as they are stored and sent from here.
-    if (network && user.size() == kPushoverKeyLength && token.size() == kPushoverKeyLength) {
+    // Trimmed as they are stored and sent from here. Without any keys there is nothing to hand
+    // over; keys of the wrong length would leave the server without phone delivery unsaid.
+    const bool keysValid = user.size() == kPushoverKeyLength && token.size() == kPushoverKeyLength;
+    if (network && keysValid) {
         const bool configured =
             bool(co_await network->handOverPushover(std::move(user), std::move(token)));
         if (!configured && model)
             model->setNotice(kConnectFailed);
+    } else if (!keysValid && !(user.isEmpty() && token.isEmpty()) && model) {
+        model->setNotice(kKeysNotHandedOver);
     }
     if (model)
         co_await model->refresh();

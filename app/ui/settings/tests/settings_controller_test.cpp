@@ -22,6 +22,9 @@ const QString kTestAccepted =
     QStringLiteral("Test accepted by Pushover. Confirm it appeared on your phone.");
 const QString kTestFailed =
     QStringLiteral("Test failed. Check the application token and connection.");
+const QString kKeysNotHandedOver =
+    QStringLiteral("Credentials saved locally. Phone delivery was not set up on your server: the "
+                   "Pushover user key and application token must be 30 characters each.");
 const QString kConnectFailed =
     QStringLiteral("Credentials saved locally. Could not configure phone delivery on your server.");
 const QString kRemoveFailed = QStringLiteral(
@@ -244,11 +247,16 @@ TEST_F(SettingsScreenTest, SaveAndConnectHandsOverOnlyKeysOfThirtyCharactersOnce
         QString user;
         QString token;
         bool handedOver;
+        QString notice;
     };
     const Case cases[] = {
-        {"both exact", kUserKey, kAppToken, true},
-        {"trailing space, trimmed as everywhere", kUserKey + QStringLiteral(" "), kAppToken, true},
-        {"short token", kUserKey, kAppToken.left(29), false},
+        {"both exact", kUserKey, kAppToken, true, kSaved},
+        {"trailing space, trimmed as everywhere", kUserKey + QStringLiteral(" "), kAppToken, true,
+         kSaved},
+        // Said, not skipped silently: the server would not alert the phone.
+        {"short token", kUserKey, kAppToken.left(29), false, kKeysNotHandedOver},
+        {"no user key", QString(), kAppToken, false, kKeysNotHandedOver},
+        {"no keys at all: nothing to hand over", QString(), QString(), false, kSaved},
     };
     LoopbackServer& userServer = server();
     startModel();
@@ -263,7 +271,7 @@ TEST_F(SettingsScreenTest, SaveAndConnectHandsOverOnlyKeysOfThirtyCharactersOnce
 
         settings->saveAndConnect();
         ASSERT_TRUE(eventually([&] { return userServer.received("/state").size() > states; }));
-        ASSERT_TRUE(eventually([&] { return model().notice() == kSaved; }));
+        ASSERT_TRUE(eventually([&] { return model().notice() == c.notice; }));
         ASSERT_TRUE(eventually([&] { return !model().isRefreshing(); }));
 
         const QList<RecordedRequest> pushover = userServer.received("/pushover");
@@ -273,8 +281,8 @@ TEST_F(SettingsScreenTest, SaveAndConnectHandsOverOnlyKeysOfThirtyCharactersOnce
             EXPECT_EQ(body, (QJsonObject{{"user", kUserKey}, {"token", kAppToken}}));
         }
         // Trimmed in the keyring whatever was handed over.
-        EXPECT_EQ(stored("pushover-user"), kUserKey);
-        EXPECT_EQ(model().notice(), kSaved);
+        EXPECT_EQ(stored("pushover-user"), c.user.trimmed());
+        EXPECT_EQ(model().notice(), c.notice);
     }
 }
 
