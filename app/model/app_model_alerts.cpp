@@ -64,8 +64,23 @@ QCoro::Task<> AppModel::tick() {
 }
 
 void AppModel::showFirstDue(double current) {
-    if (m_overlay.eventID() || (m_pausedUntil && *m_pausedUntil > current))
+    if (m_pausedUntil && *m_pausedUntil > current)
         return;
+    // A meeting's alert is never held back by the sample: it takes the screens from it, and the
+    // sample waits until the alert is answered.
+    if (m_overlay.eventID() && !m_sampleShown)
+        return;
+    if (const std::optional<Meeting> due = firstDue(current)) {
+        if (m_sampleShown)
+            m_sampleWaiting = true;
+        show(*due);
+        return;
+    }
+    if (m_sampleWaiting && !m_overlay.eventID())
+        showSample(current);
+}
+
+std::optional<Meeting> AppModel::firstDue(double current) const {
     const AlertRecord noRecord;
     // Held as a const copy: iterating the temporary would detach it from the cached list and
     // copy every meeting at every pass.
@@ -75,11 +90,10 @@ void AppModel::showFirstDue(double current) {
         // them, far ahead) is passed over without looking its record up.
         if (!AlertPolicy::shouldShow(meeting, current, kScreenLead, noRecord))
             continue;
-        if (AlertPolicy::shouldShow(meeting, current, kScreenLead, recordOf(meeting.id))) {
-            show(meeting);
-            return;
-        }
+        if (AlertPolicy::shouldShow(meeting, current, kScreenLead, recordOf(meeting.id)))
+            return meeting;
     }
+    return std::nullopt;
 }
 
 void AppModel::lookAgainAtNextDue(double current) {
@@ -184,6 +198,17 @@ void AppModel::snooze(const Meeting& meeting) {
 
 void AppModel::previewAlert() {
     const double current = now();
+    const bool paused = m_pausedUntil && *m_pausedUntil > current;
+    // The sample never closes or hides a meeting's alert that is up or due: it waits for it.
+    if ((m_overlay.eventID() && !m_sampleShown) || (!paused && firstDue(current))) {
+        m_sampleWaiting = true;
+        return;
+    }
+    showSample(current);
+}
+
+void AppModel::showSample(double current) {
+    m_sampleWaiting = false;
     const Meeting sample{QStringLiteral("preview"),
                          QStringLiteral("Product planning with the team"),
                          current + 60,
