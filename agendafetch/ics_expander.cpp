@@ -10,6 +10,7 @@
 #include "icalendar/ical_handles.h"
 #include "icalendar/removed_properties.h"
 #include "icalendar/rule_cost.h"
+#include "icalendar/zones.h"
 
 #include <libical/ical.h>
 
@@ -205,7 +206,7 @@ private:
                  icalcomponent_get_first_property(master, ICAL_EXDATE_PROPERTY);
              exclusion != nullptr;
              exclusion = icalcomponent_get_next_property(master, ICAL_EXDATE_PROPERTY)) {
-            excluded.add(m_zones, exclusion, icalproperty_get_exdate(exclusion), first.zone);
+            excluded.add(m_zones, exclusion, icalendar::excluded_time(exclusion), first.zone);
         }
         std::set<double> seen;
         for (const Occurrence& candidate : candidates) {

@@ -1,6 +1,7 @@
 #include "app/sources/eds_component.h"
 
 #include "icalendar/rule_cost.h"
+#include "icalendar/zones.h"
 
 #include <libecal/libecal.h>
 #include <libical/ical.h>
@@ -158,6 +159,10 @@ std::optional<QList<CalendarOccurrence>> occurrences(ECalClient* client, double 
         g_clear_error(&raw);
         return std::nullopt;
     }
+    // Reading starts, ends and exceptions looks their TZIDs up in libical's shared table of zones
+    // (inside the client library too), which the folders' reader may be searching at the same
+    // time.
+    const auto zonesHeld = icalendar::lock_zones();
     Collector collector;
     for (const QString& address : userAddresses)
         collector.addresses.append(withoutMailto(address));

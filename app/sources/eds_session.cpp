@@ -3,6 +3,7 @@
 #include "app/sources/calendar_ics_writer.h"
 #include "app/sources/calendar_meeting_rules.h"
 #include "app/sources/eds_component.h"
+#include "icalendar/zones.h"
 
 #include <QPromise>
 #include <QTimeZone>
@@ -223,8 +224,15 @@ struct EdsSession::State {
         made.client.reset(E_CAL_CLIENT(client));
         // Floating times are the user's local time, as everywhere else in the application.
         const QByteArray zoneName = QTimeZone::systemTimeZoneId();
-        if (ICalTimezone* zone = i_cal_timezone_get_builtin_timezone(zoneName.constData()))
-            e_cal_client_set_default_timezone(made.client.get(), zone);
+        {
+            // Loaded through the shared discipline first, so the client's lookup below finds it
+            // ready and nothing rewrites the table while another thread searches it.
+            const auto zonesHeld = icalendar::lock_zones();
+            if (icalendar::builtin_zone_locked(zoneName.toStdString(), zonesHeld) != nullptr) {
+                if (ICalTimezone* zone = i_cal_timezone_get_builtin_timezone(zoneName.constData()))
+                    e_cal_client_set_default_timezone(made.client.get(), zone);
+            }
+        }
         gchar* address = nullptr;
         if (e_client_get_backend_property_sync(client, E_CAL_BACKEND_PROPERTY_CAL_EMAIL_ADDRESS,
                                                &address, nullptr, nullptr) &&
@@ -442,8 +450,12 @@ struct EdsSession::Thread {
     }
 };
 
-EdsSession::EdsSession(std::function<void()> changed)
-    : m_thread(std::make_unique<Thread>(std::move(changed))) {}
+EdsSession::EdsSession(std::function<void()> changed) {
+    // libical's shared zone state is set up before the session's thread (and the client library's
+    // own) may call into it.
+    icalendar::prepare_zones();
+    m_thread = std::make_unique<Thread>(std::move(changed));
+}
 
 EdsSession::~EdsSession() = default;
 
