@@ -2,21 +2,59 @@
 
 #include "app/alert/display_choice.h"
 #include "app/shell/app_delegate.h"
+#include "app/shell/display_watch.h"
 #include "app/shell/single_instance.h"
 #include "app/shell/termination_signals.h"
 #include "app/shell/window_activation.h"
 
 #include <QApplication>
 
+#include <cerrno>
 #include <cstdio>
+#include <cstring>
+#include <memory>
+#include <optional>
+#include <vector>
+
+#include <unistd.h>
 
 namespace HourwardApp {
 
+namespace {
+
+// Qt cannot change its platform inside a running process: the copy that ran without a display
+// becomes a new image of the program in the found display's environment, same process (so the
+// service manager's unit keeps tracking it), same arguments. Its state is saved and its name on
+// the bus given up first; the new image claims the name again.
+void replaceWithCopyIn(const QProcessEnvironment& environment, char** arguments) {
+    std::vector<QByteArray> entries;
+    for (const QString& entry : environment.toStringList())
+        entries.push_back(entry.toLocal8Bit());
+    std::vector<char*> pointers;
+    for (QByteArray& entry : entries)
+        pointers.push_back(entry.data());
+    pointers.push_back(nullptr);
+    const QByteArray program = QCoreApplication::applicationFilePath().toLocal8Bit();
+    ::execve(program.constData(), arguments, pointers.data());
+    std::fprintf(stderr, "Hourward could not restart itself on the display it found: %s\n",
+                 std::strerror(errno));
+}
+
+} // namespace
+
+int probeDisplay() {
+    return DisplayChoice::probeStatus();
+}
+
 int run(int& argc, char** argv) {
+    // Kept before Qt takes its own options out of them: a copy that moves to a display starts
+    // with the same arguments.
+    std::vector<QByteArray> originalArguments(argv, argv + argc);
     // Before the platform reads and clears them for a first window this start may never show.
     const QVariantMap startTokens = WindowActivation::platformDataAtStart();
     // Never a display that refuses the connection: Qt would abort inside its platform plugin.
     DisplayChoice::apply();
+    const bool withoutDisplay = DisplayChoice::headless();
     QApplication application(argc, argv);
     QApplication::setApplicationName(QStringLiteral("Hourward"));
     QApplication::setDesktopFileName(QStringLiteral("dev.hourward.Hourward"));
@@ -31,6 +69,12 @@ int run(int& argc, char** argv) {
     case SingleInstance::Claim::owned:
         break;
     case SingleInstance::Claim::heldElsewhere:
+        // A copy that started before the session's display was up takes this launch's display.
+        if (!withoutDisplay && SingleInstance::offerDisplay(DisplayWatch::displayOf(
+                                   QProcessEnvironment::systemEnvironment()))) {
+            std::fputs("Hourward was running without a display; it moves to this one.\n", stderr);
+            return 0;
+        }
         if (SingleInstance::activateRunning(startTokens))
             return 0;
         std::fputs("Hourward is already running but did not answer. Quit it and start again.\n",
@@ -54,9 +98,33 @@ int run(int& argc, char** argv) {
                          else
                              delegate.perform(command);
                      });
+    // Without a display the model, the phone and the ledger run as ever; the watch finds the
+    // display that comes, and the program moves there.
+    std::optional<QProcessEnvironment> movingTo;
+    std::unique_ptr<DisplayWatch> watch;
+    if (withoutDisplay) {
+        instance.setWithoutDisplay(true);
+        watch = std::make_unique<DisplayWatch>(DisplayChoice::startEnvironment());
+        QObject::connect(&instance, &SingleInstance::displayOffered, watch.get(),
+                         &DisplayWatch::offer);
+        QObject::connect(watch.get(), &DisplayWatch::found, &application,
+                         [&movingTo](const QProcessEnvironment& environment) {
+                             movingTo = environment;
+                             QApplication::quit();
+                         });
+    }
     delegate.start();
     const int status = QApplication::exec();
     delegate.stop();
+    if (movingTo) {
+        watch.reset();
+        instance.release();
+        std::vector<char*> arguments;
+        for (QByteArray& argument : originalArguments)
+            arguments.push_back(argument.data());
+        arguments.push_back(nullptr);
+        replaceWithCopyIn(*movingTo, arguments.data());
+    }
     return status;
 }
 

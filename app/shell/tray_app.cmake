@@ -17,6 +17,8 @@ qt_add_qml_module(hourward_app
     ${CMAKE_CURRENT_LIST_DIR}/application_adaptor.cpp
     ${CMAKE_CURRENT_LIST_DIR}/dashboard_window.h
     ${CMAKE_CURRENT_LIST_DIR}/dashboard_window.cpp
+    ${CMAKE_CURRENT_LIST_DIR}/display_watch.h
+    ${CMAKE_CURRENT_LIST_DIR}/display_watch.cpp
     ${CMAKE_CURRENT_LIST_DIR}/hourward_app.h
     ${CMAKE_CURRENT_LIST_DIR}/hourward_app.cpp
     ${CMAKE_CURRENT_LIST_DIR}/menu_content.h
@@ -88,6 +90,11 @@ if(HOURWARD_BUILD_TESTS)
             ${PROJECT_SOURCE_DIR}/scripts/with-xvfb $<TARGET_FILE:running_app_test>
             --gtest_filter=RunningAppWithoutTrayTest.*)
   set_tests_properties(Shell.RunningAppWithoutTray PROPERTIES TIMEOUT 120 LABELS xvfb)
+  # A start without a display, then an X server: the program moves to it and alerts there.
+  add_test(NAME Shell.DisplayLater
+    COMMAND ${PROJECT_SOURCE_DIR}/scripts/with-keyring --no-keyring
+            /usr/bin/python3 ${CMAKE_CURRENT_LIST_DIR}/tests/display_later.py $<TARGET_FILE:hourward>)
+  set_tests_properties(Shell.DisplayLater PROPERTIES TIMEOUT 400 LABELS xvfb)
 endif()
 
 # A second start under a window manager that prevents focus stealing: mutter, headless, with the

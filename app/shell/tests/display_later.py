@@ -1,0 +1,220 @@
+"""A start without a display takes one when it comes. The program starts in a private home on a
+private session bus with no display it can reach; an X server (Xvfb) starts afterwards, and an
+alert that falls due then must cover the screen on time and take its answer.
+
+Cases:
+- the platform named (QT_QPA_PLATFORM=xcb) and the display variable set, but no X server yet (as
+  a unit started before the session's display is up): the program finds the server itself;
+- no display variable at all: a later launch with a display hands over to the running copy and
+  exits.
+
+Usage: display_later.py HOURWARD   (inside a private session bus: scripts/with-keyring --no-keyring)
+"""
+
+import os
+import shutil
+import subprocess
+import sys
+import tempfile
+import time
+from pathlib import Path
+
+from Xlib import X, display as xdisplay
+
+NIGHT = (0x12, 0x10, 0x0D)
+LEAD = 60  # the alert comes up a minute before the meeting
+LATE_AFTER = 1.5
+
+
+def fail(text):
+    print(f"display_later: {text}", file=sys.stderr)
+    sys.exit(1)
+
+
+def wait_until(condition, seconds, step=0.1):
+    deadline = time.monotonic() + seconds
+    while time.monotonic() < deadline:
+        if condition():
+            return True
+        time.sleep(step)
+    return condition()
+
+
+def stamp(at):
+    return time.strftime("%Y%m%dT%H%M%SZ", time.gmtime(at))
+
+
+def bus_owner():
+    result = subprocess.run(["dbus-send", "--session", "--print-reply", "--dest=org.freedesktop.DBus",
+                             "/org/freedesktop/DBus", "org.freedesktop.DBus.GetNameOwner",
+                             "string:dev.hourward.Hourward"], capture_output=True, text=True)
+    if result.returncode != 0:
+        return None
+    return result.stdout.split('"')[1] if '"' in result.stdout else None
+
+
+def free_display():
+    for number in range(140, 200):
+        if not Path(f"/tmp/.X11-unix/X{number}").exists() and not Path(f"/tmp/.X{number}-lock").exists():
+            return f":{number}"
+    fail("no free X display number")
+
+
+def pixel(name, x, y):
+    connection = xdisplay.Display(name)
+    try:
+        root = connection.screen().root
+        data = root.get_image(x, y, 1, 1, X.ZPixmap, 0xFFFFFFFF).data
+    finally:
+        connection.close()
+    return data[2], data[1], data[0]
+
+
+def near(colour, target, tolerance=8):
+    return all(abs(a - b) <= tolerance for a, b in zip(colour, target))
+
+
+def takeover_shown(name, width, height, background):
+    """The takeover on the whole screen: its plain night colour in a corner, and the centre no
+    longer the empty screen's."""
+    return near(pixel(name, 4, height - 5), NIGHT) and \
+        pixel(name, width // 2, height // 2) != background
+
+
+class Case:
+    def __init__(self, program, name, with_variable):
+        self.program = program
+        self.name = name
+        self.with_variable = with_variable
+        self.dir = Path(tempfile.mkdtemp(prefix="hourward-display-later."))
+        self.processes = []
+        self.display = free_display()
+        env = {k: v for k, v in os.environ.items()
+               if k not in ("DISPLAY", "WAYLAND_DISPLAY", "XAUTHORITY", "QT_QPA_PLATFORM")}
+        for folder in ("home", "config", "data", "cache", "state"):
+            (self.dir / folder).mkdir()
+        env.update(HOME=str(self.dir / "home"), XDG_CONFIG_HOME=str(self.dir / "config"),
+                   XDG_DATA_HOME=str(self.dir / "data"), XDG_CACHE_HOME=str(self.dir / "cache"),
+                   XDG_STATE_HOME=str(self.dir / "state"), GSETTINGS_BACKEND="memory")
+        if with_variable:
+            env.update(DISPLAY=self.display, QT_QPA_PLATFORM="xcb")
+        self.env = env
+        (self.dir / "config" / "Hourward").mkdir()
+        (self.dir / "config" / "Hourward" / "Hourward.conf").write_text(
+            "[General]\nsoundEnabled=false\n")
+
+    def log(self, text):
+        print(f"[{self.name}] {text}", flush=True)
+
+    def spawn(self, args, env, **kwargs):
+        process = subprocess.Popen(args, env=env, **kwargs)
+        self.processes.append(process)
+        return process
+
+    def write_meeting(self, start):
+        folder = self.dir / "data" / "Hourward" / "calendars" / "Work"
+        folder.mkdir(parents=True, exist_ok=True)
+        (folder / "standup.ics").write_text(
+            "BEGIN:VCALENDAR\r\nVERSION:2.0\r\nPRODID:-//Hourward tests//EN\r\n"
+            f"BEGIN:VEVENT\r\nUID:standup\r\nDTSTAMP:{stamp(start)}\r\nDTSTART:{stamp(start)}\r\n"
+            f"DTEND:{stamp(start + 1800)}\r\nSUMMARY:Standup\r\n"
+            "LOCATION:https://zoom.us/j/5550100123\r\nEND:VEVENT\r\nEND:VCALENDAR\r\n")
+
+    def ledger(self):
+        try:
+            import json
+            return json.loads((self.dir / "data" / "Hourward" / "acknowledgments.json").read_text())
+        except (OSError, ValueError):
+            return {}
+
+    def run(self):
+        # Due 45 s after the start: time for the program to start, the server to come and the
+        # program to move, on a loaded machine.
+        start = int(time.time()) + 45 + LEAD
+        due = start - LEAD
+        self.write_meeting(start)
+        self.errors = open(self.dir / "hourward.log", "w")
+        app = self.spawn([self.program, "--background"], self.env, stdout=subprocess.DEVNULL,
+                         stderr=self.errors)
+        if not wait_until(lambda: bus_owner() is not None, 30):
+            fail(f"{self.name}: the program never took its name on the bus")
+        first_owner = bus_owner()
+        time.sleep(3)
+        if app.poll() is not None:
+            fail(f"{self.name}: the program ended without a display (status {app.returncode})")
+
+        xvfb = self.spawn(["Xvfb", self.display, "-screen", "0", "1024x768x24", "-nolisten", "tcp"],
+                          os.environ, stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
+        number = self.display[1:]
+        if not wait_until(lambda: Path(f"/tmp/.X11-unix/X{number}").exists(), 20):
+            fail(f"{self.name}: Xvfb did not start")
+        server_up = time.time()
+        background = pixel(self.display, 512, 384)
+        if not self.with_variable:
+            later = subprocess.run([self.program], env=dict(self.env, DISPLAY=self.display),
+                                   capture_output=True, text=True, timeout=60)
+            if later.returncode != 0:
+                fail(f"{self.name}: the later launch ended with {later.returncode}: {later.stderr}")
+            self.log(f"later launch: {later.stderr.strip()}")
+        if not wait_until(lambda: bus_owner() not in (None, first_owner), 30):
+            fail(f"{self.name}: the program did not move to the display")
+        self.log(f"moved {time.time() - server_up:.1f} s after the X server came up")
+        if app.poll() is not None:
+            fail(f"{self.name}: the program ended instead of moving (status {app.returncode})")
+
+        if time.time() > due - 2:
+            fail(f"{self.name}: too slow a start to test the alert (moved at {due - time.time():+.1f} s "
+                 "from due)")
+        if not wait_until(lambda: takeover_shown(self.display, 1024, 768, background),
+                          due - time.time() + 30, 0.25):
+            fail(f"{self.name}: no alert covered the screen by 30 s after it fell due")
+        seen = time.time()
+        shown_at = self.ledger().get(next(iter(self.ledger()), ""), {}).get("shownAt")
+        self.log(f"alert on screen {seen - due:+.2f} s from due (ledger: "
+                 f"{(shown_at - due) if shown_at else float('nan'):+.2f} s)")
+        if shown_at is None or shown_at - due > LATE_AFTER or seen - due > LATE_AFTER + 2:
+            fail(f"{self.name}: the alert came late")
+        # Still up a few seconds on, then answered with Return.
+        time.sleep(3)
+        if not takeover_shown(self.display, 1024, 768, background):
+            fail(f"{self.name}: the alert did not stay up")
+        time.sleep(1)
+        subprocess.run(["xdotool", "key", "--clearmodifiers", "Return"],
+                       env=dict(os.environ, DISPLAY=self.display), check=False)
+        if not wait_until(lambda: any(r.get("acknowledged") for r in self.ledger().values()), 20):
+            fail(f"{self.name}: the answer was not recorded")
+        app.terminate()
+        try:
+            status = app.wait(20)
+        except subprocess.TimeoutExpired:
+            fail(f"{self.name}: the program did not end on SIGTERM")
+        if status != 0:
+            fail(f"{self.name}: the program ended with {status} on SIGTERM")
+        self.log("passed")
+
+    def stop(self):
+        for process in reversed(self.processes):
+            if process.poll() is None:
+                process.kill()
+                process.wait()
+        if hasattr(self, "errors"):
+            self.errors.close()
+            text = (self.dir / "hourward.log").read_text()
+            if text.strip():
+                print(f"[{self.name}] program's log:\n{text}", flush=True)
+        shutil.rmtree(self.dir, ignore_errors=True)
+
+
+def main():
+    program = sys.argv[1]
+    for name, with_variable in (("server comes later", True), ("later launch hands over", False)):
+        case = Case(program, name, with_variable)
+        try:
+            case.run()
+        finally:
+            case.stop()
+    return 0
+
+
+if __name__ == "__main__":
+    sys.exit(main())
