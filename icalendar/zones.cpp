@@ -76,6 +76,18 @@ icaltimezone* builtin_zone(std::string_view tzid) {
     return builtin_zone_locked(tzid, held);
 }
 
+void load_every_builtin_zone() {
+    prepare_zones();
+    static std::once_flag loaded;
+    std::call_once(loaded, [] {
+        const auto held = lock_zones();
+        icalarray* zones = icaltimezone_get_builtin_timezones();
+        for (std::size_t index = 0; index < zones->num_elements; ++index)
+            (void)icaltimezone_get_component(
+                static_cast<icaltimezone*>(icalarray_element_at(zones, index)));
+    });
+}
+
 icaltimetype excluded_time(icalproperty* exdate) {
     const auto held = lock_zones();
     return icalproperty_get_exdate(exdate);

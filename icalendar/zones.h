@@ -19,7 +19,8 @@ namespace icalendar {
 // - an EXDATE's time only through `excluded_time()`: libical's getter for it looks the TZID up in
 //   the table (the getters of the other properties' times do not);
 // - any other libical call that may look a zone up by its TZID (a component's start, end or due
-//   time, a calendar server's expansion) inside `lock_zones()`.
+//   time) inside `lock_zones()`; code that cannot be held to that (a calendar server's client
+//   library) runs after `load_every_builtin_zone()`.
 // Converting times in a zone needs no lock of ours: libical serialises the work on a zone's
 // changes itself.
 
@@ -38,6 +39,11 @@ void prepare_zones();
 // The same, for a caller that holds `lock_zones()`.
 [[nodiscard]] _icaltimezone* builtin_zone_locked(std::string_view tzid,
                                                  const std::unique_lock<std::mutex>& held);
+
+// Loads every zone of the table, for a process where code outside this discipline (a calendar
+// server's client library on its own threads) looks zones up: a table whose zones are all loaded
+// is only read by lookups of the names it holds. Takes some tens of milliseconds, once.
+void load_every_builtin_zone();
 
 // An EXDATE property's time, with the zone its TZID names when libical finds one.
 [[nodiscard]] icaltimetype excluded_time(icalproperty_impl* exdate);

@@ -1,8 +1,8 @@
 #include "app/sources/eds_session.h"
 
-#include "app/sources/calendar_ics_writer.h"
-#include "app/sources/calendar_meeting_rules.h"
 #include "app/sources/eds_component.h"
+#include "calendar/calendar_ics_writer.h"
+#include "calendar/calendar_meeting_rules.h"
 #include "icalendar/zones.h"
 
 #include <QPromise>
@@ -391,6 +391,10 @@ struct EdsSession::Thread {
     explicit Thread(std::function<void()> changed) {
         core->state = std::make_unique<State>(std::move(changed));
         worker = std::thread([core = core] {
+            // The client library looks zones up in libical's shared table on threads of its own,
+            // outside this program's lock: with every built-in zone loaded first, its lookups
+            // find a table that nothing rewrites any more.
+            icalendar::load_every_builtin_zone();
             g_main_context_push_thread_default(core->context);
             g_main_loop_run(core->loop);
             // Clients and views are released on the context they were made on.

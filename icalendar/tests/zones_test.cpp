@@ -119,5 +119,20 @@ TEST(BuiltinZones, ZonesComeLoadedSoLaterUseChangesNothingShared) {
     EXPECT_EQ(builtin_zone("UTC"), icaltimezone_get_utc_timezone());
 }
 
+TEST(BuiltinZones, AfterLoadingEveryZoneNoLookupRewritesTheTable) {
+    load_every_builtin_zone();
+    icalarray* zones = icaltimezone_get_builtin_timezones();
+    std::vector<const char*> locations;
+    for (std::size_t index = 0; index < zones->num_elements; ++index) {
+        locations.push_back(icaltimezone_get_location(
+            static_cast<icaltimezone*>(icalarray_element_at(zones, index))));
+    }
+    for (std::size_t index = 0; index < locations.size(); ++index) {
+        auto* zone = static_cast<icaltimezone*>(icalarray_element_at(zones, index));
+        ASSERT_NE(icaltimezone_get_component(zone), nullptr);
+        EXPECT_EQ(icaltimezone_get_location(zone), locations[index]);
+    }
+}
+
 } // namespace
 } // namespace icalendar
