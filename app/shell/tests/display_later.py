@@ -6,13 +6,17 @@ Cases:
 - the platform named (QT_QPA_PLATFORM=xcb) and the display variable set, but no X server yet (as
   a unit started before the session's display is up): the program finds the server itself;
 - no display variable at all: a later launch with a display hands over to the running copy and
-  exits.
+  exits;
+- no display variable at all: the display is imported later into the user's service manager (a
+  stand-in on the private bus answers its Environment property), as a session does for a unit
+  started before it.
 
 Usage: display_later.py HOURWARD   (inside a private session bus: scripts/with-keyring --no-keyring)
 """
 
 import os
 import shutil
+import threading
 import subprocess
 import sys
 import tempfile
@@ -81,11 +85,44 @@ def takeover_shown(name, width, height, background):
         pixel(name, width // 2, height // 2) != background
 
 
+class ServiceManager:
+    """org.freedesktop.systemd1 on the private session bus, answering only the Environment
+    property of its Manager, which starts without any display variable."""
+
+    def __init__(self):
+        import dbus
+        import dbus.mainloop.glib
+        import dbus.service
+        from gi.repository import GLib
+
+        dbus.mainloop.glib.DBusGMainLoop(set_as_default=True)
+        self.environment = ["LANG=C.UTF-8"]
+        manager = self
+
+        class Properties(dbus.service.Object):
+            @dbus.service.method("org.freedesktop.DBus.Properties", in_signature="ss",
+                                 out_signature="v")
+            def Get(self, interface, name):
+                if interface != "org.freedesktop.systemd1.Manager" or name != "Environment":
+                    raise dbus.exceptions.DBusException("unknown property")
+                return dbus.Array(manager.environment, signature="s")
+
+        self.bus = dbus.SessionBus()
+        self.name = dbus.service.BusName("org.freedesktop.systemd1", self.bus)
+        self.object = Properties(self.bus, "/org/freedesktop/systemd1")
+        self.loop = GLib.MainLoop()
+        threading.Thread(target=self.loop.run, daemon=True).start()
+
+    def stop(self):
+        self.loop.quit()
+
+
 class Case:
-    def __init__(self, program, name, with_variable):
+    def __init__(self, program, name, with_variable, manager=None):
         self.program = program
         self.name = name
         self.with_variable = with_variable
+        self.manager = manager
         self.dir = Path(tempfile.mkdtemp(prefix="hourward-display-later."))
         self.processes = []
         self.display = free_display()
@@ -150,7 +187,10 @@ class Case:
             fail(f"{self.name}: Xvfb did not start")
         server_up = time.time()
         background = pixel(self.display, 512, 384)
-        if not self.with_variable:
+        if self.manager is not None:
+            # As `systemctl --user import-environment DISPLAY` does once the display is up.
+            self.manager.environment = ["LANG=C.UTF-8", f"DISPLAY={self.display}"]
+        elif not self.with_variable:
             later = subprocess.run([self.program], env=dict(self.env, DISPLAY=self.display),
                                    capture_output=True, text=True, timeout=60)
             if later.returncode != 0:
@@ -213,6 +253,13 @@ def main():
             case.run()
         finally:
             case.stop()
+    manager = ServiceManager()
+    case = Case(program, "imported into the service manager", False, manager)
+    try:
+        case.run()
+    finally:
+        case.stop()
+        manager.stop()
     return 0
 
 
