@@ -198,9 +198,10 @@ void AppModel::snooze(const Meeting& meeting) {
 
 void AppModel::previewAlert() {
     const double current = now();
-    const bool paused = m_pausedUntil && *m_pausedUntil > current;
+    // A preview model runs no alert cycle: none of its meetings ever falls due.
+    const bool cycling = !m_preview && !(m_pausedUntil && *m_pausedUntil > current);
     // The sample never closes or hides a meeting's alert that is up or due: it waits for it.
-    if ((m_overlay.eventID() && !m_sampleShown) || (!paused && firstDue(current))) {
+    if ((m_overlay.eventID() && !m_sampleShown) || (cycling && firstDue(current))) {
         m_sampleWaiting = true;
         return;
     }
