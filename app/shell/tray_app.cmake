@@ -96,6 +96,14 @@ if(HOURWARD_BUILD_TESTS)
             /usr/bin/python3 ${CMAKE_CURRENT_LIST_DIR}/tests/display_later.py $<TARGET_FILE:hourward>)
   set_tests_properties(Shell.DisplayLater PROPERTIES TIMEOUT 400 LABELS xvfb)
 endif()
+find_program(HOURWARD_SWAY sway)
+find_program(HOURWARD_GRIM grim)
+if(HOURWARD_BUILD_TESTS AND HOURWARD_SWAY AND HOURWARD_GRIM)
+  # The same with sway coming later, and a launch on it handing over.
+  add_test(NAME Shell.DisplayLaterOnSway
+    COMMAND ${CMAKE_CURRENT_LIST_DIR}/tests/display_later_sway.sh $<TARGET_FILE:hourward>)
+  set_tests_properties(Shell.DisplayLaterOnSway PROPERTIES TIMEOUT 300 LABELS wayland)
+endif()
 
 # A second start under a window manager that prevents focus stealing: mutter, headless, with the
 # X server it starts for the program.

@@ -11,7 +11,12 @@ Cases:
   stand-in on the private bus answers its Environment property), as a session does for a unit
   started before it.
 
-Usage: display_later.py HOURWARD   (inside a private session bus: scripts/with-keyring --no-keyring)
+And on sway (display_later_sway.sh runs it as a user sway accepts): no display at the start,
+sway (headless, one output) afterwards, and a later launch on it hands over; the alert's
+layer-shell surface must cover the output, read from a screenshot (grim).
+
+Usage: display_later.py [--sway] HOURWARD   (inside a private session bus:
+scripts/with-keyring --no-keyring, or dbus-run-session)
 """
 
 import os
@@ -248,7 +253,121 @@ class Case:
         shutil.rmtree(self.dir, ignore_errors=True)
 
 
+SWAY_CONFIG = """output HEADLESS-1 resolution 1280x800 position 0,0
+xwayland disable
+"""
+
+
+def screenshot(env):
+    """The output as rows of (r, g, b), from grim's PPM."""
+    data = subprocess.run(["grim", "-t", "ppm", "-"], env=env, capture_output=True,
+                          timeout=30).stdout
+    parts = data.split(maxsplit=4)
+    if len(parts) < 5 or parts[0] != b"P6":
+        return None
+    width, height, pixels = int(parts[1]), int(parts[2]), parts[4]
+    return width, height, pixels
+
+
+def ppm_pixel(shot, x, y):
+    width, _, pixels = shot
+    at = (y * width + x) * 3
+    return tuple(pixels[at:at + 3])
+
+
+class SwayCase(Case):
+    """The program without a display, then sway, then a later launch on it."""
+
+    def __init__(self, program):
+        super().__init__(program, "later launch on sway hands over", False)
+        self.runtime = self.dir / "runtime"
+        self.runtime.mkdir(mode=0o700)
+        self.env["XDG_RUNTIME_DIR"] = str(self.runtime)
+
+    def run(self):
+        start = int(time.time()) + 60 + LEAD
+        due = start - LEAD
+        self.write_meeting(start)
+        self.errors = open(self.dir / "hourward.log", "w")
+        app = self.spawn([self.program, "--background"], self.env, stdout=subprocess.DEVNULL,
+                         stderr=self.errors)
+        if not wait_until(lambda: bus_owner() is not None, 30):
+            fail(f"{self.name}: the program never took its name on the bus")
+        first_owner = bus_owner()
+        time.sleep(3)
+        if app.poll() is not None:
+            fail(f"{self.name}: the program ended without a display (status {app.returncode})")
+
+        (self.dir / "sway.conf").write_text(SWAY_CONFIG)
+        sway_env = dict(PATH=os.environ["PATH"], HOME=str(self.dir / "home"),
+                        XDG_RUNTIME_DIR=str(self.runtime), WLR_BACKENDS="headless",
+                        WLR_HEADLESS_OUTPUTS="1", WLR_RENDERER="pixman",
+                        WLR_LIBINPUT_NO_DEVICES="1")
+        self.spawn(["sway", "--config", str(self.dir / "sway.conf")], sway_env,
+                   stdout=subprocess.DEVNULL, stderr=open(self.dir / "sway.log", "w"))
+        sockets = lambda: [p.name for p in self.runtime.glob("wayland-*")
+                           if not p.name.endswith(".lock")]
+        if not wait_until(lambda: sockets(), 30):
+            fail(f"{self.name}: sway made no socket: {(self.dir / 'sway.log').read_text()}")
+        wayland = dict(self.env, WAYLAND_DISPLAY=sockets()[0])
+        time.sleep(1)
+        empty = screenshot(wayland)
+        if empty is None:
+            fail(f"{self.name}: grim took no picture of the output")
+        later = subprocess.run([self.program], env=wayland, capture_output=True, text=True,
+                               timeout=60)
+        if later.returncode != 0:
+            fail(f"{self.name}: the later launch ended with {later.returncode}: {later.stderr}")
+        self.log(f"later launch: {later.stderr.strip()}")
+        if not wait_until(lambda: bus_owner() not in (None, first_owner), 30):
+            fail(f"{self.name}: the program did not move to sway")
+        if app.poll() is not None:
+            fail(f"{self.name}: the program ended instead of moving (status {app.returncode})")
+        if time.time() > due - 2:
+            fail(f"{self.name}: too slow a start to test the alert")
+
+        width, height = empty[0], empty[1]
+        corner, centre = (4, height - 5), (width // 2, height // 2)
+
+        def covered():
+            shot = screenshot(wayland)
+            return shot is not None and \
+                ppm_pixel(shot, *corner) != ppm_pixel(empty, *corner) and \
+                max(ppm_pixel(shot, *corner)) <= 0x60 and \
+                ppm_pixel(shot, *centre) != ppm_pixel(empty, *centre)
+
+        if not wait_until(covered, due - time.time() + 30, 0.5):
+            fail(f"{self.name}: no alert covered the output by 30 s after it fell due")
+        seen = time.time()
+        shown_at = self.ledger().get(next(iter(self.ledger()), ""), {}).get("shownAt")
+        self.log(f"alert on the output {seen - due:+.2f} s from due (ledger: "
+                 f"{(shown_at - due) if shown_at else float('nan'):+.2f} s)")
+        if shown_at is None or shown_at - due > LATE_AFTER:
+            fail(f"{self.name}: the alert came late")
+        # Answering through the layer-shell surface's keyboard is the alert tests' business on
+        # sway; here the alert has to stay up until the program is stopped.
+        for _ in range(5):
+            time.sleep(1)
+            if not covered():
+                fail(f"{self.name}: the alert did not stay up")
+        app.terminate()
+        try:
+            status = app.wait(20)
+        except subprocess.TimeoutExpired:
+            fail(f"{self.name}: the program did not end on SIGTERM")
+        if status != 0:
+            fail(f"{self.name}: the program ended with {status} on SIGTERM")
+        self.log("passed")
+
+
 def main():
+    if sys.argv[1] == "--sway":
+        case = SwayCase(sys.argv[2])
+        try:
+            case.run()
+        finally:
+            case.stop()
+        return 0
     program = sys.argv[1]
     for name, with_variable in (("server comes later", True), ("later launch hands over", False)):
         case = Case(program, name, with_variable)
