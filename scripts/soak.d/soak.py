@@ -369,7 +369,19 @@ class Run:
                      f"({meeting['seen_at'] - meeting['due']:+.2f} s from due; ledger "
                      f"{meeting['shown'] - meeting['due']:+.2f} s), answer by {meeting['mode']}")
             with self.answer_lock:
-                self.answers.append(ident)
+                self.answers.append((ident, "first"))
+        # A snoozed alert that comes back is answered again, in turn with the others: the one
+        # that is up when its snooze ends holds it back, so nothing waits for it.
+        for ident, meeting in self.meetings.items():
+            record = ledger.get(ident) or {}
+            if not meeting.get("snoozed") or meeting.get("reshown"):
+                continue
+            if record.get("shownAt", 0) <= meeting["shown"] + 1 or self.screens.without_takeover():
+                continue
+            meeting["reshown"] = time.time()
+            self.log(f"snoozed alert back on every screen: {meeting['title']}")
+            with self.answer_lock:
+                self.answers.append((ident, "again"))
         for ident, uid in self.decoys.items():
             if ident in ledger and ledger[ident].get("shownAt"):
                 if uid not in getattr(self, "decoys_shown", set()):
@@ -379,15 +391,21 @@ class Run:
     def answering(self):
         while not self.done:
             with self.answer_lock:
-                ident = self.answers.pop(0) if self.answers else None
-            if ident is None:
+                job = self.answers.pop(0) if self.answers else None
+            if job is None:
                 time.sleep(0.2)
                 continue
+            ident, kind = job
             meeting = self.meetings[ident]
+            env = self.session.env
+            if kind == "again":
+                self.hold(meeting, min(HOLDS))
+                answer.press_return(env)
+                self.record_answer(ident, meeting)
+                continue
             hold = HOLDS[self.holds % len(HOLDS)]
             self.holds += 1
             self.hold(meeting, hold)
-            env = self.session.env
             mode = meeting["mode"]
             if mode == "return":
                 answer.press_return(env)
@@ -402,22 +420,17 @@ class Run:
                                 > first, 5):
                     meeting["snoozed"] = time.time()
                     self.log(f"snoozed: {meeting['title']}")
-                    # It comes back at the snooze's end; then Return.
-                    if self.wait_for_return(ident, first):
-                        if wait_until(lambda: not self.screens.without_takeover(), 10, 0.2):
-                            meeting["reshown"] = time.time()
-                            self.hold(meeting, min(HOLDS))
-                        else:
-                            self.finding(f"the snoozed alert for {meeting['title']} came back "
-                                         "in the ledger but not on every screen")
-                            meeting["reshown"] = self.read_ledger()[ident]["shownAt"]
-                        answer.press_return(env)
+                    # Answered when it comes back (see watch).
+                    continue
             elif mode == "phone":
                 self.pushover.acknowledge_tag(ident)
-            acknowledged = self.wait_for_acknowledgment(ident)
-            meeting["answered"] = time.time() if acknowledged else None
-            self.log(f"{'acknowledged' if acknowledged else 'NOT acknowledged'}: "
-                     f"{meeting['title']} by {mode}")
+            self.record_answer(ident, meeting)
+
+    def record_answer(self, ident, meeting):
+        acknowledged = self.wait_for_acknowledgment(ident)
+        meeting["answered"] = time.time() if acknowledged else None
+        self.log(f"{'acknowledged' if acknowledged else 'NOT acknowledged'}: "
+                 f"{meeting['title']} by {meeting['mode']}")
 
     def hold(self, meeting, seconds):
         """Leaves the alert up for `seconds`, checking each second that every screen still shows
@@ -436,16 +449,6 @@ class Run:
                              f"came up, unanswered ({looks})")
                 return
         time.sleep(max(0.0, ANSWER_DELAY - 1))
-
-    def wait_for_return(self, ident, first):
-        """40 s for a snoozed alert shown at `first` to come back, counted again from the end of a
-        sleep: a snooze that ends while the program is stopped comes back when it wakes."""
-        asked = time.time()
-        while self.read_ledger().get(ident, {}).get("shownAt", 0) <= first + 1:
-            if not self.cut_off and time.time() > max(asked, self.reconnected) + 40:
-                return False
-            time.sleep(0.2)
-        return True
 
     def wait_for_acknowledgment(self, ident):
         """30 s for the ledger to mark `ident` acknowledged, counted again from the end of a
@@ -563,6 +566,8 @@ class Run:
                              f"{time.strftime('%H:%M:%S', time.localtime(m['due']))} "
                              f"(not on every screen; seen {where})")
                 continue
+            if m.get("snoozed") and not m.get("reshown"):
+                lines.append(f"missed: {m['title']} snoozed and never back on every screen")
             delay, seen = m["shown"] - expected, m["seen_at"] - expected
             if -0.5 <= delay <= LATE_AFTER and seen <= SEEN_AFTER:
                 shown += 1
