@@ -2,6 +2,7 @@
 
 #include "agendafetch/failure.h"
 #include "icalendar/rule_cost.h"
+#include "icalendar/zones.h"
 
 #include <libical/ical.h>
 
@@ -34,20 +35,10 @@ bool is_zone_name(std::string_view name) {
     return true;
 }
 
-// Zones of the database by name, found once per run: the library's own lookup is a search
-// through every zone name. Documents are expanded on several threads at once.
+// Zones of the database go through the shared discipline: the library's table of them is not safe
+// to search while another thread's first use of a zone rewrites it.
 icaltimezone* database_zone(std::string_view name) {
-    static std::mutex guard;
-    static std::unordered_map<std::string, icaltimezone*> found;
-    const std::lock_guard lock(guard);
-    const std::string key(name);
-    if (const auto known = found.find(key); known != found.end()) {
-        return known->second;
-    }
-    icaltimezone* zone =
-        is_zone_name(name) ? icaltimezone_get_builtin_timezone(key.c_str()) : nullptr;
-    found.emplace(key, zone);
-    return zone;
+    return is_zone_name(name) ? icalendar::builtin_zone(name) : nullptr;
 }
 
 // The library works out a zone's changes from the onset of each rule, and Exchange writes onsets
@@ -178,8 +169,7 @@ icaltimezone* IcalZones::zone_of(icalproperty* property, const icaltimetype& val
 }
 
 icaltimezone* IcalZones::floating_zone() {
-    static icaltimezone* const zone =
-        icaltimezone_get_builtin_timezone(std::string(kFloatingZoneName).c_str());
+    static icaltimezone* const zone = icalendar::builtin_zone(kFloatingZoneName);
     return zone != nullptr ? zone : utc();
 }
 

@@ -10,6 +10,7 @@
 #include "icalendar/ical_handles.h"
 #include "icalendar/recurrence_expansion.h"
 #include "icalendar/removed_properties.h"
+#include "icalendar/zones.h"
 
 #include <libical/ical.h>
 
@@ -207,7 +208,7 @@ private:
                  icalcomponent_get_first_property(master, ICAL_EXDATE_PROPERTY);
              exclusion != nullptr;
              exclusion = icalcomponent_get_next_property(master, ICAL_EXDATE_PROPERTY)) {
-            excluded.add(m_zones, exclusion, icalproperty_get_exdate(exclusion), first.zone);
+            excluded.add(m_zones, exclusion, icalendar::excluded_time(exclusion), first.zone);
         }
         std::set<double> seen;
         for (const Occurrence& candidate : candidates) {

@@ -6,6 +6,7 @@
 #include "icalendar/recurrence_expansion.h"
 #include "icalendar/removed_properties.h"
 #include "icalendar/rule_cost.h"
+#include "icalendar/zones.h"
 
 #include <libical/ical.h>
 
@@ -43,9 +44,7 @@ icaltimezone* zoneNamed(icalcomponent* component, const char* tzid) {
         if (icaltimezone* zone = icalcomponent_get_timezone(at, tzid))
             return zone;
     }
-    if (icaltimezone* zone = icaltimezone_get_builtin_timezone_from_tzid(tzid))
-        return zone;
-    return icaltimezone_get_builtin_timezone(tzid);
+    return icalendar::builtin_zone(tzid);
 }
 
 Moment momentOf(icaltimetype wall, icalproperty* property, icalcomponent* component) {
@@ -294,7 +293,7 @@ private:
                  icalcomponent_get_first_property(master, ICAL_EXDATE_PROPERTY);
              excluded != nullptr;
              excluded = icalcomponent_get_next_property(master, ICAL_EXDATE_PROPERTY))
-            exclude(momentOf(icalproperty_get_exdate(excluded), excluded, master), start, starts);
+            exclude(momentOf(icalendar::excluded_time(excluded), excluded, master), start, starts);
 
         const CalendarOccurrence fields = [&] {
             CalendarOccurrence occurrence = fieldsOf(master, uid);
@@ -415,6 +414,7 @@ struct ParsedFile::Parsed {
 };
 
 ParsedFile::ParsedFile(const File& file) : m_parsed(std::make_unique<Parsed>()) {
+    icalendar::prepare_zones();
     m_parsed->root = icalendar::parse_document(file.text.constData());
     if (!m_parsed->root)
         return;

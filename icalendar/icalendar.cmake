@@ -12,6 +12,7 @@ add_library(hourward_icalendar STATIC
   ${CMAKE_CURRENT_LIST_DIR}/recurrence_expansion.cpp
   ${CMAKE_CURRENT_LIST_DIR}/removed_properties.cpp
   ${CMAKE_CURRENT_LIST_DIR}/rule_cost.cpp
+  ${CMAKE_CURRENT_LIST_DIR}/zones.cpp
 )
 target_include_directories(hourward_icalendar PUBLIC ${PROJECT_SOURCE_DIR})
 target_link_libraries(hourward_icalendar PUBLIC PkgConfig::HOURWARD_ICAL)
@@ -25,6 +26,7 @@ hourward_add_gtest(NAME icalendar_tests
     ${CMAKE_CURRENT_LIST_DIR}/tests/recurrence_expansion_test.cpp
     ${CMAKE_CURRENT_LIST_DIR}/tests/removed_properties_test.cpp
     ${CMAKE_CURRENT_LIST_DIR}/tests/rule_cost_test.cpp
+    ${CMAKE_CURRENT_LIST_DIR}/tests/zones_test.cpp
   LIBRARIES hourward_icalendar)
 if(TARGET icalendar_tests)
   set_target_properties(icalendar_tests PROPERTIES AUTOMOC OFF AUTOUIC OFF AUTORCC OFF)

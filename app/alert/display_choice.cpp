@@ -16,6 +16,8 @@ Q_LOGGING_CATEGORY(lcDisplay, "hourward.window")
 // What apply() found, for makePanels.
 DisplayChoice::Reach s_applied;
 DisplayChoice::Platform s_platform = DisplayChoice::Platform::userChoice;
+bool s_headless = false;
+QProcessEnvironment s_startEnvironment;
 
 bool x11Reachable() {
     if (qEnvironmentVariableIsEmpty("DISPLAY"))
@@ -66,6 +68,44 @@ QByteArray platformVariable(Platform platform) {
     return "offscreen";
 }
 
+bool namedPlatformReachable(const QByteArray& platformValue, const Reach& reach) {
+    // Qt tries the names in turn and aborts when none connects.
+    for (const QByteArray& entry : platformValue.split(';')) {
+        const QByteArray name = entry.trimmed().split(':').first();
+        if (name.isEmpty())
+            continue;
+        if (name == "xcb") {
+            if (reach.x11)
+                return true;
+        } else if (name.startsWith("wayland")) {
+            if (reach.wayland)
+                return true;
+        } else {
+            return true;
+        }
+    }
+    return false;
+}
+
+bool headless() {
+    return s_headless;
+}
+
+QProcessEnvironment startEnvironment() {
+    return s_startEnvironment;
+}
+
+int probeStatus() {
+    const Reach reach = probe();
+    const QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+    const Platform platform = choose(environment, reach);
+    if (platform == Platform::none)
+        return 1;
+    if (platform == Platform::userChoice)
+        return namedPlatformReachable(qgetenv("QT_QPA_PLATFORM"), reach) ? 0 : 1;
+    return 0;
+}
+
 Reach probe() {
     Reach reach;
     reach.x11 = x11Reachable();
@@ -75,15 +115,27 @@ Reach probe() {
 }
 
 Reach apply() {
+    s_startEnvironment = QProcessEnvironment::systemEnvironment();
     const Reach reach = probe();
-    const Platform platform = choose(QProcessEnvironment::systemEnvironment(), reach);
-    if (platform != Platform::userChoice)
+    Platform platform = choose(s_startEnvironment, reach);
+    if (platform == Platform::userChoice &&
+        !namedPlatformReachable(qgetenv("QT_QPA_PLATFORM"), reach)) {
+        qCWarning(lcDisplay,
+                  "QT_QPA_PLATFORM \"%s\" names no platform that can connect (DISPLAY \"%s\", "
+                  "WAYLAND_DISPLAY \"%s\"): Hourward runs without windows until it can",
+                  qgetenv("QT_QPA_PLATFORM").constData(), qgetenv("DISPLAY").constData(),
+                  qgetenv("WAYLAND_DISPLAY").constData());
+        platform = Platform::none;
         qputenv("QT_QPA_PLATFORM", platformVariable(platform));
-    if (platform == Platform::none)
+    } else if (platform != Platform::userChoice) {
+        qputenv("QT_QPA_PLATFORM", platformVariable(platform));
+    }
+    if (platform == Platform::none &&
+        s_startEnvironment.value(QStringLiteral("QT_QPA_PLATFORM")).isEmpty())
         qCWarning(lcDisplay,
                   "No display can be reached (DISPLAY \"%s\", WAYLAND_DISPLAY \"%s\"): Hourward "
-                  "runs without windows; phone alerts and the acknowledgment ledger go on, and "
-                  "each screen alert tries the Wayland display again",
+                  "runs without windows; phone alerts and the acknowledgment ledger go on, and it "
+                  "moves to a display as soon as one can be reached",
                   qgetenv("DISPLAY").constData(), qgetenv("WAYLAND_DISPLAY").constData());
     else if (platform == Platform::wayland && !reach.x11 && !qEnvironmentVariableIsEmpty("DISPLAY"))
         qCWarning(lcDisplay,
@@ -96,6 +148,7 @@ Reach apply() {
         OffscreenRender::useSoftwareRendering();
     s_applied = reach;
     s_platform = platform;
+    s_headless = platform == Platform::none;
     return reach;
 }
 

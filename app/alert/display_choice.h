@@ -41,6 +41,20 @@ enum class Platform { userChoice, xcb, wayland, none };
 // before the QGuiApplication is created.
 Reach apply();
 
+// Whether `platformValue` (a QT_QPA_PLATFORM list) names a platform that can connect with what
+// was probed: xcb needs the X server, the Wayland platforms the compositor; any other platform
+// (offscreen, vnc, eglfs …) needs neither.
+[[nodiscard]] bool namedPlatformReachable(const QByteArray& platformValue, const Reach& reach);
+
+// Whether apply() found no display to draw on (the program then runs off screen and watches for
+// one), and the environment the process started with, before apply() changed it.
+[[nodiscard]] bool headless();
+[[nodiscard]] QProcessEnvironment startEnvironment();
+
+// For a short-lived probe process: 0 when the display its environment names can be reached (in
+// the platform QT_QPA_PLATFORM names, when it names one), 1 otherwise.
+[[nodiscard]] int probeStatus();
+
 // The alert panels for what apply() chose: layer-shell surfaces where the compositor offers
 // them (and, without any display, in case one comes), Qt windows otherwise.
 [[nodiscard]] std::unique_ptr<AlertPanels> makePanels(const Clock& clock);

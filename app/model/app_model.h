@@ -196,6 +196,8 @@ public:
     // The cycle runs once a second at whatever phase it started in: an alert falling due before
     // the next pass gets a look of its own at its moment, so it is not up to a second late.
     void lookAgainAtNextDue(double current);
+    // The first meeting whose alert should be up now, if any.
+    [[nodiscard]] std::optional<Meeting> firstDue(double current) const;
     // Records the showing and covers the screens with the meeting's alert.
     void show(const Meeting& meeting);
     QCoro::Task<> acknowledge(QString id) override;
@@ -205,6 +207,7 @@ public:
     Q_INVOKABLE void previewAlert();
     // Plays the theme's sound `name` once, so that the user hears it before choosing it.
     Q_INVOKABLE void playSoundSample(const QString& name);
+    void showSample(double current);
     // For pictures of the screens: a preview model made to look connected and read, with
     // `calendars` as the calendar choices and `extra` added to its meetings. The calendar events
     // keep every meeting; the schedule keeps those the selection rule takes without the user's
@@ -379,6 +382,9 @@ private:
     Overlay m_overlay;
     // The sample alert is up: it follows no calendar, so a refresh never closes it.
     bool m_sampleShown = false;
+    // The sample was asked for while a meeting's alert was up or due: it shows once that is
+    // answered.
+    bool m_sampleWaiting = false;
     QTimer m_timer;
     QTimer m_nextDue;
     double m_refreshAt = distantPast;

@@ -73,8 +73,23 @@ QCoro::Task<> AppModel::tick() {
 }
 
 void AppModel::showFirstDue(double current) {
-    if (m_overlay.eventID() || (m_pausedUntil && *m_pausedUntil > current))
+    if (m_pausedUntil && *m_pausedUntil > current)
         return;
+    // A meeting's alert is never held back by the sample: it takes the screens from it, and the
+    // sample waits until the alert is answered.
+    if (m_overlay.eventID() && !m_sampleShown)
+        return;
+    if (const std::optional<Meeting> due = firstDue(current)) {
+        if (m_sampleShown)
+            m_sampleWaiting = true;
+        show(*due);
+        return;
+    }
+    if (m_sampleWaiting && !m_overlay.eventID())
+        showSample(current);
+}
+
+std::optional<Meeting> AppModel::firstDue(double current) const {
     const double lead = alertLeadSeconds();
     const AlertRecord noRecord;
     // Held as a const copy: iterating the temporary would detach it from the cached list and
@@ -85,11 +100,10 @@ void AppModel::showFirstDue(double current) {
         // them, far ahead) is passed over without looking its record up.
         if (!AlertPolicy::shouldShow(meeting, current, lead, noRecord))
             continue;
-        if (AlertPolicy::shouldShow(meeting, current, lead, recordOf(meeting.id))) {
-            show(meeting);
-            return;
-        }
+        if (AlertPolicy::shouldShow(meeting, current, lead, recordOf(meeting.id)))
+            return meeting;
     }
+    return std::nullopt;
 }
 
 void AppModel::closeUnansweredAlert(double current) {
@@ -211,6 +225,18 @@ void AppModel::playSoundSample(const QString& name) {
 
 void AppModel::previewAlert() {
     const double current = now();
+    // A preview model runs no alert cycle: none of its meetings ever falls due.
+    const bool cycling = !m_preview && !(m_pausedUntil && *m_pausedUntil > current);
+    // The sample never closes or hides a meeting's alert that is up or due: it waits for it.
+    if ((m_overlay.eventID() && !m_sampleShown) || (cycling && firstDue(current))) {
+        m_sampleWaiting = true;
+        return;
+    }
+    showSample(current);
+}
+
+void AppModel::showSample(double current) {
+    m_sampleWaiting = false;
     const Meeting sample{QStringLiteral("preview"),
                          QStringLiteral("Product planning with the team"),
                          current + 60,

@@ -19,3 +19,13 @@ void ApplicationAdaptor::ActivateAction(const QString& actionName,
                                         const QVariantMap& platformData) {
     Q_EMIT m_instance->actionRequested(actionName, WindowActivation::tokenFrom(platformData));
 }
+
+DisplayHandOverAdaptor::DisplayHandOverAdaptor(SingleInstance* instance)
+    : QDBusAbstractAdaptor(instance), m_instance(instance) {}
+
+bool DisplayHandOverAdaptor::TakeDisplay(const QVariantMap& display) {
+    if (!m_instance->withoutDisplay())
+        return false;
+    Q_EMIT m_instance->displayOffered(display);
+    return true;
+}

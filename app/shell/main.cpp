@@ -12,6 +12,9 @@
 #endif
 
 int main(int argc, char** argv) {
+    // A copy started by a program that runs without a display, to try one; nothing else.
+    if (qEnvironmentVariableIsSet("HOURWARD_DISPLAY_PROBE"))
+        return HourwardApp::probeDisplay();
 #if defined(__GLIBC__)
     // Every alert brings new render threads (Qt's, and a software GL driver's), and glibc gives
     // each new thread a heap of its own, up to eight per core, that keeps what it held after the

@@ -19,6 +19,7 @@ constexpr int kActivateTimeoutMs = 10'000;
 
 SingleInstance::SingleInstance(QObject* parent) : QObject(parent) {
     new ApplicationAdaptor(this);
+    new DisplayHandOverAdaptor(this);
 }
 
 SingleInstance::Claim SingleInstance::claim() {
@@ -49,4 +50,22 @@ bool SingleInstance::activateRunning(const QVariantMap& platformData) {
     const QDBusMessage reply =
         QDBusConnection::sessionBus().call(call, QDBus::Block, kActivateTimeoutMs);
     return reply.type() == QDBusMessage::ReplyMessage;
+}
+
+bool SingleInstance::offerDisplay(const QVariantMap& display) {
+    QDBusMessage call = QDBusMessage::createMethodCall(
+        busName, objectPath, QStringLiteral("dev.hourward.Hourward.Display"),
+        QStringLiteral("TakeDisplay"));
+    call << display;
+    const QDBusReply<bool> reply =
+        QDBusConnection::sessionBus().call(call, QDBus::Block, kActivateTimeoutMs);
+    return reply.isValid() && reply.value();
+}
+
+void SingleInstance::release() {
+    QDBusConnection bus = QDBusConnection::sessionBus();
+    if (!bus.isConnected() || !bus.interface())
+        return;
+    (void)bus.interface()->unregisterService(busName);
+    bus.unregisterObject(objectPath);
 }

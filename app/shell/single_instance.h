@@ -33,6 +33,14 @@ public:
     // Asks the copy that owns the name to show its window, handing on `platformData` (the
     // launcher's activation token); true once it has answered.
     [[nodiscard]] static bool activateRunning(const QVariantMap& platformData);
+    // Offers the running copy this launch's display; true when it runs without one and takes it.
+    [[nodiscard]] static bool offerDisplay(const QVariantMap& display);
+
+    // Whether this copy runs without a display, and so takes one that a later launch offers.
+    void setWithoutDisplay(bool without) { m_withoutDisplay = without; }
+    [[nodiscard]] bool withoutDisplay() const { return m_withoutDisplay; }
+    // Gives the name up now, for a copy that replaces this process in place.
+    void release();
 
 Q_SIGNALS:
     // Activate, or Open (Hourward opens no documents: it shows its window). `token` is the
@@ -40,4 +48,9 @@ Q_SIGNALS:
     void activateRequested(const QString& token);
     // ActivateAction, with the action's name; which names are served is decided by the receiver.
     void actionRequested(const QString& name, const QString& token);
+    // A later launch offered its display (see DisplayHandOverAdaptor).
+    void displayOffered(const QVariantMap& display);
+
+private:
+    bool m_withoutDisplay = false;
 };

@@ -21,6 +21,8 @@ qt_add_qml_module(hourward_app
     ${CMAKE_CURRENT_LIST_DIR}/application_adaptor.cpp
     ${CMAKE_CURRENT_LIST_DIR}/dashboard_window.h
     ${CMAKE_CURRENT_LIST_DIR}/dashboard_window.cpp
+    ${CMAKE_CURRENT_LIST_DIR}/display_watch.h
+    ${CMAKE_CURRENT_LIST_DIR}/display_watch.cpp
     ${CMAKE_CURRENT_LIST_DIR}/heads_up_notification.h
     ${CMAKE_CURRENT_LIST_DIR}/heads_up_notification.cpp
     ${CMAKE_CURRENT_LIST_DIR}/hourward_app.h
@@ -125,6 +127,11 @@ if(HOURWARD_BUILD_TESTS)
             ${PROJECT_SOURCE_DIR}/scripts/with-xvfb $<TARGET_FILE:running_app_test>
             --gtest_filter=RunningAppWithoutTrayTest.*)
   set_tests_properties(Shell.RunningAppWithoutTray PROPERTIES TIMEOUT 120 LABELS xvfb)
+  # A start without a display, then an X server: the program moves to it and alerts there.
+  add_test(NAME Shell.DisplayLater
+    COMMAND ${PROJECT_SOURCE_DIR}/scripts/with-keyring --no-keyring
+            /usr/bin/python3 ${CMAKE_CURRENT_LIST_DIR}/tests/display_later.py $<TARGET_FILE:hourward>)
+  set_tests_properties(Shell.DisplayLater PROPERTIES TIMEOUT 400 LABELS xvfb)
   # The alert's choices, in real time: about four minutes.
   add_test(NAME Shell.RunningAppChoices
     COMMAND ${PROJECT_SOURCE_DIR}/scripts/with-keyring --no-keyring
@@ -149,6 +156,14 @@ if(HOURWARD_BUILD_TESTS)
     COMMAND ${PROJECT_SOURCE_DIR}/scripts/with-keyring --no-keyring
             $<TARGET_FILE:heads_up_notification_test>)
   set_tests_properties(Shell.HeadsUpNotification PROPERTIES TIMEOUT 120)
+endif()
+find_program(HOURWARD_SWAY sway)
+find_program(HOURWARD_GRIM grim)
+if(HOURWARD_BUILD_TESTS AND HOURWARD_SWAY AND HOURWARD_GRIM)
+  # The same with sway coming later, and a launch on it handing over.
+  add_test(NAME Shell.DisplayLaterOnSway
+    COMMAND ${CMAKE_CURRENT_LIST_DIR}/tests/display_later_sway.sh $<TARGET_FILE:hourward>)
+  set_tests_properties(Shell.DisplayLaterOnSway PROPERTIES TIMEOUT 300 LABELS wayland)
 endif()
 
 # A second start under a window manager that prevents focus stealing: mutter, headless, with the

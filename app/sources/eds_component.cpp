@@ -1,6 +1,7 @@
 #include "app/sources/eds_component.h"
 
 #include "icalendar/rule_cost.h"
+#include "icalendar/zones.h"
 
 #include <libecal/libecal.h>
 #include <libical/ical.h>
@@ -165,12 +166,18 @@ std::optional<QList<CalendarOccurrence>> occurrences(ECalClient* client, double 
     // A detached instance (with RECURRENCE-ID) is expanded with its series.
     QSet<QString> uids;
     QSet<QString> refused;
-    for (GSList* item = events; item; item = item->next) {
-        auto* event = static_cast<ICalComponent*>(item->data);
-        const QString uid = QString::fromUtf8(i_cal_component_get_uid(event));
-        uids.insert(uid);
-        if (tooCostly(event, end, fallback))
-            refused.insert(uid);
+    {
+        // An event's start looks its TZID up in libical's shared table of zones. The server's
+        // expansion below does too, inside the client library and across calls to the server
+        // that may wait: it runs outside the lock, on a table the session loaded whole first.
+        const auto zonesHeld = icalendar::lock_zones();
+        for (GSList* item = events; item; item = item->next) {
+            auto* event = static_cast<ICalComponent*>(item->data);
+            const QString uid = QString::fromUtf8(i_cal_component_get_uid(event));
+            uids.insert(uid);
+            if (tooCostly(event, end, fallback))
+                refused.insert(uid);
+        }
     }
     if (refused.isEmpty()) {
         // The server's own expansion, with exceptions and zones as it resolves them.

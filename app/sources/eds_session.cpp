@@ -3,6 +3,7 @@
 #include "app/sources/eds_component.h"
 #include "calendar/calendar_ics_writer.h"
 #include "calendar/calendar_meeting_rules.h"
+#include "icalendar/zones.h"
 
 #include <QPromise>
 #include <QTimeZone>
@@ -224,8 +225,15 @@ struct EdsSession::State {
         made.client.reset(E_CAL_CLIENT(client));
         // Floating times are the user's local time, as everywhere else in the application.
         const QByteArray zoneName = QTimeZone::systemTimeZoneId();
-        if (ICalTimezone* zone = i_cal_timezone_get_builtin_timezone(zoneName.constData()))
-            e_cal_client_set_default_timezone(made.client.get(), zone);
+        {
+            // Loaded through the shared discipline first, so the client's lookup below finds it
+            // ready and nothing rewrites the table while another thread searches it.
+            const auto zonesHeld = icalendar::lock_zones();
+            if (icalendar::builtin_zone_locked(zoneName.toStdString(), zonesHeld) != nullptr) {
+                if (ICalTimezone* zone = i_cal_timezone_get_builtin_timezone(zoneName.constData()))
+                    e_cal_client_set_default_timezone(made.client.get(), zone);
+            }
+        }
         gchar* address = nullptr;
         if (e_client_get_backend_property_sync(client, E_CAL_BACKEND_PROPERTY_CAL_EMAIL_ADDRESS,
                                                &address, nullptr, nullptr) &&
@@ -397,6 +405,10 @@ struct EdsSession::Thread {
     explicit Thread(std::function<void()> changed) {
         core->state = std::make_unique<State>(std::move(changed));
         worker = std::thread([core = core] {
+            // The client library looks zones up in libical's shared table on threads of its own,
+            // outside this program's lock: with every built-in zone loaded first, its lookups
+            // find a table that nothing rewrites any more.
+            icalendar::load_every_builtin_zone();
             g_main_context_push_thread_default(core->context);
             g_main_loop_run(core->loop);
             // Clients and views are released on the context they were made on.
@@ -468,8 +480,12 @@ struct EdsSession::Thread {
     }
 };
 
-EdsSession::EdsSession(std::function<void()> changed)
-    : m_thread(std::make_unique<Thread>(std::move(changed))) {}
+EdsSession::EdsSession(std::function<void()> changed) {
+    // libical's shared zone state is set up before the session's thread (and the client library's
+    // own) may call into it.
+    icalendar::prepare_zones();
+    m_thread = std::make_unique<Thread>(std::move(changed));
+}
 
 EdsSession::~EdsSession() = default;
 

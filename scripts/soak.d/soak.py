@@ -22,19 +22,29 @@ import answer
 import eds_calendar
 from calendar_files import CalendarFolder, meeting_id
 from fake_pushover import FakePushover, random_id
+from pixels import Screens
 from report import render
-from sampler import sample, trend
+from sampler import judge, try_sample
 from session import Session, wait_until
 
 CYCLE = 300
-SAMPLE_EVERY = 30
-LATE_AFTER = 1.5
+SAMPLE_EVERY = 15
+LATE_AFTER = 1.5             # the ledger's record of the showing, from due
+SEEN_AFTER = 3.0             # the takeover on every screen's pixels, from due
 ANSWER_DELAY = 1.5           # after the 0.75 s key guard of the alert, with room to spare
+# How long each alert is left up before it is answered, in turn: 10 to 20 s, its pixels checked on
+# every screen each second. A snoozed alert that comes back is held the shortest time.
+HOLDS = [10, 17, 13, 20, 11, 15, 19, 12]
 MODES = ["return", "click", "snooze", "phone"]
-# Offsets in a cycle of the alert due times (one minute before the meeting's start).
-DUE = {"A": 70, "B": 115, "C": 160, "D": 205, "E": 250}
+# Offsets in a cycle of the alert due times (one minute before the meeting's start). A (from the
+# data server when there is one) and F (from the folder) fall due while the calendar factory is
+# stopped.
+DUE = {"A": 70, "F": 84, "B": 115, "C": 160, "D": 205, "E": 250}
+FACTORY_STOPPED, FACTORY_CONTINUED = 62, 92
 SLEEP_FROM, SLEEP_UNTIL = 225, 285
 DECOY_DUE, DECOY_DELETED = 140, 40
+# The whole run is expected to judge every growth it samples from this length on.
+JUDGING_MINUTES = 60
 
 
 class Run:
@@ -45,6 +55,10 @@ class Run:
         self.meetings = {}        # id -> plan
         self.faults = {}          # kind -> count
         self.samples = []
+        self.other_samples = {"gnome-keyring-daemon": [], "calendar factory": []}
+        self.missing = {}         # fault kind -> times it could not be injected
+        self.written = None       # the credential last saved from the command line
+        self.holds = 0
         self.sleeps = []          # (stopped, continued)
         self.answers = []         # jobs for the answering thread
         self.answer_lock = threading.Lock()
@@ -67,6 +81,10 @@ class Run:
         self.findings.append(text)
         self.log("FINDING " + text)
 
+    def cannot_inject(self, kind, why):
+        self.missing[kind] = self.missing.get(kind, 0) + 1
+        self.log(f"fault {kind} NOT injected: {why}")
+
     # --- set-up ----------------------------------------------------------------------------
     def setup(self):
         self.scratch = Path(tempfile.mkdtemp(prefix="hourward-soak."))
@@ -74,6 +92,8 @@ class Run:
         self.session = Session(self.scratch)
         self.session.start()
         env = self.session.env
+        # Before the program draws anything: what the empty screens show at their centres.
+        self.screens = Screens(env["DISPLAY"])
         self.user, self.token = random_id(), random_id()
         self.pushover = FakePushover(self.scratch, self.user, self.token)
         config = Path(env["XDG_CONFIG_HOME"]) / "Hourward"
@@ -133,6 +153,8 @@ class Run:
         edit, a rename, or a rename that keeps the old modification time."""
         modes = {name: MODES[(cycle * len(DUE) + index) % len(MODES)]
                  for index, name in enumerate(DUE)}
+        # F, due behind A's alert, is answered plainly: the pair is there for the factory's stop.
+        modes["F"] = "return"
         # C falls due while the phone service is refused: an answer on the phone could not reach
         # the program until the network is back, and its alert would hold D back by design.
         if modes["C"] == "phone":
@@ -174,17 +196,19 @@ class Run:
                           base + DUE[name] + 60)
         steps = [
             (5, lambda: self.pushover_mode("500")), (35, lambda: self.pushover_mode("ok")),
-            (20, self.kill_keyring), (28, self.restart_keyring),
+            (20, self.kill_keyring), (23, lambda: self.save_credential("keyring killed")),
+            (28, self.restart_keyring), (33, lambda: self.check_credential("keyring killed")),
             (30, lambda: self.calendar.edit(*m("B"))),
             (40, lambda: self.calendar.replace(*m("C"))),
             (DECOY_DELETED, lambda: self.calendar.delete(f"soak-{cycle}-decoy")),
-            (45, self.lock_keyring), (55, self.unlock_keyring),
+            (45, self.lock_keyring), (48, lambda: self.save_credential("keyring locked")),
+            (55, self.unlock_keyring), (58, lambda: self.check_credential("keyring locked")),
             (50, lambda: self.pushover_mode("429")), (70, lambda: self.pushover_mode("ok")),
             (60, lambda: self.calendar.replace(*m("D"), keep_mtime=True)),
             (95, lambda: self.pushover_mode("timeout")), (110, lambda: self.pushover_mode("ok")),
             (135, self.refuse_connections), (195, self.accept_connections),
-            (130, self.screen_change),
-            (80, self.stop_factory), (100, self.continue_factory), (170, self.kill_factory),
+            (FACTORY_STOPPED, self.stop_factory), (FACTORY_CONTINUED, self.continue_factory),
+            (170, self.kill_factory),
             (SLEEP_FROM - 1, self.sleep), (SLEEP_UNTIL, self.wake),
         ]
         if (cycle + 1) * CYCLE < self.length:
@@ -209,7 +233,34 @@ class Run:
 
     def lock_keyring(self):
         self.session.lock_keyring()
-        self.fault("keyring locked", f"(locked: {self.session.keyring_locked()})")
+        if self.session.keyring_locked():
+            self.fault("keyring locked")
+        else:
+            self.cannot_inject("keyring locked", "the collection stayed unlocked")
+
+    def save_credential(self, during):
+        """Saves a new server token from the command line while the keyring is away or locked.
+        The command either stores it or says it could not: a refusal writes nothing, so the
+        stored value must be the one last saved."""
+        value = random_id() + random_id()[:6]
+        saved = subprocess.run([self.program, "--set-secret", "server-token"],
+                               env=self.session.env, input=value.encode(), capture_output=True,
+                               timeout=60)
+        if saved.returncode == 0:
+            self.written = value
+        said = (saved.stdout + saved.stderr).decode().strip().replace("\n", " ")[:160]
+        self.log(f"credential saved during {during}: status {saved.returncode}"
+                 + (f" ({said})" if saved.returncode else ""))
+
+    def check_credential(self, during):
+        stored = self.session.secret("server-token")
+        stored = stored.decode().strip() if stored is not None else None
+        if stored != self.written:
+            self.finding(f"after the {during}, the keyring holds "
+                         f"{'no server token' if stored is None else 'another server token'} "
+                         "than the one last saved")
+        else:
+            self.log(f"after the {during}: the last saved credential is stored")
 
     def unlock_keyring(self):
         self.session.unlock_keyring()
@@ -220,8 +271,7 @@ class Run:
 
     def factory(self, kind, signal_number):
         if not self.eds:
-            self.faults.setdefault(f"{kind} (no data server)", 0)
-            self.faults[f"{kind} (no data server)"] += 1
+            self.cannot_inject(kind, "no data server")
             return
         pids = eds_calendar.factory_pids(self.session)
         for pid in pids:
@@ -229,7 +279,7 @@ class Run:
         if pids:
             self.fault(kind, f"(pids {pids})")
         else:
-            self.log(f"{kind}: no calendar factory running")
+            self.cannot_inject(kind, "no calendar factory running")
 
     def stop_factory(self):
         self.factory("calendar factory stopped", signal.SIGSTOP)
@@ -269,20 +319,6 @@ class Run:
         self.cut_off, self.reconnected = False, woke
         self.log("wake (program continued, PrepareForSleep false)")
 
-    def screen_change(self):
-        # Xvfb's screens are fixed for its life: RandR offers one output per screen and refuses
-        # to switch it off. The attempt is made so that a server that allows it is exercised.
-        result = subprocess.run(["xrandr", "--screen", "1", "--output", "screen", "--off"],
-                                env=self.session.env, capture_output=True, text=True) \
-            if shutil.which("xrandr") else None
-        if result is None or result.returncode != 0:
-            self.faults.setdefault("screen removed (not possible on Xvfb)", 0)
-            self.faults["screen removed (not possible on Xvfb)"] += 1
-            return
-        self.fault("screen removed")
-        subprocess.run(["xrandr", "--screen", "1", "--output", "screen", "--auto"],
-                       env=self.session.env, capture_output=True)
-
     # --- watching the program ---------------------------------------------------------------
     def read_ledger(self):
         try:
@@ -311,25 +347,41 @@ class Run:
     @staticmethod
     def on_screen(meeting):
         """The spans in which the meeting's alert was up, as far as the harness saw them."""
-        if meeting["shown"] is None:
+        if meeting["seen_at"] is None:
             return []
         end = meeting["answered"] or time.time()
         if meeting.get("reshown"):
-            return [(meeting["shown"], meeting["snoozed"]), (meeting["reshown"], end)]
-        return [(meeting["shown"], end)]
+            return [(meeting["seen_at"], meeting["snoozed"]), (meeting["reshown"], end)]
+        return [(meeting["seen_at"], end)]
 
     def watch(self, ledger):
-        now = time.time()
+        """An alert counts as shown once the ledger records it and every screen's pixels show
+        the takeover."""
         for ident, meeting in self.meetings.items():
             record = ledger.get(ident)
-            if record and record.get("shownAt") and meeting["shown"] is None:
-                meeting["shown"] = record["shownAt"]
-                meeting["seen_at"] = now
-                self.log(f"alert shown: {meeting['title']} "
-                         f"({meeting['shown'] - meeting['due']:+.2f} s from due), "
-                         f"answer by {meeting['mode']}")
-                with self.answer_lock:
-                    self.answers.append(ident)
+            if not (record and record.get("shownAt")) or meeting["seen_at"] is not None:
+                continue
+            meeting["shown"] = record["shownAt"]
+            if self.screens.without_takeover():
+                continue
+            meeting["seen_at"] = time.time()
+            self.log(f"alert shown on every screen: {meeting['title']} "
+                     f"({meeting['seen_at'] - meeting['due']:+.2f} s from due; ledger "
+                     f"{meeting['shown'] - meeting['due']:+.2f} s), answer by {meeting['mode']}")
+            with self.answer_lock:
+                self.answers.append((ident, "first"))
+        # A snoozed alert that comes back is answered again, in turn with the others: the one
+        # that is up when its snooze ends holds it back, so nothing waits for it.
+        for ident, meeting in self.meetings.items():
+            record = ledger.get(ident) or {}
+            if not meeting.get("snoozed") or meeting.get("reshown"):
+                continue
+            if record.get("shownAt", 0) <= meeting["shown"] + 1 or self.screens.without_takeover():
+                continue
+            meeting["reshown"] = time.time()
+            self.log(f"snoozed alert back on every screen: {meeting['title']}")
+            with self.answer_lock:
+                self.answers.append((ident, "again"))
         for ident, uid in self.decoys.items():
             if ident in ledger and ledger[ident].get("shownAt"):
                 if uid not in getattr(self, "decoys_shown", set()):
@@ -339,13 +391,21 @@ class Run:
     def answering(self):
         while not self.done:
             with self.answer_lock:
-                ident = self.answers.pop(0) if self.answers else None
-            if ident is None:
+                job = self.answers.pop(0) if self.answers else None
+            if job is None:
                 time.sleep(0.2)
                 continue
+            ident, kind = job
             meeting = self.meetings[ident]
-            time.sleep(ANSWER_DELAY)
             env = self.session.env
+            if kind == "again":
+                self.hold(meeting, min(HOLDS))
+                answer.press_return(env)
+                self.record_answer(ident, meeting)
+                continue
+            hold = HOLDS[self.holds % len(HOLDS)]
+            self.holds += 1
+            self.hold(meeting, hold)
             mode = meeting["mode"]
             if mode == "return":
                 answer.press_return(env)
@@ -360,27 +420,35 @@ class Run:
                                 > first, 5):
                     meeting["snoozed"] = time.time()
                     self.log(f"snoozed: {meeting['title']}")
-                    # It comes back at the snooze's end; then Return.
-                    if self.wait_for_return(ident, first):
-                        meeting["reshown"] = self.read_ledger()[ident]["shownAt"]
-                        time.sleep(ANSWER_DELAY)
-                        answer.press_return(env)
+                    # Answered when it comes back (see watch).
+                    continue
             elif mode == "phone":
                 self.pushover.acknowledge_tag(ident)
-            acknowledged = self.wait_for_acknowledgment(ident)
-            meeting["answered"] = time.time() if acknowledged else None
-            self.log(f"{'acknowledged' if acknowledged else 'NOT acknowledged'}: "
-                     f"{meeting['title']} by {mode}")
+            self.record_answer(ident, meeting)
 
-    def wait_for_return(self, ident, first):
-        """40 s for a snoozed alert shown at `first` to come back, counted again from the end of a
-        sleep: a snooze that ends while the program is stopped comes back when it wakes."""
-        asked = time.time()
-        while self.read_ledger().get(ident, {}).get("shownAt", 0) <= first + 1:
-            if not self.cut_off and time.time() > max(asked, self.reconnected) + 40:
-                return False
-            time.sleep(0.2)
-        return True
+    def record_answer(self, ident, meeting):
+        acknowledged = self.wait_for_acknowledgment(ident)
+        meeting["answered"] = time.time() if acknowledged else None
+        self.log(f"{'acknowledged' if acknowledged else 'NOT acknowledged'}: "
+                 f"{meeting['title']} by {meeting['mode']}")
+
+    def hold(self, meeting, seconds):
+        """Leaves the alert up for `seconds`, checking each second that every screen still shows
+        it: an alert that goes away unanswered is a finding."""
+        began = time.time()
+        while time.time() - began < seconds:
+            time.sleep(1)
+            gone = self.screens.without_takeover()
+            if gone and not self.screens.without_takeover():
+                continue  # a frame between two drawings; it is there again
+            if gone:
+                looks = "; ".join(f"screen {i}: corner {c}, centre {m}" for i in gone
+                                  for c, m in [self.screens.look(i)])
+                self.finding(f"the alert for {meeting['title']} left screen(s) "
+                             f"{', '.join(map(str, gone))} {time.time() - began:.0f} s after it "
+                             f"came up, unanswered ({looks})")
+                return
+        time.sleep(max(0.0, ANSWER_DELAY - 1))
 
     def wait_for_acknowledgment(self, ident):
         """30 s for the ledger to mark `ident` acknowledged, counted again from the end of a
@@ -425,10 +493,7 @@ class Run:
                     break
                 self.watch(self.read_ledger())
                 if now >= next_sample:
-                    self.samples.append(sample(self.app.pid))
-                    s = self.samples[-1]
-                    self.log(f"sample fds={s['fds']} threads={s['threads']} "
-                             f"rss={s['rss_mb']:.1f}MB cpu={s['cpu_s']:.1f}s")
+                    self.take_samples()
                     next_sample = now + SAMPLE_EVERY
                 time.sleep(0.2)
         except Exception as error:  # reported in the table, and the session is still ended
@@ -436,6 +501,23 @@ class Run:
         finally:
             self.done = True
         return self.finish()
+
+    def take_samples(self):
+        s = try_sample(self.app.pid)
+        if s:
+            self.samples.append(s)
+            self.log(f"sample fds={s['fds']} threads={s['threads']} "
+                     f"rss={s['rss_mb']:.1f}MB cpu={s['cpu_s']:.1f}s")
+        keyring = self.session.keyring
+        if keyring is not None and keyring.poll() is None:
+            taken = try_sample(keyring.pid)
+            if taken:
+                self.other_samples["gnome-keyring-daemon"].append(taken)
+        if self.eds:
+            for pid in eds_calendar.factory_pids(self.session):
+                taken = try_sample(pid)
+                if taken:
+                    self.other_samples["calendar factory"].append(taken)
 
     def finish(self):
         status = None
@@ -478,15 +560,21 @@ class Run:
         lines = []
         for m in sorted(due, key=lambda m: m["due"]):
             expected, reason = self.expected_show(m)
-            if m["shown"] is None:
-                lines.append(f"missed: {m['title']} due {time.strftime('%H:%M:%S', time.localtime(m['due']))}")
+            if m["seen_at"] is None:
+                where = "in the ledger only" if m["shown"] else "anywhere"
+                lines.append(f"missed: {m['title']} due "
+                             f"{time.strftime('%H:%M:%S', time.localtime(m['due']))} "
+                             f"(not on every screen; seen {where})")
                 continue
-            delay = m["shown"] - expected
-            if -0.5 <= delay <= LATE_AFTER:
+            if m.get("snoozed") and not m.get("reshown"):
+                lines.append(f"missed: {m['title']} snoozed and never back on every screen")
+            delay, seen = m["shown"] - expected, m["seen_at"] - expected
+            if -0.5 <= delay <= LATE_AFTER and seen <= SEEN_AFTER:
                 shown += 1
             else:
                 late += 1
-                lines.append(f"late: {m['title']} shown {delay:+.2f} s from {reason}")
+                lines.append(f"late: {m['title']} recorded {delay:+.2f} s and on every screen "
+                             f"{seen:+.2f} s from {reason}")
         ledger = self.read_ledger() if self.ledger_file.exists() else {}
         acks = sum(1 for m in due if m["answered"])
         by_mode = {}
@@ -507,14 +595,19 @@ class Run:
         # Warm-up: the first alert builds the alert's windows and scene (a step in memory and
         # threads that happens once); a one-cycle run judges what follows its first two alerts,
         # a longer run what follows its first cycle.
-        trends = trend(self.samples, CYCLE if self.length > CYCLE else 150)
+        trends = {"Hourward": judge(self.samples, CYCLE if self.length > CYCLE else 150)}
+        for name, samples in self.other_samples.items():
+            if samples:
+                trends[name] = judge(samples, 0)
         return {
             "minutes": self.length / 60, "due": len(due), "shown_in_time": shown,
             "late": late, "misses": lines, "acks": acks, "by_mode": by_mode,
             "pushes": sum(pushes.values()), "wrong_pushes": wrong_pushes,
             "decoy_pushes": decoy_pushes, "refused": len(self.pushover.refused),
             "failed_requests": len(self.pushover.failed), "lost": lost,
-            "trends": trends, "faults": self.faults, "changes": self.calendar.changes,
+            "trends": trends, "faults": self.faults, "missing": self.missing,
+            "judging": self.length / 60 >= JUDGING_MINUTES,
+            "allow_missing": self.args.allow_missing, "changes": self.calendar.changes,
             "findings": self.findings, "warnings": warnings[:20], "ledger_size": len(ledger),
             "machine": f"{platform.node()} {platform.machine()}, {os.cpu_count()} cores, "
                        f"{platform.platform()}",
@@ -530,6 +623,8 @@ def main():
     parser.add_argument("--keep", action="store_true", help="keep the scratch folder")
     parser.add_argument("--no-data-server", action="store_true",
                         help="leave the Evolution data server and Radicale out")
+    parser.add_argument("--allow-missing", action="store_true",
+                        help="pass although some faults could not be injected")
     args = parser.parse_args()
     if not (args.build / "bin" / "hourward").exists():
         print(f"soak: no program at {args.build}/bin/hourward (build it first)", file=sys.stderr)
@@ -547,9 +642,12 @@ def main():
         if hasattr(run, "session"):
             run.session.stop()
         raise
+    verdicts = [entry["verdict"] for process in result["trends"].values()
+                for key, entry in process.items() if key != "cpu_s"]
     failed = (result["misses"] or result["late"] or result["lost"] or result["wrong_pushes"] or
               result["decoy_pushes"] or result["refused"] or result["findings"] or
-              any(t["grows"] for t in result["trends"].values()) or
+              "grows" in verdicts or (result["judging"] and "cannot judge yet" in verdicts) or
+              (result["missing"] and not args.allow_missing) or
               result["acks"] < result["due"])
     return 1 if failed else 0
 

@@ -52,6 +52,29 @@ TEST(DisplayChoiceTest, EveryChoiceFallsBackToRunningOffScreen) {
     EXPECT_EQ(DisplayChoice::platformVariable(Platform::none), "offscreen");
 }
 
+TEST(DisplayChoiceTest, APlatformTheUserNamesMustBeAbleToConnect) {
+    struct Case {
+        const char* value;
+        Reach reach;
+        bool reachable;
+    };
+    const Case cases[] = {
+        {"xcb", {false, true, true}, false},
+        {"xcb", {true, false, false}, true},
+        {"wayland", {true, false, false}, false},
+        {"wayland-egl", {false, true, false}, true},
+        {"wayland;xcb", {true, false, false}, true},
+        {"xcb:nograb", {false, false, false}, false},
+        {"offscreen", {false, false, false}, true},
+        {"vnc:size=800x600", {false, false, false}, true},
+        {"", {false, false, false}, false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.value);
+        EXPECT_EQ(DisplayChoice::namedPlatformReachable(c.value, c.reach), c.reachable);
+    }
+}
+
 TEST(DisplayChoiceTest, ARefusingXServerIsNotReachable) {
     // A display number no server listens on, and no compositor.
     qputenv("DISPLAY", ":987");

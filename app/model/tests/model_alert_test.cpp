@@ -478,6 +478,56 @@ TEST_F(ModelAlerts, APreviewAlertTouchesNothing) {
     EXPECT_EQ(phone.http().requests().size(), 0);
 }
 
+TEST_F(ModelAlerts, TheSampleWaitsForAMeetingsAlertAndNeverHidesOne) {
+    start();
+    struct Case {
+        const char* name;
+        // Brings the meeting's alert up (or due at `due`) and the sample asked for, in some order.
+        std::function<void(double due)> meet;
+    };
+    const Case cases[] = {
+        {"asked for while the alert is up",
+         [&](double due) {
+             ASSERT_TRUE(tickAt(due));
+             model().previewAlert();
+         }},
+        {"asked for when the alert is due but its pass has not come yet",
+         [&](double due) {
+             m_clock->advance(due + 0.5 - m_clock->now());
+             model().previewAlert();
+             ASSERT_TRUE(tickAt(due + 1));
+         }},
+        {"up when the alert falls due",
+         [&](double due) {
+             ASSERT_TRUE(tickAt(due - 30));
+             model().previewAlert();
+             ASSERT_EQ(model().overlay().eventID(), QStringLiteral("preview"));
+             ASSERT_TRUE(tickAt(due));
+         }},
+    };
+    int index = 0;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        const Meeting meeting =
+            videoMeeting(QStringLiteral("m%1").arg(++index), m_clock->now() + 3600);
+        m_fantastical->snapshot = snapshotOf({meeting});
+        ASSERT_TRUE(finish(model().refresh()));
+        c.meet(meeting.start - 60);
+        EXPECT_EQ(model().overlay().eventID(), meeting.id);
+        ASSERT_TRUE(m_panels->open.has_value());
+        EXPECT_EQ(m_panels->open->id, meeting.id);
+        ASSERT_TRUE(tickAt(m_clock->now() + 1));
+        EXPECT_EQ(model().overlay().eventID(), meeting.id);
+        // Answered, the meeting's alert gives way to the sample that waited.
+        m_panels->acknowledge();
+        ASSERT_TRUE(eventually([&] { return model().records().value(meeting.id).acknowledged; }));
+        ASSERT_TRUE(tickAt(m_clock->now() + 1));
+        EXPECT_EQ(model().overlay().eventID(), QStringLiteral("preview"));
+        m_panels->acknowledge();
+        EXPECT_FALSE(model().overlay().eventID().has_value());
+    }
+}
+
 TEST_F(ModelAlerts, TheSampleAlertOutlastsRefreshesAndClosesOnlyByItsButtons) {
     const Meeting meeting = videoMeeting(QStringLiteral("m"), T0 + 3600);
     m_fantastical->snapshot = snapshotOf({meeting});
