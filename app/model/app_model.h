@@ -58,6 +58,11 @@ class AppModel : public QObject, private PhonePort {
     Q_PROPERTY(QString calendarHealth READ calendarHealth NOTIFY calendarHealthChanged)
     Q_PROPERTY(
         bool fantasticalConnected READ fantasticalConnected NOTIFY fantasticalConnectedChanged)
+    // Whether Fantastical was ever connected here or has its folder at the default place; where it
+    // has not, nothing on screen speaks of it.
+    Q_PROPERTY(bool fantasticalSetUp READ fantasticalSetUp NOTIFY fantasticalStatusChanged)
+    // Where the calendar folders were looked for, as the user would write them ("~/.calendars").
+    Q_PROPERTY(QStringList calendarPlaces READ calendarPlaces NOTIFY calendarsChanged)
     Q_PROPERTY(QString cloudStatus READ cloudStatus NOTIFY cloudStatusChanged)
     Q_PROPERTY(QString notice READ notice WRITE setNotice NOTIFY noticeChanged)
     Q_PROPERTY(QVariant pausedUntil READ pausedUntilForView NOTIFY pausedUntilChanged)
@@ -114,6 +119,8 @@ public:
     // empty when all answered.
     [[nodiscard]] const QString& calendarHealth() const { return m_calendarHealth; }
     [[nodiscard]] bool fantasticalConnected() const { return m_fantasticalConnected; }
+    [[nodiscard]] bool fantasticalSetUp() const { return m_fantasticalSetUp; }
+    [[nodiscard]] const QStringList& calendarPlaces() const { return m_calendarPlaces; }
     [[nodiscard]] std::optional<double> lastRefresh() const { return m_lastRefresh; }
     [[nodiscard]] const QString& cloudStatus() const { return m_cloudStatus; }
     [[nodiscard]] const QString& notice() const { return m_notice; }
@@ -222,6 +229,9 @@ public:
     [[nodiscard]] Q_INVOKABLE double currentTime() const { return now(); }
     // Asks for Fantastical's folder and stores the grant; false when cancelled or refused.
     [[nodiscard]] bool chooseFantasticalFolder(FolderChooser& chooser);
+    // Asks for a calendar folder, adds it to those read and refreshes; false when cancelled or
+    // already read.
+    bool addCalendarFolder(FolderChooser& chooser);
 
 Q_SIGNALS:
     void meetingsChanged();
@@ -344,6 +354,10 @@ private:
     QString m_fantasticalStatus;
     QString m_calendarHealth;
     bool m_fantasticalConnected = false;
+    bool m_fantasticalSetUp = false;
+    // Fantastical's cache was read at least once since the start.
+    bool m_fantasticalRead = false;
+    QStringList m_calendarPlaces;
     std::optional<double> m_lastRefresh;
     QString m_cloudStatus;
     QString m_notice;

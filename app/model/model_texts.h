@@ -13,7 +13,8 @@ inline const QString initialStatus = QStringLiteral("Connect your calendars to b
 inline const QString previewStatus =
     QStringLiteral("Preview only. No calendar changes or phone alerts.");
 inline QString meetingsScheduled(qsizetype count) {
-    return QStringLiteral("%1 meetings scheduled for alerts").arg(count);
+    return count == 1 ? QStringLiteral("1 meeting scheduled for alerts")
+                      : QStringLiteral("%1 meetings scheduled for alerts").arg(count);
 }
 
 // ---- fantasticalStatus ----
@@ -27,9 +28,20 @@ inline QString fantasticalSkipped(qint64 records) {
 // Fantastical failed and the calendar store stands in.
 inline const QString calendarsFantasticalBlocked = QStringLiteral(
     "Calendars connected. Fantastical access is blocked; saved meetings are retained.");
-// As above, where Fantastical was never connected nor found: its failure is nothing to act on.
-inline const QString calendarsFantasticalNotSetUp =
-    QStringLiteral("Calendars connected. Fantastical is not set up.");
+// Where Fantastical was never connected nor found, its absence is nothing to speak of: these
+// take the place of the Fantastical statuses.
+inline const QString readingCalendars = QStringLiteral("Reading your calendars…");
+inline const QString calendarsConnected = QStringLiteral("Calendars connected");
+// The calendars can be read but none was found; `places` are where they were looked for.
+inline QString noCalendarsFound(const QStringList& places) {
+    if (places.isEmpty())
+        return QStringLiteral("No calendars found.");
+    QString list = places.constLast();
+    if (places.size() > 1)
+        list = places.first(places.size() - 1).join(QStringLiteral(", ")) +
+               QStringLiteral(" and ") + list;
+    return QStringLiteral("No calendars found. Hourward looked in %1.").arg(list);
+}
 // A failure that is not one of the Fantastical reader's own.
 inline const QString calendarReadFailed =
     QStringLiteral("Calendar read failed. Retry or connect your calendars.");

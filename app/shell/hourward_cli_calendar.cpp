@@ -3,6 +3,7 @@
 #include "app/shell/hourward_cli_modes.h"
 #include "app/sources/desktop_calendar_reader.h"
 #include "core/clock.h"
+#include "core/clock_text.h"
 
 #include <QDateTime>
 #include <QLocale>
@@ -56,8 +57,8 @@ QCoro::Task<int> checkCalendar(bool statusOnly, QTextStream& output) {
     }
     const QTime startTime =
         QDateTime::fromMSecsSinceEpoch(static_cast<qint64>(event.start * 1000)).time();
-    printLine(output, CliTexts::testMeetingCreated(
-                          QLocale().toString(startTime, QLocale::ShortFormat), created.value()));
+    printLine(output,
+              CliTexts::testMeetingCreated(ClockText::timeOfDay(startTime), created.value()));
     co_return 0;
 }
 

@@ -45,6 +45,13 @@ QList<CalendarOption> DesktopCalendarReader::calendars() const {
     return sortedByName(m_server->calendars() + m_files->calendars());
 }
 
+QStringList DesktopCalendarReader::places() const {
+    QStringList places = m_files->places();
+    if (m_server->hasFullAccess())
+        places.prepend(QStringLiteral("the Evolution data server"));
+    return places;
+}
+
 QList<Meeting> DesktopCalendarReader::events(double now) const {
     return CalendarMeetingRules::uniqueByStart(m_server->events(now) + m_files->events(now));
 }

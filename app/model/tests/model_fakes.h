@@ -23,6 +23,7 @@ public:
     bool failRequest = false;
     QList<CalendarOption> calendarList;
     QList<Meeting> eventList;
+    QStringList placeList;
 
     bool hasFullAccess() const override { return access; }
     Result<bool, CalendarAccessError> requestAccess() override {
@@ -35,6 +36,7 @@ public:
         return access ? calendarList : QList<CalendarOption>{};
     }
     QList<Meeting> events(double) const override { return access ? eventList : QList<Meeting>{}; }
+    QStringList places() const override { return placeList; }
     QCoro::Task<Result<QString, CalendarWriteError>> createEvent(const NewCalendarEvent&) override {
         co_return CalendarWriteError::noWritableCalendar;
     }

@@ -110,7 +110,7 @@ TEST_F(ModelState, StartsFromWhatWasSaved) {
 TEST_F(ModelState, InitialValuesBeforeAnythingIsRead) {
     build();
     EXPECT_EQ(model().status(), QStringLiteral("Connect your calendars to begin."));
-    EXPECT_EQ(model().fantasticalStatus(), QStringLiteral("Connecting Fantastical…"));
+    EXPECT_EQ(model().fantasticalStatus(), ModelTexts::readingCalendars);
     EXPECT_EQ(model().cloudStatus(), QStringLiteral("Not connected"));
     EXPECT_FALSE(model().lastRefresh().has_value());
     EXPECT_EQ(model().refreshAt(), AppModel::distantPast);
@@ -236,7 +236,7 @@ TEST_F(ModelState, ScheduledMeansSelectedAndNotAcknowledged) {
     EXPECT_TRUE(model().isScheduled(video.id));
     EXPECT_FALSE(model().isScheduled(plain.id));
     EXPECT_FALSE(model().isScheduled(done.id));
-    EXPECT_EQ(model().status(), QStringLiteral("1 meetings scheduled for alerts"));
+    EXPECT_EQ(model().status(), QStringLiteral("1 meeting scheduled for alerts"));
 }
 
 TEST_F(ModelState, APreviewModelIsStatic) {

@@ -2,6 +2,7 @@
 
 #include "app/ui/dashboard/agenda_rules.h"
 #include "app/ui/meeting_format.h"
+#include "core/clock_text.h"
 #include "core/meeting.h"
 
 #include <QDateTime>
@@ -19,7 +20,7 @@ const QString kDot = QStringLiteral(" · ");
 } // namespace
 
 QString AgendaText::timeOfDay(double time, const QLocale& locale, const QTimeZone& zone) {
-    return locale.toString(at(time, zone).time(), QLocale::ShortFormat);
+    return ClockText::timeOfDay(at(time, zone).time(), locale);
 }
 
 QString AgendaText::monthDay(double time, const QLocale& locale, const QTimeZone& zone) {
@@ -36,8 +37,7 @@ QString AgendaText::startAndLength(double start, double end, const QLocale& loca
                                    const QTimeZone& zone) {
     const QDateTime when = at(start, zone);
     return locale.dayName(when.date().dayOfWeek(), QLocale::LongFormat) + QLatin1Char(' ') +
-           locale.toString(when.time(), QLocale::ShortFormat) + kDot +
-           MeetingFormat::duration(start, end);
+           ClockText::timeOfDay(when.time(), locale) + kDot + MeetingFormat::duration(start, end);
 }
 
 QString AgendaText::alertTimes(double start, const QLocale& locale, const QTimeZone& zone) {

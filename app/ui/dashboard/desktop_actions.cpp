@@ -39,6 +39,13 @@ void DesktopActions::join(AppModel* model, const QString& id, const QString& lin
         model->requestAcknowledge(id);
 }
 
+void DesktopActions::addCalendarFolder(AppModel* model) {
+    if (!model)
+        return;
+    FolderChooserDialog dialog;
+    (void)model->addCalendarFolder(chooserOverride() ? *chooserOverride() : dialog);
+}
+
 void DesktopActions::connectFantasticalFolder(AppModel* model) {
     if (!model)
         return;

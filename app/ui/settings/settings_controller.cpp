@@ -386,6 +386,11 @@ void SettingsController::connectFantasticalFolder() {
         refreshCalendars();
 }
 
+void SettingsController::addCalendarFolder() {
+    if (m_services.folderChooser && m_model)
+        (void)m_model->addCalendarFolder(*m_services.folderChooser);
+}
+
 void SettingsController::refreshCalendars() {
     if (m_model)
         m_model->requestRefresh();

@@ -97,6 +97,8 @@ public:
     Q_INVOKABLE void saveAndConnect();
     // Asks for Fantastical's folder; refreshes when one was granted.
     Q_INVOKABLE void connectFantasticalFolder();
+    // Asks for a calendar folder to read besides the standard places; refreshes when one is added.
+    Q_INVOKABLE void addCalendarFolder();
     Q_INVOKABLE void refreshCalendars();
     Q_INVOKABLE void openRegistrationPage();
 

@@ -1,9 +1,12 @@
 // The dashboard over a running model: what it shows in given states, and which model operation
 // each control starts.
 
+#include "app/sources/fantastical_access.h"
+#include "app/testing/scoped_home.h"
 #include "app/ui/dashboard/desktop_actions.h"
 #include "dashboard_fixture.h"
 
+#include <QDir>
 #include <QTest>
 
 namespace {
@@ -311,8 +314,12 @@ TEST_F(DashboardViewTest, WhileClosedTheAgendaWaitsAndCatchesUpWhenShown) {
     EXPECT_EQ(find("heroTitle")->property("text").toString(), "Standup");
 }
 
+// On a desktop where Fantastical never was, the card speaks only of the user's calendars; access
+// to folders that hold none is no green check but says where Hourward looked and how to add one.
 TEST_F(DashboardViewTest, WithoutASourceTheCardOffersToConnect) {
+    const ScopedHome home(m_folder.filePath(QStringLiteral("home")));
     m_calendar->grantOnRequest = true;
+    m_calendar->placeList = {QStringLiteral("~/.calendars")};
     start();
     show(kDashboard);
 
@@ -320,8 +327,49 @@ TEST_F(DashboardViewTest, WithoutASourceTheCardOffersToConnect) {
     EXPECT_TRUE(showsText("Connect calendars"));
     EXPECT_TRUE(showsText("The displayed schedule may be a saved server copy. A successful read is "
                           "needed for new changes."));
+    EXPECT_EQ(find("connectFolder"), nullptr);
+    for (const QString& text : texts())
+        EXPECT_FALSE(text.contains(QStringLiteral("Fantastical"))) << text.toStdString();
 
-    // A cancelled folder choice explains itself in the banner until dismissed.
+    click(find("connectCalendars"));
+    EXPECT_TRUE(eventually([&] { return model().calendarAccess(); }));
+    EXPECT_TRUE(eventually([&] { return !model().isRefreshing(); }));
+    settle();
+    ASSERT_NE(find("connectRow"), nullptr);
+    EXPECT_EQ(find("healthSymbol")->property("name").toString(), "exclamationmark.triangle.fill");
+    EXPECT_EQ(find("sourceStatus")->property("text").toString(),
+              "No calendars found. Hourward looked in ~/.calendars.");
+    EXPECT_NE(find("waysToAdd"), nullptr);
+
+    // The folder the user picks is added to those read.
+    const QString chosen = m_folder.filePath(QStringLiteral("home/Calendars"));
+    ASSERT_TRUE(QDir().mkpath(chosen));
+    m_chooser.answer = chosen;
+    click(find("addCalendarFolder"));
+    EXPECT_EQ(m_chooser.asked, 1);
+    EXPECT_EQ(settings().calendarRoots().constLast(), QStringLiteral("~/Calendars"));
+
+    m_calendar->calendarList = {
+        {QStringLiteral("work"), QStringLiteral("Work"), QStringLiteral("~/Calendars")}};
+    model().requestRefresh();
+    EXPECT_TRUE(
+        eventually([&] { return model().calendarCount() == 1 && !model().isRefreshing(); }));
+    settle();
+    EXPECT_EQ(find("connectRow"), nullptr);
+    EXPECT_EQ(find("healthSymbol")->property("name").toString(), "checkmark.circle.fill");
+    EXPECT_EQ(find("sourceStatus")->property("text").toString(), "Calendars connected");
+    EXPECT_TRUE(
+        find("lastRead")->property("text").toString().startsWith("Last successful calendar read "));
+}
+
+// Where Fantastical's folder is at its default place, the card offers to connect it, and a
+// cancelled choice explains itself in the banner until dismissed.
+TEST_F(DashboardViewTest, WhereFantasticalIsSetUpTheCardOffersItsFolder) {
+    const ScopedHome home(m_folder.filePath(QStringLiteral("home")));
+    ASSERT_TRUE(QDir().mkpath(FantasticalAccess::defaultDirectory(settings())));
+    start();
+    show(kDashboard);
+
     click(find("connectFolder"));
     EXPECT_EQ(m_chooser.asked, 1);
     EXPECT_EQ(model().notice(), DesktopActions::folderNotChosen);
@@ -329,15 +377,6 @@ TEST_F(DashboardViewTest, WithoutASourceTheCardOffersToConnect) {
     click(find("dismiss", find("notice")));
     EXPECT_TRUE(model().notice().isEmpty());
     EXPECT_EQ(find("notice"), nullptr);
-
-    click(find("connectCalendars"));
-    EXPECT_TRUE(eventually([&] { return model().calendarAccess(); }));
-    EXPECT_TRUE(eventually([&] { return !model().isRefreshing(); }));
-    settle();
-    EXPECT_EQ(find("connectRow"), nullptr);
-    EXPECT_NE(find("lastRead"), nullptr);
-    EXPECT_TRUE(
-        find("lastRead")->property("text").toString().startsWith("Last successful calendar read "));
 }
 
 TEST_F(DashboardViewTest, TheRangePickerIsKeptInTheSettings) {
