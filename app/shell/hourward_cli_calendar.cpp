@@ -7,6 +7,7 @@
 
 #include <QDateTime>
 #include <QLocale>
+#include <QUuid>
 
 namespace HourwardCLI::Modes {
 
@@ -25,11 +26,11 @@ QCoro::Task<int> checkCalendar(bool statusOnly, QTextStream& output) {
     const std::unique_ptr<DesktopCalendarReader> reader =
         DesktopCalendarReader::make(settings, clock);
     const CalendarRead seen = co_await reader->read(clock.now());
-    if (!seen.access) {
-        printLine(output, CliTexts::calendarAccessNeeded);
-        co_return 3;
-    }
     if (statusOnly) {
+        if (!seen.access) {
+            printLine(output, CliTexts::calendarAccessNeeded);
+            co_return 3;
+        }
         printLine(output, CliTexts::calendarStatus(seen.calendars.size(), seen.events.size()));
         for (const QString& calendar : seen.unreadable)
             printLine(output, CliTexts::calendarUnreadable(calendar));
@@ -38,8 +39,16 @@ QCoro::Task<int> checkCalendar(bool statusOnly, QTextStream& output) {
         co_return 0;
     }
 
+    // Without a readable calendar the test meeting goes into Hourward's own, made for it.
+    if (!seen.access && !reader->requestAccess().ok()) {
+        printLine(output, CliTexts::calendarAccessNeeded);
+        co_return 3;
+    }
     NewCalendarEvent event;
     event.title = CliTexts::testMeetingTitle;
+    // A video link, so the meeting alerts as a real one would: a room of its own on a service
+    // the alert rules accept, which nobody else is invited to.
+    event.url = CliTexts::testMeetingLink(QUuid::createUuid().toString(QUuid::Id128).left(12));
     event.start = clock.now() + kTestLeadTime;
     event.end = event.start + kTestDuration;
     event.notes = CliTexts::testMeetingNotes;

@@ -29,6 +29,8 @@ struct NewCalendarEvent {
     QString notes;
     // Seconds before the start at which the reminder fires.
     double alarmBefore = 0;
+    // The meeting link, written as the event's URL; empty for none.
+    QString url;
 };
 
 // One look at the calendars: whether they can be read, the calendar list and the coming events, as

@@ -93,7 +93,11 @@ QCoro::Task<CalendarRead> DesktopCalendarReader::read(double now) {
 
 QCoro::Task<Result<QString, CalendarWriteError>>
 DesktopCalendarReader::createEvent(const NewCalendarEvent& event) {
-    if (m_server->hasFullAccess())
-        co_return co_await m_server->createEvent(event);
+    if (m_server->hasFullAccess()) {
+        Result<QString, CalendarWriteError> created = co_await m_server->createEvent(event);
+        // A data server without a calendar that takes events leaves it to Hourward's own.
+        if (created.ok() || created.error() != CalendarWriteError::noWritableCalendar)
+            co_return created;
+    }
     co_return co_await m_files->createEvent(event);
 }

@@ -33,7 +33,8 @@ public:
     [[nodiscard]] QStringList places() const override;
     [[nodiscard]] QList<Meeting> events(double now) const override;
     QCoro::Task<CalendarRead> read(double now) override;
-    // Into the data server's default calendar while it is reachable, else into the local store.
+    // Into the data server's default calendar while it is reachable, else (or when it has no
+    // calendar that takes events) into the local store.
     QCoro::Task<Result<QString, CalendarWriteError>>
     createEvent(const NewCalendarEvent& event) override;
 
