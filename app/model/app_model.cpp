@@ -322,10 +322,27 @@ void AppModel::enableLogin() {
     LoginItem* login = m_services.loginItem.get();
     if (login && login->agentInstalled()) {
         setNotice(ModelTexts::loginAlreadyConfigured);
+    } else {
+        setNotice(login && login->registerAtLogin() ? ModelTexts::loginRegistered
+                                                    : ModelTexts::loginRefused);
+    }
+    Q_EMIT startsAtLoginChanged();
+}
+
+bool AppModel::startsAtLogin() const {
+    const LoginItem* login = m_services.loginItem.get();
+    return !m_preview && login && login->startsAtLogin();
+}
+
+void AppModel::setStartsAtLogin(bool on) {
+    if (on) {
+        enableLogin();
         return;
     }
-    setNotice(login && login->registerAtLogin() ? ModelTexts::loginRegistered
-                                                : ModelTexts::loginRefused);
+    LoginItem* login = m_services.loginItem.get();
+    if (!login || !login->unregisterAtLogin())
+        setNotice(ModelTexts::loginNotRemoved);
+    Q_EMIT startsAtLoginChanged();
 }
 
 // ---- Views ----

@@ -75,6 +75,9 @@ class AppModel : public QObject, private PhonePort {
     // What to tell the user while it waits ("" otherwise).
     Q_PROPERTY(QString keyringStatus READ keyringStatus NOTIFY keyringWaitsChanged)
     Q_PROPERTY(bool preview READ preview CONSTANT)
+    // Whether Hourward starts at login (its autostart entry, or the systemd unit), as found.
+    Q_PROPERTY(
+        bool startsAtLogin READ startsAtLogin WRITE setStartsAtLogin NOTIFY startsAtLoginChanged)
     // The agenda's look-ahead in hours (24, 168 or 336), kept in the user's settings.
     Q_PROPERTY(
         int upcomingHours READ upcomingHours WRITE setUpcomingHours NOTIFY upcomingHoursChanged)
@@ -208,6 +211,9 @@ public:
 
     // ---- Start at login ----
     Q_INVOKABLE void enableLogin();
+    [[nodiscard]] bool startsAtLogin() const;
+    // Turns starting at login on (as `enableLogin`) or off; the property then shows what holds.
+    void setStartsAtLogin(bool on);
 
     // ---- For views: the asynchronous operations started without waiting ----
     Q_INVOKABLE void requestRefresh();
@@ -261,6 +267,7 @@ Q_SIGNALS:
     // A refresh run ended (also one that could not reach a source or the server).
     void refreshFinished();
     void upcomingHoursChanged();
+    void startsAtLoginChanged();
 
 private:
     // Construction

@@ -133,6 +133,8 @@ inline const QString keyringWaits =
 inline const QString loginAlreadyConfigured =
     QStringLiteral("Hourward is already configured to start at login and restart after a crash.");
 inline const QString loginRegistered = QStringLiteral("Hourward will start when you log in.");
+inline const QString loginNotRemoved = QStringLiteral(
+    "Start at login could not be turned off. Check your desktop’s autostart settings.");
 inline const QString loginRefused =
     QStringLiteral("Start at login could not be set up. Check your desktop’s autostart settings.");
 

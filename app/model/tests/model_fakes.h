@@ -120,8 +120,16 @@ public:
     bool accepts = true;
     int registrations = 0;
     bool agentInstalled() const override { return installed; }
+    bool registered = false;
     bool registerAtLogin() override {
         ++registrations;
+        registered = registered || accepts;
+        return accepts;
+    }
+    bool startsAtLogin() const override { return installed || registered; }
+    bool unregisterAtLogin() override {
+        registered = false;
+        installed = false;
         return accepts;
     }
 };

@@ -9,6 +9,7 @@
 #include <QFileInfo>
 #include <QJsonDocument>
 #include <QSettings>
+#include <QSignalSpy>
 
 #include <sys/stat.h>
 
@@ -342,6 +343,28 @@ TEST_F(ModelState, StartAtLogin) {
         EXPECT_EQ(model().notice(), c.notice);
         EXPECT_EQ(m_login->registrations, c.registrations);
     }
+}
+
+// The switch shows what holds, and turns starting at login off as well as on.
+TEST_F(ModelState, StartAtLoginIsASwitchThatShowsTheRealState) {
+    build();
+    QSignalSpy changed(&model(), &AppModel::startsAtLoginChanged);
+    EXPECT_FALSE(model().startsAtLogin());
+    model().setStartsAtLogin(true);
+    EXPECT_TRUE(model().startsAtLogin());
+    EXPECT_EQ(m_login->registrations, 1);
+    model().setStartsAtLogin(false);
+    EXPECT_FALSE(model().startsAtLogin());
+    EXPECT_EQ(changed.size(), 2);
+
+    // A refusal leaves the switch as it was and says so.
+    m_login->accepts = false;
+    model().setStartsAtLogin(true);
+    EXPECT_FALSE(model().startsAtLogin());
+    EXPECT_EQ(model().notice(), ModelTexts::loginRefused);
+    m_login->installed = true;
+    model().setStartsAtLogin(false);
+    EXPECT_EQ(model().notice(), ModelTexts::loginNotRemoved);
 }
 
 } // namespace

@@ -21,6 +21,14 @@ SettingsGroup {
         isOn: card.controller.soundEnabled
         onToggled: on => card.controller.soundEnabled = on
     }
+    SwitchRow {
+        objectName: "loginSwitch"
+        Layout.fillWidth: true
+        title: "Start automatically at login"
+        detail: "In the background: the window stays closed until you open it."
+        isOn: AppModel.startsAtLogin
+        onToggled: on => AppModel.startsAtLogin = on
+    }
     AdaptiveStack {
         Layout.fillWidth: true
         spacing: 10
@@ -29,11 +37,6 @@ SettingsGroup {
             text: "Preview the alert"
             systemImage: "eye"
             onClicked: AppModel.previewAlert()
-        }
-        SettingsButton {
-            text: "Start automatically at login"
-            systemImage: "power"
-            onClicked: AppModel.enableLogin()
         }
         SettingsButton {
             id: pause
