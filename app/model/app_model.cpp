@@ -47,6 +47,7 @@ AppModel::AppModel(AppServices services, bool preview, QObject* parent)
     if (m_services.calendar)
         m_calendarPlaces = m_services.calendar->places();
     m_fantasticalSetUp = !m_preview && FantasticalAccess::isSetUp(*m_services.settings);
+    notePhoneAlerts();
     m_fantasticalStatus =
         m_fantasticalSetUp ? ModelTexts::connectingFantastical : ModelTexts::readingCalendars;
 

@@ -74,6 +74,8 @@ class AppModel : public QObject, private PhonePort {
     Q_PROPERTY(bool keyringWaits READ keyringWaits NOTIFY keyringWaitsChanged)
     // What to tell the user while it waits ("" otherwise).
     Q_PROPERTY(QString keyringStatus READ keyringStatus NOTIFY keyringWaitsChanged)
+    // Whether a phone can be alerted at all: Pushover keys in the keyring, or the user's server.
+    Q_PROPERTY(bool phoneAlertsOn READ phoneAlertsOn NOTIFY phoneAlertsOnChanged)
     Q_PROPERTY(bool preview READ preview CONSTANT)
     // Whether Hourward starts at login (its autostart entry, or the systemd unit), as found.
     Q_PROPERTY(
@@ -160,6 +162,7 @@ public:
     // the refresh that follows it.
     [[nodiscard]] bool serverConfigured() const;
     [[nodiscard]] bool keyringWaits() const { return m_keyringWaits; }
+    [[nodiscard]] bool phoneAlertsOn() const { return m_phoneAlertsOn; }
     [[nodiscard]] QString keyringStatus() const;
     // Selected for alerts and not acknowledged.
     [[nodiscard]] bool isScheduled(const Meeting& meeting) const override;
@@ -268,6 +271,7 @@ Q_SIGNALS:
     void refreshFinished();
     void upcomingHoursChanged();
     void startsAtLoginChanged();
+    void phoneAlertsOnChanged();
 
 private:
     // Construction
@@ -306,6 +310,9 @@ private:
     void updateRecord(const QString& id, const AlertRecord& record) override;
     [[nodiscard]] bool localPhoneBackup() const override;
     [[nodiscard]] bool hasPushoverToken() const override;
+    // Both Pushover keys, of the length Pushover gives them.
+    [[nodiscard]] bool hasPushoverCredentials() const;
+    void notePhoneAlerts();
     void forceRefreshAtNextTick();
 
     // Schedule choices
@@ -351,6 +358,9 @@ private:
     bool m_manualSaveFailing = false;
     QDeadlineTimer m_manualSaveRetry;
     bool m_keyringWaits = false;
+    // No keyring service at all, as the bus said when the keyring began to wait.
+    bool m_keyringMissing = false;
+    bool m_phoneAlertsOn = false;
     std::optional<double> m_lastSuccessfulRead;
     int m_freshCalendarEventCount = 0;
     bool m_isRefreshing = false;

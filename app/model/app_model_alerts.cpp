@@ -31,6 +31,11 @@ bool AppModel::hasPushoverToken() const {
     return m_services.secrets->get(kPushoverToken).size() == kPushoverTokenLength;
 }
 
+bool AppModel::hasPushoverCredentials() const {
+    return hasPushoverToken() &&
+           m_services.secrets->get(QStringLiteral("pushover-user")).size() == kPushoverTokenLength;
+}
+
 void AppModel::updateRecord(const QString& id, const AlertRecord& record) {
     setRecord(id, record);
     save();

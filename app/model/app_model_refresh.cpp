@@ -286,6 +286,7 @@ void AppModel::noteServerConfigured() {
         return;
     m_serverConfiguredHeard = configured;
     Q_EMIT serverConfiguredChanged();
+    notePhoneAlerts();
 }
 
 QCoro::Task<> AppModel::connectCalendar() {

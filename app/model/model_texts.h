@@ -128,6 +128,12 @@ inline const QString keyringFailed = QStringLiteral(
     "Could not save added meetings to your keyring. They may be lost after quitting.");
 inline const QString addedMeetingsWaitForKeyring = QStringLiteral(
     "Your keyring is locked or not answering. Added meetings will be saved once it can be opened.");
+// No keyring service runs at all: telling the user to unlock one would be untrue.
+inline const QString keyringMissing =
+    QStringLiteral("No keyring service found: install GNOME Keyring or KeePassXC; meetings you add "
+                   "are kept until Hourward quits");
+// Without Pushover keys (here or on the user's server) no phone is alerted.
+inline const QString phoneAlertsOff = QStringLiteral("Phone alerts off: add your Pushover keys");
 inline const QString keyringWaits =
     QStringLiteral("Phone alerts and added meetings wait for your keyring. Unlock it to resume.");
 inline const QString loginAlreadyConfigured =

@@ -2,6 +2,9 @@
 
 #include "app/net/secret_cache.h"
 
+#include <QDBusConnection>
+#include <QDBusConnectionInterface>
+#include <QDBusReply>
 #include <QHash>
 #include <QStringList>
 
@@ -29,6 +32,17 @@ public:
     bool waitsForKeyring() const override {
         return std::any_of(kAlertCycleItems.cbegin(), kAlertCycleItems.cend(),
                            [](const QString& account) { return SecretCache::unreadable(account); });
+    }
+    bool serviceMissing() const override {
+        const QString service = QStringLiteral("org.freedesktop.secrets");
+        QDBusConnection bus = QDBusConnection::sessionBus();
+        if (!bus.isConnected())
+            return true;
+        if (bus.interface()->isServiceRegistered(service).value())
+            return false;
+        const QDBusReply<QStringList> activatable =
+            bus.interface()->call(QStringLiteral("ListActivatableNames"));
+        return activatable.isValid() && !activatable.value().contains(service);
     }
     QCoro::Task<> fetch(QString account) override {
         QCoro::Task<SecretAnswer> asking = SecretCache::current(std::move(account));

@@ -20,6 +20,9 @@ public:
     // Whether the latest read of a credential the alert cycle uses failed: phone alerts and saves
     // wait for the keyring to be opened. A store in memory never waits.
     [[nodiscard]] virtual bool waitsForKeyring() const { return false; }
+    // Whether no keyring service runs, nor can be started, on the session bus: waiting for one to
+    // be unlocked would be waiting in vain. Asks the bus; call it only when the keyring waits.
+    [[nodiscard]] virtual bool serviceMissing() const { return false; }
     // Asks the store for `account` afresh without holding up the caller's thread; `get` answers
     // from what it said. A store in memory has nothing to ask.
     virtual QCoro::Task<> fetch(QString account);

@@ -88,7 +88,7 @@ Item {
                     objectName: "alertTimes"
                     Layout.fillWidth: true
                     visible: row.scheduled
-                    text: AgendaText.alertTimes(row.start)
+                    text: AgendaText.alertTimes(row.start, AppModel.phoneAlertsOn, row.now)
                     color: Palette.good
                     font.family: Typeface.sans
                     font.pixelSize: Typeface.captionSize

@@ -40,10 +40,17 @@ QString AgendaText::startAndLength(double start, double end, const QLocale& loca
            ClockText::timeOfDay(when.time(), locale) + kDot + MeetingFormat::duration(start, end);
 }
 
-QString AgendaText::alertTimes(double start, const QLocale& locale, const QTimeZone& zone) {
-    return QStringLiteral("Screen alert ") + timeOfDay(start - 60, locale, zone) +
-           QStringLiteral(" · Phone ") + timeOfDay(start - 600, locale, zone) +
-           QStringLiteral(" & ") + timeOfDay(start - 120, locale, zone);
+QString AgendaText::alertTimes(double start, bool phone, double now, const QLocale& locale,
+                               const QTimeZone& zone) {
+    QString line = QStringLiteral("Screen alert ") + timeOfDay(start - 60, locale, zone);
+    QStringList phoneTimes;
+    for (const double before : {600.0, 120.0}) {
+        if (phone && start - before > now)
+            phoneTimes.append(timeOfDay(start - before, locale, zone));
+    }
+    if (!phoneTimes.isEmpty())
+        line += QStringLiteral(" · Phone ") + phoneTimes.join(QStringLiteral(" & "));
+    return line;
 }
 
 QString AgendaText::lastRead(bool fantastical, double when, qint64 calendars, qint64 events,
@@ -67,8 +74,8 @@ QString AgendaTextFormatter::startAndLength(double start, double end) const {
     return AgendaText::startAndLength(start, end);
 }
 
-QString AgendaTextFormatter::alertTimes(double start) const {
-    return AgendaText::alertTimes(start);
+QString AgendaTextFormatter::alertTimes(double start, bool phone, double now) const {
+    return AgendaText::alertTimes(start, phone, now);
 }
 
 QString AgendaTextFormatter::lastRead(bool fantastical, double when, qint64 calendars,

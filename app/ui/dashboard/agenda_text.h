@@ -23,8 +23,10 @@ namespace AgendaText {
 // "Thursday 10:00 AM · 30 min": the full weekday, the start time and the length.
 [[nodiscard]] QString startAndLength(double start, double end, const QLocale& locale = QLocale(),
                                      const QTimeZone& zone = QTimeZone::systemTimeZone());
-// "Screen alert 9:59 AM · Phone 9:50 AM & 9:58 AM" for a scheduled meeting's row.
-[[nodiscard]] QString alertTimes(double start, const QLocale& locale = QLocale(),
+// "Screen alert 9:59 AM · Phone 9:50 AM & 9:58 AM" for a scheduled meeting's row: the phone's
+// times only while a phone can be alerted, and only those still to come at `now`.
+[[nodiscard]] QString alertTimes(double start, bool phone, double now,
+                                 const QLocale& locale = QLocale(),
                                  const QTimeZone& zone = QTimeZone::systemTimeZone());
 // "Last successful calendar read 9:41 AM · 3 calendars · 12 events".
 [[nodiscard]] QString lastRead(bool fantastical, double when, qint64 calendars, qint64 events,
@@ -46,7 +48,7 @@ public:
     Q_INVOKABLE QString timeOfDay(double time) const;
     Q_INVOKABLE QString monthDay(double time) const;
     Q_INVOKABLE QString startAndLength(double start, double end) const;
-    Q_INVOKABLE QString alertTimes(double start) const;
+    Q_INVOKABLE QString alertTimes(double start, bool phone, double now) const;
     Q_INVOKABLE QString lastRead(bool fantastical, double when, qint64 calendars,
                                  qint64 events) const;
     // The meeting's link when it is safe to open, else an empty URL.

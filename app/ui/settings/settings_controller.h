@@ -49,6 +49,10 @@ class SettingsController : public QObject {
     // "3 of 5 calendars included".
     Q_PROPERTY(QString includedSummary READ includedSummary NOTIFY calendarsChanged)
     Q_PROPERTY(QUrl registrationURL READ registrationURL CONSTANT)
+    // Whether a test can reach the phone: both keys entered, or a server that holds its own.
+    Q_PROPERTY(bool canSendTest READ canSendTest NOTIFY canSendTestChanged)
+    // How the last test went ("" before the first).
+    Q_PROPERTY(QString testResult READ testResult NOTIFY testResultChanged)
 
 public:
     // A screen made by QML: it takes the application's services from the first model it is
@@ -70,6 +74,8 @@ public:
     [[nodiscard]] const QString& userKey() const { return m_userKey.text; }
     void setUserKey(const QString& key);
     [[nodiscard]] const QString& appToken() const { return m_appToken.text; }
+    [[nodiscard]] bool canSendTest() const;
+    [[nodiscard]] const QString& testResult() const { return m_testResult; }
     void setAppToken(const QString& token);
     [[nodiscard]] const QString& serverToken() const { return m_serverToken.text; }
     void setServerToken(const QString& token);
@@ -126,10 +132,14 @@ Q_SIGNALS:
     void serverConfiguredChanged();
     void serverToneChanged();
     void calendarsChanged();
+    void canSendTestChanged();
+    void testResultChanged();
 
 private:
     // Reads the secrets and the excluded calendars, once the services are there.
     void open();
+    // `canSendTest` changes with the keys and the server.
+    void followTestConditions();
     void setNotice(const QString& notice);
     [[nodiscard]] QVariantList accountGroupsForView() const;
 
@@ -151,6 +161,7 @@ private:
 
     SettingsServices m_services;
     QPointer<AppModel> m_model;
+    QString m_testResult;
     Credential m_userKey{QStringLiteral("pushover-user"), QStringLiteral("Pushover user key")};
     Credential m_appToken{QStringLiteral("pushover-token"),
                           QStringLiteral("Pushover application token")};

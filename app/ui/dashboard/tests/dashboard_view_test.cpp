@@ -362,6 +362,28 @@ TEST_F(DashboardViewTest, WithoutASourceTheCardOffersToConnect) {
         find("lastRead")->property("text").toString().startsWith("Last successful calendar read "));
 }
 
+// Without Pushover keys nothing speaks of phone times; with them, the panel and the rows do,
+// leaving out a phone time already past.
+TEST_F(DashboardViewTest, PhoneStatusesHoldOnlyWithPushoverKeys) {
+    startWith({videoMeeting("review", T0 + 300, "Design review")});
+    show(kDashboard);
+    EXPECT_EQ(find("phoneState")->property("text").toString(),
+              "Phone alerts off: add your Pushover keys");
+    EXPECT_EQ(find("phoneTimes"), nullptr);
+    EXPECT_FALSE(find("alertTimes")->property("text").toString().contains("Phone"));
+
+    m_secrets->values.insert(QStringLiteral("pushover-user"), QString(30, u'u'));
+    m_secrets->values.insert(QStringLiteral("pushover-token"), QString(30, u't'));
+    ASSERT_TRUE(tickAt(T0 + 1));
+    settle();
+    EXPECT_EQ(find("phoneState")->property("text").toString(), "Phone backup on this computer");
+    EXPECT_NE(find("phoneTimes"), nullptr);
+    // Ten minutes before has passed; two minutes before is still to come.
+    const QString times = find("alertTimes")->property("text").toString();
+    EXPECT_EQ(times.count(QStringLiteral(" & ")), 0) << times.toStdString();
+    EXPECT_TRUE(times.contains(QStringLiteral(" · Phone "))) << times.toStdString();
+}
+
 // Where Fantastical's folder is at its default place, the card offers to connect it, and a
 // cancelled choice explains itself in the banner until dismissed.
 TEST_F(DashboardViewTest, WhereFantasticalIsSetUpTheCardOffersItsFolder) {
