@@ -4,11 +4,16 @@
 #include "app/alert/display_choice.h"
 #include "app/model/app_model.h"
 #include "app/net/secret_cache.h"
+#include "app/shell/desktop_notification.h"
 #include "app/shell/start_flags.h"
 #include "app/shell/system_login_item.h"
+#include "app/shell/tray_advice.h"
 #include "app/shell/tray_icon.h"
 
 #include <QApplication>
+#include <QDBusConnection>
+#include <QSystemTrayIcon>
+#include <QTimer>
 
 #include <chrono>
 #include <utility>
@@ -16,6 +21,7 @@
 namespace {
 
 constexpr std::chrono::seconds kKeyringFlush{3};
+constexpr std::chrono::seconds kTrayGrace{3};
 
 } // namespace
 
@@ -53,8 +59,17 @@ void AppDelegate::start() {
         connect(&m_window, &DashboardWindow::contentShown, &appModel, &AppModel::previewAlert,
                 Qt::SingleShotConnection);
     }
-    if (!m_arguments.contains(StartFlags::background))
+    if (!m_arguments.contains(StartFlags::background)) {
         openWindow(std::exchange(m_startToken, {}));
+    } else {
+        // Started unseen with no tray to show for it: one notification says Hourward runs. The
+        // tray host may start with the session a little after Hourward does.
+        QTimer::singleShot(kTrayGrace, this, [] {
+            if (!QSystemTrayIcon::isSystemTrayAvailable())
+                DesktopNotification::show(QDBusConnection::sessionBus(), TrayAdvice::runningSummary,
+                                          TrayAdvice::runningBody, {});
+        });
+    }
 }
 
 void AppDelegate::openWindow(const QString& token) {

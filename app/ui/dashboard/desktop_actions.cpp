@@ -3,6 +3,7 @@
 #include "app/sources/folder_chooser_dialog.h"
 #include "app/ui/dashboard/agenda_rules.h"
 
+#include <QCoreApplication>
 #include <QDesktopServices>
 
 namespace {
@@ -37,6 +38,10 @@ void DesktopActions::join(AppModel* model, const QString& id, const QString& lin
     const bool opened = opener() ? opener()(*url) : QDesktopServices::openUrl(*url);
     if (opened && AgendaRules::joinAcknowledges(start, model->currentTime()))
         model->requestAcknowledge(id);
+}
+
+void DesktopActions::quit() {
+    QCoreApplication::quit();
 }
 
 void DesktopActions::addCalendarFolder(AppModel* model) {

@@ -289,6 +289,10 @@ TEST_F(DashboardViewTest, WithoutATrayOneLineSaysWhatToInstall) {
     EXPECT_GE(find("section0")->mapToScene({0, 0}).y(), line->mapToScene({0, line->height()}).y());
     EXPECT_EQ(find("heroTitle")->property("text").toString(), "Design review");
 
+    // Without the tray's menu, quitting is the window's to offer.
+    ASSERT_NE(find("quit", find("trayMissing")), nullptr);
+    EXPECT_EQ(find("quit")->property("text").toString(), "Quit Hourward");
+
     m_view->setProperty("trayMissing", false);
     settle();
     EXPECT_EQ(find("trayMissing"), nullptr);
@@ -360,6 +364,21 @@ TEST_F(DashboardViewTest, WithoutASourceTheCardOffersToConnect) {
     EXPECT_EQ(find("sourceStatus")->property("text").toString(), "Calendars connected");
     EXPECT_TRUE(
         find("lastRead")->property("text").toString().startsWith("Last successful calendar read "));
+}
+
+// The keys of a desktop application: Ctrl+N adds a meeting, Ctrl+, opens the settings.
+TEST_F(DashboardViewTest, KeysOpenTheSheetAndTheSettings) {
+    startWith({videoMeeting("review", T0 + 600, "Design review")});
+    show(kDashboard);
+    key(Qt::Key_N, Qt::ControlModifier);
+    settle();
+    EXPECT_TRUE(m_view->property("addingMeeting").toBool());
+    key(Qt::Key_Escape);
+    settle();
+    ASSERT_FALSE(m_view->property("addingMeeting").toBool());
+    key(Qt::Key_Comma, Qt::ControlModifier);
+    settle();
+    EXPECT_NE(find("settings"), nullptr);
 }
 
 // Without Pushover keys nothing speaks of phone times; with them, the panel and the rows do,
