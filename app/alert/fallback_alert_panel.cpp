@@ -118,4 +118,6 @@ void FallbackAlertPanel::mouseReleaseEvent(QMouseEvent* event) {
 void FallbackAlertPanel::keyPressEvent(QKeyEvent* event) {
     if ((event->key() == Qt::Key_Return || event->key() == Qt::Key_Enter) && m_acknowledge)
         m_acknowledge();
+    else if (event->key() == Qt::Key_S && event->modifiers() == Qt::NoModifier && m_snooze)
+        m_snooze();
 }

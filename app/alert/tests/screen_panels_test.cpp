@@ -1,6 +1,6 @@
 #include "app/alert/input_guard.h"
-#include "app/overlay/overlay.h"
 #include "app/alert/screen_panels.h"
+#include "app/overlay/overlay.h"
 
 #include "app/testing/bounded_wait.h"
 
@@ -253,8 +253,9 @@ TEST_F(ScreenPanelsTest, InputInTheFirstMomentsIsIgnoredOnEveryScreen) {
             Overlay overlay(std::move(owned), std::make_unique<CountingSound>(m_plays),
                             [] { return false; });
             int acknowledged = 0;
+            int snoozed = 0;
             ASSERT_TRUE(overlay.show(
-                meeting(m_clock.now() + 60), [&] { ++acknowledged; }, [] {}));
+                meeting(m_clock.now() + 60), [&] { ++acknowledged; }, [&] { ++snoozed; }));
             std::vector<QWindow*> shown;
             for (QWindow* window : panels->panels())
                 shown.push_back(window);
@@ -295,6 +296,9 @@ TEST_F(ScreenPanelsTest, InputInTheFirstMomentsIsIgnoredOnEveryScreen) {
             EXPECT_EQ(acknowledged, 1);
             QTest::keyClick(keyboard, Qt::Key_Return);
             EXPECT_EQ(acknowledged, 2);
+            // The other keys the alert names work once the quiet time is over too.
+            QTest::keyClick(keyboard, Qt::Key_S);
+            EXPECT_EQ(snoozed, 1);
             overlay.close();
         }
         EXPECT_TRUE(judged) << "every attempt's inputs came after the quiet time";

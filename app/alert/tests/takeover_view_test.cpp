@@ -110,10 +110,11 @@ protected:
                std::abs(colour.blue() - 0x5A) < 12;
     }
 
-    void pressReturn() {
-        QKeyEvent press(QEvent::KeyPress, Qt::Key_Return, Qt::NoModifier);
+    void pressReturn() { press(Qt::Key_Return); }
+    void press(Qt::Key key, const QString& text = {}) {
+        QKeyEvent press(QEvent::KeyPress, key, Qt::NoModifier, text);
         QCoreApplication::sendEvent(&m_window, &press);
-        QKeyEvent release(QEvent::KeyRelease, Qt::Key_Return, Qt::NoModifier);
+        QKeyEvent release(QEvent::KeyRelease, key, Qt::NoModifier, text);
         QCoreApplication::sendEvent(&m_window, &release);
     }
 
@@ -230,6 +231,24 @@ TEST_F(TakeoverViewTest, ReturnPressesReady) {
     EXPECT_EQ(m_counter.acknowledged, 1);
     // The default action is "I'm ready", not joining.
     EXPECT_TRUE(m_opened.empty());
+}
+
+// The keys are shown under the buttons; J joins (only where there is a link) and S snoozes.
+TEST_F(TakeoverViewTest, JJoinsAndSSnoozesAsTheLineSays) {
+    open(meeting(QStringLiteral("https://zoom.us/j/1")), start - 45);
+    EXPECT_EQ(item("keyHints")->property("text").toString(),
+              QStringLiteral("Return: I\u2019m ready \u00b7 J: join \u00b7 S: snooze"));
+    press(Qt::Key_S, QStringLiteral("s"));
+    EXPECT_EQ(m_counter.snoozed, 1);
+    press(Qt::Key_J, QStringLiteral("j"));
+    ASSERT_EQ(m_opened.size(), 1u);
+    EXPECT_EQ(m_counter.acknowledged, 1);
+
+    open(meeting(std::nullopt), start - 45);
+    EXPECT_EQ(item("keyHints")->property("text").toString(),
+              QStringLiteral("Return: I\u2019m ready \u00b7 S: snooze"));
+    press(Qt::Key_J, QStringLiteral("j"));
+    EXPECT_EQ(m_counter.acknowledged, 1) << "no link, nothing to join";
 }
 
 TEST_F(TakeoverViewTest, LayoutFollowsTheDisplayHeight) {
