@@ -6,6 +6,7 @@ set(hourward_ui_qml
   qml/BrandMark.qml
   qml/Card.qml
   qml/Eyebrow.qml
+  qml/FocusRing.qml
   qml/Footnote.qml
   qml/LabeledField.qml
   qml/NoticeBanner.qml

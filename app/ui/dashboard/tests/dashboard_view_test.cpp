@@ -7,6 +7,7 @@
 #include "dashboard_fixture.h"
 
 #include <QDir>
+#include <QSet>
 #include <QTest>
 
 namespace {
@@ -379,6 +380,46 @@ TEST_F(DashboardViewTest, KeysOpenTheSheetAndTheSettings) {
     key(Qt::Key_Comma, Qt::ControlModifier);
     settle();
     EXPECT_NE(find("settings"), nullptr);
+}
+
+// Whether a visible rectangle with a border of two pixels or more lies at or under `item`: the
+// ring every control draws while it has the keyboard.
+bool drawsRing(QQuickItem* item) {
+    if (!item || !item->isVisible())
+        return false;
+    if (QObject* border = item->property("border").value<QObject*>();
+        border && border->property("width").toReal() >= 2)
+        return true;
+    for (QQuickItem* child : item->childItems()) {
+        if (drawsRing(child))
+            return true;
+    }
+    return false;
+}
+
+// Every control the keyboard reaches, on the agenda and on the settings screen, shows that it has
+// the keyboard.
+TEST_F(DashboardViewTest, EveryControlTheKeyboardReachesShowsAFocusRing) {
+    startWith({videoMeeting("review", T0 + 600, "Design review")});
+    for (const int section : {0, 2}) {
+        show(kDashboard);
+        m_view->setProperty("section", section);
+        settle();
+        QSet<QQuickItem*> seen;
+        for (int press = 0; press < 80; ++press) {
+            key(Qt::Key_Tab);
+            QQuickItem* focused = m_window->activeFocusItem();
+            if (!focused || seen.contains(focused))
+                continue;
+            seen.insert(focused);
+            // A control's ring is drawn in its background, or by the control itself.
+            QQuickItem* background = focused->property("background").value<QQuickItem*>();
+            EXPECT_TRUE(drawsRing(focused) || drawsRing(background))
+                << "no focus ring on " << focused->metaObject()->className() << " "
+                << accessibleName(focused).toStdString();
+        }
+        EXPECT_GT(seen.size(), 5) << "the keyboard reached few controls in section " << section;
+    }
 }
 
 // Without Pushover keys nothing speaks of phone times; with them, the panel and the rows do,
