@@ -164,6 +164,9 @@ TEST_F(SettingsViewTest, WithoutAnUpdaterTheCardShowsTheNoUpdaterState) {
     EXPECT_EQ(item("versionDescription")->property("text").toString(),
               QStringLiteral("Version Development (0)"));
     EXPECT_FALSE(item("checkButton")->isEnabled());
+    // A button that cannot be pressed says why.
+    EXPECT_TRUE(item("whyNoCheck")->isVisible());
+    EXPECT_TRUE(item("whyNoCheck")->property("text").toString().startsWith("This build was not"));
 
     QQuickItem* downloads = item("downloadsSwitch");
     EXPECT_TRUE(downloads->isEnabled());
@@ -206,8 +209,11 @@ TEST_F(SettingsViewTest, TheUpdatesCardFollowsTheUpdateManager) {
     flip(item("downloadsSwitch"), false);
     EXPECT_FALSE(manager->property("automaticallyDownloads").toBool());
 
+    EXPECT_FALSE(item("whyNoCheck")->isVisible());
     manager->setProperty("canCheckForUpdates", false);
     EXPECT_FALSE(check->isEnabled());
+    EXPECT_TRUE(item("whyNoCheck")->isVisible());
+    EXPECT_FALSE(item("whyNoCheck")->property("text").toString().isEmpty());
 }
 
 TEST_F(SettingsViewTest, CalendarTogglesChangeTheCount) {
