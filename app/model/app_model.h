@@ -200,7 +200,11 @@ public:
     // `calendars` as the calendar choices and `extra` added to its meetings. The calendar events
     // keep every meeting; the schedule keeps those the selection rule takes without the user's
     // choices. Does nothing to a model that is not a preview.
-    void showSyntheticState(QList<CalendarOption> calendars, const Meeting& extra);
+    void showSyntheticState(QList<CalendarOption> calendars, const Meeting& extra,
+                            QStringList places = {});
+    // For the pictures of a first start: a preview model that has read `calendars` (none: it
+    // found nothing) after looking in `places`, with no meeting yet. Does nothing otherwise.
+    void showFirstRead(QList<CalendarOption> calendars, QStringList places);
     // Pauses screen alerts for five minutes and closes the alert on screen.
     Q_INVOKABLE void pauseAlerts();
     Q_INVOKABLE void resumeAlerts();

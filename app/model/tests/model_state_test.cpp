@@ -285,8 +285,10 @@ TEST_F(ModelState, ThePicturesStateKeepsALinklessMeetingOutOfTheSchedule) {
     ASSERT_EQ(model().meetings().size(), 1);
     EXPECT_EQ(model().meetings().first().id, QStringLiteral("preview"));
     EXPECT_EQ(model().calendars(), calendars);
-    EXPECT_TRUE(model().fantasticalConnected());
-    EXPECT_EQ(model().fantasticalStatus(), QStringLiteral("Fantastical connected"));
+    // The pictures show the calendars most desktops have; Fantastical is not among them.
+    EXPECT_FALSE(model().fantasticalConnected());
+    EXPECT_TRUE(model().calendarAccess());
+    EXPECT_EQ(model().fantasticalStatus(), ModelTexts::calendarsConnected);
     EXPECT_EQ(model().cloudStatus(), QStringLiteral("Connected"));
     EXPECT_EQ(model().lastRefresh(), T0);
     EXPECT_EQ(model().lastSuccessfulRead(), T0);

@@ -66,10 +66,14 @@ Card {
             spacing: 16
 
             Repeater {
-                model: [
-                    { symbol: "macwindow", text: "Screen " + AgendaText.timeOfDay(hero.start - 60) },
-                    { symbol: "iphone", text: "Phone " + AgendaText.timeOfDay(hero.start - 600) }
-                ]
+                // The phone's next time still to come, and only while a phone can be alerted.
+                model: {
+                    const times = [{ symbol: "macwindow", text: "Screen " + AgendaText.timeOfDay(hero.start - 60) }];
+                    const phone = [600, 120].map(before => hero.start - before).find(at => at > hero.now);
+                    if (AppModel.phoneAlertsOn && phone !== undefined)
+                        times.push({ symbol: "iphone", text: "Phone " + AgendaText.timeOfDay(phone) });
+                    return times;
+                }
 
                 Row {
                     required property var modelData

@@ -91,6 +91,7 @@ SettingsGroup {
     LabeledField {
         Layout.fillWidth: true
         Layout.topMargin: 4
+        visible: AppModel.calendarPlaces.length > 0
         title: "Folders read"
 
         Column {
