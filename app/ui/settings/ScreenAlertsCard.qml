@@ -18,6 +18,8 @@ SettingsGroup {
         objectName: "soundSwitch"
         Layout.fillWidth: true
         title: "Play a sound until I respond"
+        detail: card.controller.soundCanPlay ? ""
+                : "No sound device can play on this computer: alerts will be silent until one is connected."
         isOn: card.controller.soundEnabled
         onToggled: on => card.controller.soundEnabled = on
     }

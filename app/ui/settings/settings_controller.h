@@ -1,6 +1,7 @@
 #pragma once
 
 #include "app/model/app_model.h"
+#include "app/platform/sound_output.h"
 #include "app/ui/settings/settings_services.h"
 
 #include <QCoroTask>
@@ -32,6 +33,8 @@ class SettingsController : public QObject {
     Q_PROPERTY(bool uploadSnapshot READ uploadSnapshot WRITE setUploadSnapshot NOTIFY
                    uploadSnapshotChanged)
     Q_PROPERTY(bool soundEnabled READ soundEnabled WRITE setSoundEnabled NOTIFY soundEnabledChanged)
+    // Whether anything here can play the alert's sound, as found when the screen opened.
+    Q_PROPERTY(bool soundCanPlay READ soundCanPlay CONSTANT)
     Q_PROPERTY(QString userKey READ userKey WRITE setUserKey NOTIFY userKeyChanged)
     Q_PROPERTY(QString appToken READ appToken WRITE setAppToken NOTIFY appTokenChanged)
     Q_PROPERTY(QString serverToken READ serverToken WRITE setServerToken NOTIFY serverTokenChanged)
@@ -75,6 +78,7 @@ public:
     void setUserKey(const QString& key);
     [[nodiscard]] const QString& appToken() const { return m_appToken.text; }
     [[nodiscard]] bool canSendTest() const;
+    [[nodiscard]] bool soundCanPlay() const { return m_soundCanPlay; }
     [[nodiscard]] const QString& testResult() const { return m_testResult; }
     void setAppToken(const QString& token);
     [[nodiscard]] const QString& serverToken() const { return m_serverToken.text; }
@@ -162,6 +166,7 @@ private:
     SettingsServices m_services;
     QPointer<AppModel> m_model;
     QString m_testResult;
+    const bool m_soundCanPlay = SoundOutput::available();
     Credential m_userKey{QStringLiteral("pushover-user"), QStringLiteral("Pushover user key")};
     Credential m_appToken{QStringLiteral("pushover-token"),
                           QStringLiteral("Pushover application token")};
