@@ -34,7 +34,7 @@ class SettingsController : public QObject {
                    uploadSnapshotChanged)
     Q_PROPERTY(bool soundEnabled READ soundEnabled WRITE setSoundEnabled NOTIFY soundEnabledChanged)
     // Whether anything here can play the alert's sound, as found when the screen opened.
-    Q_PROPERTY(bool soundCanPlay READ soundCanPlay CONSTANT)
+    Q_PROPERTY(bool soundCanPlay READ soundCanPlay NOTIFY modelChanged)
     Q_PROPERTY(QString userKey READ userKey WRITE setUserKey NOTIFY userKeyChanged)
     Q_PROPERTY(QString appToken READ appToken WRITE setAppToken NOTIFY appTokenChanged)
     Q_PROPERTY(QString serverToken READ serverToken WRITE setServerToken NOTIFY serverTokenChanged)
@@ -78,7 +78,10 @@ public:
     void setUserKey(const QString& key);
     [[nodiscard]] const QString& appToken() const { return m_appToken.text; }
     [[nodiscard]] bool canSendTest() const;
-    [[nodiscard]] bool soundCanPlay() const { return m_soundCanPlay; }
+    // The pictures show a computer that can play it.
+    [[nodiscard]] bool soundCanPlay() const {
+        return m_soundCanPlay || (m_model && m_model->preview());
+    }
     [[nodiscard]] const QString& testResult() const { return m_testResult; }
     void setAppToken(const QString& token);
     [[nodiscard]] const QString& serverToken() const { return m_serverToken.text; }
