@@ -33,6 +33,16 @@ QString AgendaText::monthDay(double time, const QLocale& locale, const QTimeZone
                     : QStringLiteral("%1 %2").arg(month).arg(date.day());
 }
 
+QString AgendaText::dayAndDate(double time, double now, const QLocale& locale,
+                               const QTimeZone& zone) {
+    const QDate date = at(time, zone).date();
+    QString text = locale.dayName(date.dayOfWeek(), QLocale::ShortFormat) + QStringLiteral(", ") +
+                   monthDay(time, locale, zone);
+    if (date.year() != at(now, zone).date().year())
+        text += QStringLiteral(", ") + QString::number(date.year());
+    return text;
+}
+
 QString AgendaText::startAndLength(double start, double end, const QLocale& locale,
                                    const QTimeZone& zone) {
     const QDateTime when = at(start, zone);
@@ -68,6 +78,10 @@ QString AgendaTextFormatter::timeOfDay(double time) const {
 
 QString AgendaTextFormatter::monthDay(double time) const {
     return AgendaText::monthDay(time);
+}
+
+QString AgendaTextFormatter::dayAndDate(double time, double now) const {
+    return AgendaText::dayAndDate(time, now);
 }
 
 QString AgendaTextFormatter::startAndLength(double start, double end) const {

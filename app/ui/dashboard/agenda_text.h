@@ -20,6 +20,10 @@ namespace AgendaText {
 // "14 Mar").
 [[nodiscard]] QString monthDay(double time, const QLocale& locale = QLocale(),
                                const QTimeZone& zone = QTimeZone::systemTimeZone());
+// "Thu, Mar 14" (or "Do., 14 März"): the short weekday and `monthDay`, with the year after it
+// when it is not the year of `now` — the one date style of the window.
+[[nodiscard]] QString dayAndDate(double time, double now, const QLocale& locale = QLocale(),
+                                 const QTimeZone& zone = QTimeZone::systemTimeZone());
 // "Thursday 10:00 AM · 30 min": the full weekday, the start time and the length.
 [[nodiscard]] QString startAndLength(double start, double end, const QLocale& locale = QLocale(),
                                      const QTimeZone& zone = QTimeZone::systemTimeZone());
@@ -47,6 +51,7 @@ public:
 
     Q_INVOKABLE QString timeOfDay(double time) const;
     Q_INVOKABLE QString monthDay(double time) const;
+    Q_INVOKABLE QString dayAndDate(double time, double now) const;
     Q_INVOKABLE QString startAndLength(double start, double end) const;
     Q_INVOKABLE QString alertTimes(double start, bool phone, double now) const;
     Q_INVOKABLE QString lastRead(bool fantastical, double when, qint64 calendars,

@@ -143,6 +143,9 @@ TEST(AgendaTextTest, LinesInTheUsersLocale) {
     const QLocale german(QLocale::German, QLocale::Germany);
     EXPECT_EQ(AgendaText::monthDay(now, us, berlin), "Mar 14");
     EXPECT_EQ(AgendaText::monthDay(now, german, berlin), "14 März");
+    // The picker's date in the agenda's style, with the year only when it is not this one.
+    EXPECT_EQ(AgendaText::dayAndDate(now, now, us, berlin), "Thu, Mar 14");
+    EXPECT_EQ(AgendaText::dayAndDate(now + 366 * 86400.0, now, us, berlin), "Sat, Mar 15, 2025");
     const QString usTime = AgendaText::timeOfDay(now, us, berlin);
     EXPECT_TRUE(usTime.startsWith("10:00") && usTime.endsWith("AM")) << usTime.toStdString();
     EXPECT_EQ(AgendaText::startAndLength(now, now + 5400, us, berlin),
