@@ -124,6 +124,8 @@ SettingsGroup {
         objectName: "otherSources"
         Layout.fillWidth: true
         title: "Other sources"
+        // Open where Fantastical is set up: its folder is then one of the user's sources.
+        expanded: AppModel.fantasticalSetUp
 
         SettingsButton {
             text: "Connect Fantastical folder"
