@@ -4,6 +4,8 @@
 #include "app/model/app_model.h"
 #include "app/model/model_texts.h"
 #include "core/alert_policy.h"
+#include "core/credentials.h"
+#include "core/meeting_source.h"
 
 #include <QJsonDocument>
 #include <QJsonObject>
@@ -14,12 +16,9 @@
 
 namespace {
 
-const QString kPushoverToken = QStringLiteral("pushover-token");
-
 constexpr double kRefreshAge = 30;
 constexpr double kScreenLead = 60;
 constexpr int kBackupThreshold = 2;
-constexpr qsizetype kPushoverTokenLength = 30;
 
 } // namespace
 
@@ -28,12 +27,14 @@ bool AppModel::localPhoneBackup() const {
 }
 
 bool AppModel::hasPushoverToken() const {
-    return m_services.secrets->get(kPushoverToken).size() == kPushoverTokenLength;
+    return m_services.secrets->get(KeyringAccount::pushoverToken).size() ==
+           CredentialRule::pushoverCharacters;
 }
 
 bool AppModel::hasPushoverCredentials() const {
     return hasPushoverToken() &&
-           m_services.secrets->get(QStringLiteral("pushover-user")).size() == kPushoverTokenLength;
+           m_services.secrets->get(KeyringAccount::pushoverUser).size() ==
+               CredentialRule::pushoverCharacters;
 }
 
 void AppModel::updateRecord(const QString& id, const AlertRecord& record) {
@@ -44,7 +45,6 @@ void AppModel::updateRecord(const QString& id, const AlertRecord& record) {
 QCoro::Task<> AppModel::tick() {
     QPointer<AppModel> self(this);
     noteKeyring();
-    retryManualMeetingsSave();
     if (now() - m_refreshAt > kRefreshAge) {
         co_await refresh();
         if (!self)
@@ -195,7 +195,7 @@ void AppModel::previewAlert() {
                          current + 1860,
                          QStringLiteral("Preview"),
                          std::nullopt,
-                         QStringLiteral("mac"),
+                         QString(MeetingSource::mac),
                          false,
                          false};
     QPointer<AppModel> self(this);

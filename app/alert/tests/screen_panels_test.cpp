@@ -2,7 +2,7 @@
 #include "app/alert/screen_panels.h"
 #include "app/overlay/overlay.h"
 
-#include "app/testing/bounded_wait.h"
+#include "testing/bounded_wait.h"
 
 #include <QCoreApplication>
 #include <QFile>

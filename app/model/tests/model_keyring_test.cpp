@@ -2,9 +2,9 @@
 // (see model_keyring.cmake): the model's alert cycle must not wait for the keyring.
 #include "model_harness.h"
 
+#include "app/keyring/secret_cache.h"
+#include "app/keyring/secrets.h"
 #include "app/model/model_texts.h"
-#include "app/net/secret_cache.h"
-#include "app/net/secrets.h"
 
 #include <QProcess>
 

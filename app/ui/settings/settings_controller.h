@@ -3,6 +3,7 @@
 #include "app/model/app_model.h"
 #include "app/platform/sound_output.h"
 #include "app/ui/settings/settings_services.h"
+#include "core/credentials.h"
 
 #include <QCoroTask>
 #include <QObject>
@@ -170,9 +171,11 @@ private:
     QPointer<AppModel> m_model;
     QString m_testResult;
     const bool m_soundCanPlay = SoundOutput::available();
-    Credential m_userKey{QStringLiteral("pushover-user"), QStringLiteral("Pushover user key")};
-    Credential m_appToken{QStringLiteral("pushover-token"),
+    Credential m_userKey{QString(KeyringAccount::pushoverUser),
+                         QStringLiteral("Pushover user key")};
+    Credential m_appToken{QString(KeyringAccount::pushoverToken),
                           QStringLiteral("Pushover application token")};
-    Credential m_serverToken{QStringLiteral("server-token"), QStringLiteral("server access token")};
+    Credential m_serverToken{QString(KeyringAccount::serverToken),
+                             QStringLiteral("server access token")};
     QSet<QString> m_excluded;
 };
