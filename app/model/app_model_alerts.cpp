@@ -32,9 +32,8 @@ bool AppModel::hasPushoverToken() const {
 }
 
 bool AppModel::hasPushoverCredentials() const {
-    return hasPushoverToken() &&
-           m_services.secrets->get(KeyringAccount::pushoverUser).size() ==
-               CredentialRule::pushoverCharacters;
+    return hasPushoverToken() && m_services.secrets->get(KeyringAccount::pushoverUser).size() ==
+                                     CredentialRule::pushoverCharacters;
 }
 
 void AppModel::updateRecord(const QString& id, const AlertRecord& record) {
