@@ -43,6 +43,8 @@ QByteArray event(const NewCalendarEvent& event, const QString& uid, double stamp
     if (!event.notes.isEmpty())
         icalcomponent_add_property(vevent,
                                    icalproperty_new_description(event.notes.toUtf8().constData()));
+    if (!event.url.isEmpty())
+        icalcomponent_add_property(vevent, icalproperty_new_url(event.url.toUtf8().constData()));
     icalcomponent_add_component(vevent, alarm);
 
     const icalendar::Component calendar(icalcomponent_new(ICAL_VCALENDAR_COMPONENT));

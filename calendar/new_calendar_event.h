@@ -10,4 +10,6 @@ struct NewCalendarEvent {
     QString notes;
     // Seconds before the start at which the reminder fires.
     double alarmBefore = 0;
+    // The meeting link, written as the event's URL; empty for none.
+    QString url;
 };

@@ -10,6 +10,7 @@ add_library(HourwardCore STATIC
   ${CMAKE_CURRENT_LIST_DIR}/canonical_text.cpp
   ${CMAKE_CURRENT_LIST_DIR}/clock.cpp
   ${CMAKE_CURRENT_LIST_DIR}/heads_up_policy.cpp
+  ${CMAKE_CURRENT_LIST_DIR}/clock_text.cpp
   ${CMAKE_CURRENT_LIST_DIR}/link_detector.cpp
   ${CMAKE_CURRENT_LIST_DIR}/meeting.cpp
   ${CMAKE_CURRENT_LIST_DIR}/meeting_hosts.cpp
@@ -33,6 +34,7 @@ hourward_add_gtest(NAME core_tests
     ${CMAKE_CURRENT_LIST_DIR}/tests/alert_choices_test.cpp
     ${CMAKE_CURRENT_LIST_DIR}/tests/alert_policy_test.cpp
     ${CMAKE_CURRENT_LIST_DIR}/tests/clock_test.cpp
+    ${CMAKE_CURRENT_LIST_DIR}/tests/clock_text_test.cpp
     ${CMAKE_CURRENT_LIST_DIR}/tests/link_detector_test.cpp
     ${CMAKE_CURRENT_LIST_DIR}/tests/link_safety_test.cpp
     ${CMAKE_CURRENT_LIST_DIR}/tests/meeting_hosts_test.cpp

@@ -1,6 +1,7 @@
 #include "app/alert/fallback_alert_panel.h"
 
 #include "app/alert/alert_window.h"
+#include "core/clock_text.h"
 
 #include <QDateTime>
 #include <QKeyEvent>
@@ -26,8 +27,7 @@ enum Button { none = 0, ready = 1, snooze = 2 };
 QString timeRange(const Meeting& meeting) {
     const QLocale locale = QLocale::system();
     const auto at = [&](double seconds) {
-        return locale.toString(QDateTime::fromSecsSinceEpoch(qint64(seconds)).time(),
-                               QLocale::ShortFormat);
+        return ClockText::timeOfDay(QDateTime::fromSecsSinceEpoch(qint64(seconds)).time(), locale);
     };
     return at(meeting.start) + QStringLiteral(" \u2013 ") + at(meeting.end);
 }
@@ -118,4 +118,6 @@ void FallbackAlertPanel::mouseReleaseEvent(QMouseEvent* event) {
 void FallbackAlertPanel::keyPressEvent(QKeyEvent* event) {
     if ((event->key() == Qt::Key_Return || event->key() == Qt::Key_Enter) && m_acknowledge)
         m_acknowledge();
+    else if (event->key() == Qt::Key_S && event->modifiers() == Qt::NoModifier && m_snooze)
+        m_snooze();
 }

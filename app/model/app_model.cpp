@@ -3,6 +3,7 @@
 #include "app/model/model_texts.h"
 #include "app/model/property_update.h"
 #include "app/platform/app_folder.h"
+#include "app/sources/fantastical_access.h"
 #include "core/credentials.h"
 #include "core/meeting_selection.h"
 #include "core/pause_choice.h"
@@ -32,8 +33,7 @@ QVariant optionalTime(std::optional<double> time) {
 
 AppModel::AppModel(AppServices services, bool preview, QObject* parent)
     : QObject(parent), m_services(std::move(services)), m_preview(preview),
-      m_status(ModelTexts::initialStatus), m_fantasticalStatus(ModelTexts::connectingFantastical),
-      m_cloudStatus(ModelTexts::notConnected),
+      m_status(ModelTexts::initialStatus), m_cloudStatus(ModelTexts::notConnected),
       m_overlay(std::move(m_services.panels), std::move(m_services.sound),
                 [settings = m_services.settings.get()] { return settings->soundEnabled(); }) {
     connect(&m_overlay, &Overlay::eventIDChanged, this, &AppModel::alertVisibleChanged);
@@ -59,6 +59,12 @@ AppModel::AppModel(AppServices services, bool preview, QObject* parent)
         loadSavedState();
 
     m_calendarAccess = m_services.calendar && m_services.calendar->hasFullAccess();
+    if (m_services.calendar)
+        m_calendarPlaces = m_services.calendar->places();
+    m_fantasticalSetUp = !m_preview && FantasticalAccess::isSetUp(*m_services.settings);
+    notePhoneAlerts();
+    m_fantasticalStatus =
+        m_fantasticalSetUp ? ModelTexts::connectingFantastical : ModelTexts::readingCalendars;
 
     if (m_preview)
         showPreviewMeeting();
@@ -308,10 +314,27 @@ void AppModel::enableLogin() {
     LoginItem* login = m_services.loginItem.get();
     if (login && login->agentInstalled()) {
         setNotice(ModelTexts::loginAlreadyConfigured);
+    } else {
+        setNotice(login && login->registerAtLogin() ? ModelTexts::loginRegistered
+                                                    : ModelTexts::loginRefused);
+    }
+    Q_EMIT startsAtLoginChanged();
+}
+
+bool AppModel::startsAtLogin() const {
+    const LoginItem* login = m_services.loginItem.get();
+    return !m_preview && login && login->startsAtLogin();
+}
+
+void AppModel::setStartsAtLogin(bool on) {
+    if (on) {
+        enableLogin();
         return;
     }
-    setNotice(login && login->registerAtLogin() ? ModelTexts::loginRegistered
-                                                : ModelTexts::loginRefused);
+    LoginItem* login = m_services.loginItem.get();
+    if (!login || !login->unregisterAtLogin())
+        setNotice(ModelTexts::loginNotRemoved);
+    Q_EMIT startsAtLoginChanged();
 }
 
 // ---- Views ----

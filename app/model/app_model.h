@@ -62,6 +62,11 @@ class AppModel : public QObject, private PhonePort {
     Q_PROPERTY(QString calendarHealth READ calendarHealth NOTIFY calendarHealthChanged)
     Q_PROPERTY(
         bool fantasticalConnected READ fantasticalConnected NOTIFY fantasticalConnectedChanged)
+    // Whether Fantastical was ever connected here or has its folder at the default place; where it
+    // has not, nothing on screen speaks of it.
+    Q_PROPERTY(bool fantasticalSetUp READ fantasticalSetUp NOTIFY fantasticalStatusChanged)
+    // Where the calendar folders were looked for, as the user would write them ("~/.calendars").
+    Q_PROPERTY(QStringList calendarPlaces READ calendarPlaces NOTIFY calendarsChanged)
     Q_PROPERTY(QString cloudStatus READ cloudStatus NOTIFY cloudStatusChanged)
     Q_PROPERTY(QString notice READ notice WRITE setNotice NOTIFY noticeChanged)
     Q_PROPERTY(QVariant pausedUntil READ pausedUntilForView NOTIFY pausedUntilChanged)
@@ -73,7 +78,12 @@ class AppModel : public QObject, private PhonePort {
     Q_PROPERTY(bool keyringWaits READ keyringWaits NOTIFY keyringWaitsChanged)
     // What to tell the user while it waits ("" otherwise).
     Q_PROPERTY(QString keyringStatus READ keyringStatus NOTIFY keyringWaitsChanged)
+    // Whether a phone can be alerted at all: Pushover keys in the keyring, or the user's server.
+    Q_PROPERTY(bool phoneAlertsOn READ phoneAlertsOn NOTIFY phoneAlertsOnChanged)
     Q_PROPERTY(bool preview READ preview CONSTANT)
+    // Whether Hourward starts at login (its autostart entry, or the systemd unit), as found.
+    Q_PROPERTY(
+        bool startsAtLogin READ startsAtLogin WRITE setStartsAtLogin NOTIFY startsAtLoginChanged)
     // The agenda's look-ahead in hours (24, 168 or 336), kept in the user's settings.
     Q_PROPERTY(
         int upcomingHours READ upcomingHours WRITE setUpcomingHours NOTIFY upcomingHoursChanged)
@@ -130,6 +140,8 @@ public:
     // empty when all answered.
     [[nodiscard]] const QString& calendarHealth() const { return m_calendarHealth; }
     [[nodiscard]] bool fantasticalConnected() const { return m_fantasticalConnected; }
+    [[nodiscard]] bool fantasticalSetUp() const { return m_fantasticalSetUp; }
+    [[nodiscard]] const QStringList& calendarPlaces() const { return m_calendarPlaces; }
     [[nodiscard]] std::optional<double> lastRefresh() const { return m_lastRefresh; }
     [[nodiscard]] const QString& cloudStatus() const { return m_cloudStatus; }
     [[nodiscard]] const QString& notice() const { return m_notice; }
@@ -168,6 +180,7 @@ public:
     // the refresh that follows it.
     [[nodiscard]] bool serverConfigured() const;
     [[nodiscard]] bool keyringWaits() const { return m_keyringWaits; }
+    [[nodiscard]] bool phoneAlertsOn() const { return m_phoneAlertsOn; }
     [[nodiscard]] QString keyringStatus() const;
     // Selected for alerts and not acknowledged.
     [[nodiscard]] bool isScheduled(const Meeting& meeting) const override;
@@ -212,7 +225,11 @@ public:
     // `calendars` as the calendar choices and `extra` added to its meetings. The calendar events
     // keep every meeting; the schedule keeps those the selection rule takes without the user's
     // choices. Does nothing to a model that is not a preview.
-    void showSyntheticState(QList<CalendarOption> calendars, const Meeting& extra);
+    void showSyntheticState(QList<CalendarOption> calendars, const Meeting& extra,
+                            QStringList places = {});
+    // For the pictures of a first start: a preview model that has read `calendars` (none: it
+    // found nothing) after looking in `places`, with no meeting yet. Does nothing otherwise.
+    void showFirstRead(QList<CalendarOption> calendars, QStringList places);
     // Pauses screen alerts for five minutes and closes the alert on screen.
     Q_INVOKABLE void pauseAlerts();
     // The same for one of the pause choices by its key ("5m", "1h", "tomorrow", "resume"); an
@@ -230,6 +247,9 @@ public:
 
     // ---- Start at login ----
     Q_INVOKABLE void enableLogin();
+    [[nodiscard]] bool startsAtLogin() const;
+    // Turns starting at login on (as `enableLogin`) or off; the property then shows what holds.
+    void setStartsAtLogin(bool on);
 
     // ---- For views: the asynchronous operations started without waiting ----
     Q_INVOKABLE void requestRefresh();
@@ -267,6 +287,9 @@ public:
     [[nodiscard]] Q_INVOKABLE double currentTime() const { return now(); }
     // Asks for Fantastical's folder and stores the grant; false when cancelled or refused.
     [[nodiscard]] bool chooseFantasticalFolder(FolderChooser& chooser);
+    // Asks for a calendar folder, adds it to those read and refreshes; false when cancelled or
+    // already read.
+    bool addCalendarFolder(FolderChooser& chooser);
 
 Q_SIGNALS:
     void meetingsChanged();
@@ -294,6 +317,8 @@ Q_SIGNALS:
     void upcomingHoursChanged();
     void alertLeadSecondsChanged();
     void alertChoicesChanged();
+    void startsAtLoginChanged();
+    void phoneAlertsOnChanged();
 
 private:
     // Construction
@@ -330,6 +355,9 @@ private:
     void updateRecord(const QString& id, const AlertRecord& record) override;
     [[nodiscard]] bool localPhoneBackup() const override;
     [[nodiscard]] bool hasPushoverToken() const override;
+    // Both Pushover keys, of the length Pushover gives them.
+    [[nodiscard]] bool hasPushoverCredentials() const;
+    void notePhoneAlerts();
     void forceRefreshAtNextTick();
 
     // Schedule choices
@@ -360,6 +388,9 @@ private:
     QHash<QString, bool> m_selectionOverrides;
     ManualMeetingStore m_manualStore{m_services.secrets.get(), m_services.settings.get()};
     bool m_keyringWaits = false;
+    // No keyring service at all, as the bus said when the keyring began to wait.
+    bool m_keyringMissing = false;
+    bool m_phoneAlertsOn = false;
     std::optional<double> m_lastSuccessfulRead;
     int m_freshCalendarEventCount = 0;
     bool m_isRefreshing = false;
@@ -370,6 +401,10 @@ private:
     QString m_fantasticalStatus;
     QString m_calendarHealth;
     bool m_fantasticalConnected = false;
+    bool m_fantasticalSetUp = false;
+    // Fantastical's cache was read at least once since the start.
+    bool m_fantasticalRead = false;
+    QStringList m_calendarPlaces;
     std::optional<double> m_lastRefresh;
     QString m_cloudStatus;
     QString m_notice;

@@ -34,6 +34,11 @@ bool AppModel::hasPushoverToken() const {
            CredentialRule::pushoverCharacters;
 }
 
+bool AppModel::hasPushoverCredentials() const {
+    return hasPushoverToken() && m_services.secrets->get(KeyringAccount::pushoverUser).size() ==
+                                     CredentialRule::pushoverCharacters;
+}
+
 void AppModel::updateRecord(const QString& id, const AlertRecord& record) {
     setRecord(id, record);
     save();

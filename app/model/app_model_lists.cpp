@@ -2,6 +2,7 @@
 
 #include "app/model/app_model.h"
 
+#include "app/sources/calendar_folder_choice.h"
 #include "app/sources/fantastical_access.h"
 #include "core/upcoming_range.h"
 
@@ -18,4 +19,11 @@ void AppModel::setUpcomingHours(int hours) {
 
 bool AppModel::chooseFantasticalFolder(FolderChooser& chooser) {
     return FantasticalAccess::chooseFolder(chooser, *m_services.settings);
+}
+
+bool AppModel::addCalendarFolder(FolderChooser& chooser) {
+    if (!CalendarFolderChoice::addFolder(chooser, *m_services.settings))
+        return false;
+    requestRefresh();
+    return true;
 }

@@ -4,14 +4,19 @@
 #include "app/model/property_update.h"
 #include "core/meeting_selection.h"
 
-void AppModel::showSyntheticState(QList<CalendarOption> calendars, const Meeting& extra) {
+void AppModel::showSyntheticState(QList<CalendarOption> calendars, const Meeting& extra,
+                                  QStringList places) {
     if (!m_preview)
         return;
+    updateProperty(this, m_calendarPlaces, std::move(places), &AppModel::calendarsChanged);
     const double current = now();
-    updateProperty(this, m_fantasticalConnected, true, &AppModel::fantasticalConnectedChanged);
-    updateProperty(this, m_fantasticalStatus, ModelTexts::fantasticalConnected,
+    // The calendars of the desktop, as most users have them: Fantastical appears nowhere.
+    updateProperty(this, m_calendarAccess, true, &AppModel::calendarAccessChanged);
+    updateProperty(this, m_fantasticalStatus, ModelTexts::calendarsConnected,
                    &AppModel::fantasticalStatusChanged);
     updateProperty(this, m_cloudStatus, ModelTexts::connected, &AppModel::cloudStatusChanged);
+    // Connected to a server that alerts the phone.
+    updateProperty(this, m_phoneAlertsOn, true, &AppModel::phoneAlertsOnChanged);
     setLastRefresh(current);
     updateProperty(this, m_calendars, std::move(calendars), &AppModel::calendarsChanged);
     QList<Meeting> meetings = m_meetings;
@@ -29,4 +34,22 @@ void AppModel::showSyntheticState(QList<CalendarOption> calendars, const Meeting
             selected.append(meeting);
     }
     setMeetings(std::move(selected));
+}
+
+void AppModel::showFirstRead(QList<CalendarOption> calendars, QStringList places) {
+    if (!m_preview)
+        return;
+    const double current = now();
+    updateProperty(this, m_calendarAccess, true, &AppModel::calendarAccessChanged);
+    updateProperty(this, m_calendarPlaces, std::move(places), &AppModel::calendarsChanged);
+    updateProperty(this, m_calendars, std::move(calendars), &AppModel::calendarsChanged);
+    updateProperty(this, m_fantasticalStatus,
+                   m_calendars.isEmpty() ? ModelTexts::noCalendarsFound(m_calendarPlaces)
+                                         : ModelTexts::calendarsConnected,
+                   &AppModel::fantasticalStatusChanged);
+    updateProperty(this, m_cloudStatus, ModelTexts::localOnly, &AppModel::cloudStatusChanged);
+    setLastRefresh(current);
+    setLastSuccessfulRead(current);
+    setMeetings({});
+    setCalendarEvents({});
 }

@@ -76,12 +76,22 @@ QCoro::Task<> AppModel::runRefresh() {
     updateProperty(this, m_calendarAccess, store.access, &AppModel::calendarAccessChanged);
     if (m_calendarAccess)
         updateProperty(this, m_calendars, store.calendars, &AppModel::calendarsChanged);
+    updateProperty(this, m_calendarPlaces, calendar.places(), &AppModel::calendarsChanged);
     noteCalendarHealth(store);
     const QList<Meeting> calendarStoreEvents = std::move(store.events);
 
     FantasticalReader::ReadResult read = co_await std::move(fantasticalReading);
     if (!self)
         co_return;
+    // A folder chosen or copied since the last read, or a read that found the cache, makes
+    // Fantastical's statuses count again.
+    m_fantasticalRead = m_fantasticalRead || bool(read);
+    const bool fantasticalSetUp =
+        m_fantasticalRead || FantasticalAccess::isSetUp(*m_services.settings);
+    if (fantasticalSetUp != m_fantasticalSetUp) {
+        m_fantasticalSetUp = fantasticalSetUp;
+        Q_EMIT fantasticalStatusChanged();
+    }
 
     QList<Meeting> local;
     if (read) {
@@ -114,14 +124,17 @@ QCoro::Task<> AppModel::runRefresh() {
             local = m_storeDeduplication(calendarStoreEvents + m_localMeetings);
             setLastSuccessfulRead(now());
             updateProperty(this, m_fantasticalStatus,
-                           FantasticalAccess::isSetUp(*m_services.settings)
-                               ? ModelTexts::calendarsFantasticalBlocked
-                               : ModelTexts::calendarsFantasticalNotSetUp,
+                           m_fantasticalSetUp      ? ModelTexts::calendarsFantasticalBlocked
+                           : m_calendars.isEmpty() ? ModelTexts::noCalendarsFound(m_calendarPlaces)
+                                                   : ModelTexts::calendarsConnected,
                            &AppModel::fantasticalStatusChanged);
         } else {
             updateProperty(this, m_freshCalendarEventCount, 0,
                            &AppModel::freshCalendarEventCountChanged);
-            updateProperty(this, m_fantasticalStatus, readFailureMessage(read.error()),
+            // A reader that failed for want of a Mac application is nothing to report.
+            updateProperty(this, m_fantasticalStatus,
+                           m_fantasticalSetUp ? readFailureMessage(read.error())
+                                              : ModelTexts::initialStatus,
                            &AppModel::fantasticalStatusChanged);
             local = m_localMeetings;
         }
@@ -276,6 +289,7 @@ void AppModel::noteServerConfigured() {
         return;
     m_serverConfiguredHeard = configured;
     Q_EMIT serverConfiguredChanged();
+    notePhoneAlerts();
 }
 
 QCoro::Task<> AppModel::connectCalendar() {

@@ -148,11 +148,22 @@ void AppModel::persistMeetingChoices() {
 }
 
 QString AppModel::keyringStatus() const {
-    return m_keyringWaits ? ModelTexts::keyringWaits : QString();
+    if (!m_keyringWaits)
+        return {};
+    return m_keyringMissing ? ModelTexts::keyringMissing : ModelTexts::keyringWaits;
 }
 
 void AppModel::noteKeyring() {
     const bool waits =
         m_manualStore.unreadable() || (!m_preview && m_services.secrets->waitsForKeyring());
+    if (waits && !m_keyringWaits)
+        m_keyringMissing = m_services.secrets->serviceMissing();
     updateProperty(this, m_keyringWaits, waits, &AppModel::keyringWaitsChanged);
+    notePhoneAlerts();
+}
+
+void AppModel::notePhoneAlerts() {
+    // Without keys of its own, phone alerts go through the user's server or nowhere.
+    const bool on = !m_preview && (serverConfigured() || hasPushoverCredentials());
+    updateProperty(this, m_phoneAlertsOn, on, &AppModel::phoneAlertsOnChanged);
 }

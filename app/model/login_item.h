@@ -11,4 +11,8 @@ public:
     [[nodiscard]] virtual bool agentInstalled() const = 0;
     // Registers the application to start at login; false when that is refused.
     [[nodiscard]] virtual bool registerAtLogin() = 0;
+    // Whether the application starts at login now, by either mechanism.
+    [[nodiscard]] virtual bool startsAtLogin() const = 0;
+    // Stops it starting at login by either mechanism; false when it still would.
+    [[nodiscard]] virtual bool unregisterAtLogin() = 0;
 };

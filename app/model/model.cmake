@@ -40,7 +40,7 @@ target_include_directories(hourward_model PUBLIC ${PROJECT_SOURCE_DIR})
 target_link_libraries(hourward_model PUBLIC
   HourwardCore hourward_platform hourward_system hourward_overlay hourward_fantastical
   hourward_calendar hourward_net hourward_secrets
-  Qt6::Core Qt6::Qml QCoro6::Core)
+  Qt6::Core Qt6::DBus Qt6::Qml QCoro6::Core)
 
 if(HOURWARD_BUILD_TESTS)
   # Stand-ins for the calendar sources, the keyring, the panels and the sound.

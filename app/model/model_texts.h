@@ -14,7 +14,8 @@ inline const QString initialStatus = QStringLiteral("Connect your calendars to b
 inline const QString previewStatus =
     QStringLiteral("Preview only. No calendar changes or phone alerts.");
 inline QString meetingsScheduled(qsizetype count) {
-    return QStringLiteral("%1 meetings scheduled for alerts").arg(count);
+    return count == 1 ? QStringLiteral("1 meeting scheduled for alerts")
+                      : QStringLiteral("%1 meetings scheduled for alerts").arg(count);
 }
 
 // ---- fantasticalStatus ----
@@ -28,9 +29,20 @@ inline QString fantasticalSkipped(qint64 records) {
 // Fantastical failed and the calendar store stands in.
 inline const QString calendarsFantasticalBlocked = QStringLiteral(
     "Calendars connected. Fantastical access is blocked; saved meetings are retained.");
-// As above, where Fantastical was never connected nor found: its failure is nothing to act on.
-inline const QString calendarsFantasticalNotSetUp =
-    QStringLiteral("Calendars connected. Fantastical is not set up.");
+// Where Fantastical was never connected nor found, its absence is nothing to speak of: these
+// take the place of the Fantastical statuses.
+inline const QString readingCalendars = QStringLiteral("Reading your calendars…");
+inline const QString calendarsConnected = QStringLiteral("Calendars connected");
+// The calendars can be read but none was found; `places` are where they were looked for.
+inline QString noCalendarsFound(const QStringList& places) {
+    if (places.isEmpty())
+        return QStringLiteral("No calendars found.");
+    QString list = places.constLast();
+    if (places.size() > 1)
+        list = places.first(places.size() - 1).join(QStringLiteral(", ")) +
+               QStringLiteral(" and ") + list;
+    return QStringLiteral("No calendars found. Hourward looked in %1.").arg(list);
+}
 // A failure that is not one of the Fantastical reader's own.
 inline const QString calendarReadFailed =
     QStringLiteral("Calendar read failed. Retry or connect your calendars.");
@@ -122,6 +134,12 @@ inline const QString keyringFailed = QStringLiteral(
     "Could not save added meetings to your keyring. They may be lost after quitting.");
 inline const QString addedMeetingsWaitForKeyring = QStringLiteral(
     "Your keyring is locked or not answering. Added meetings will be saved once it can be opened.");
+// No keyring service runs at all: telling the user to unlock one would be untrue.
+inline const QString keyringMissing =
+    QStringLiteral("No keyring service found: install GNOME Keyring or KeePassXC; meetings you add "
+                   "are kept until Hourward quits");
+// Without Pushover keys (here or on the user's server) no phone is alerted.
+inline const QString phoneAlertsOff = QStringLiteral("Phone alerts off: add your Pushover keys");
 inline const QString keyringWaits =
     QStringLiteral("Phone alerts and added meetings wait for your keyring. Unlock it to resume.");
 // What the user calls an item of the keyring.
@@ -158,6 +176,8 @@ inline QString restartWaitsForKeyring(const QStringList& accounts) {
 inline const QString loginAlreadyConfigured =
     QStringLiteral("Hourward is already configured to start at login and restart after a crash.");
 inline const QString loginRegistered = QStringLiteral("Hourward will start when you log in.");
+inline const QString loginNotRemoved = QStringLiteral(
+    "Start at login could not be turned off. Check your desktop’s autostart settings.");
 inline const QString loginRefused =
     QStringLiteral("Start at login could not be set up. Check your desktop’s autostart settings.");
 

@@ -3,6 +3,9 @@
 #include "app/keyring/secret_cache.h"
 #include "core/credentials.h"
 
+#include <QDBusConnection>
+#include <QDBusConnectionInterface>
+#include <QDBusReply>
 #include <QHash>
 #include <QStringList>
 
@@ -33,6 +36,17 @@ public:
                            [](const QString& account) { return SecretCache::unreadable(account); });
     }
     quint64 keyringOpenings() const override { return Secrets::keyringOpenings(); }
+    bool serviceMissing() const override {
+        const QString service = QStringLiteral("org.freedesktop.secrets");
+        QDBusConnection bus = QDBusConnection::sessionBus();
+        if (!bus.isConnected())
+            return true;
+        if (bus.interface()->isServiceRegistered(service).value())
+            return false;
+        const QDBusReply<QStringList> activatable =
+            bus.interface()->call(QStringLiteral("ListActivatableNames"));
+        return activatable.isValid() && !activatable.value().contains(service);
+    }
     QCoro::Task<> fetch(QString account) override {
         QCoro::Task<SecretAnswer> asking = SecretCache::current(std::move(account));
         co_await asking;

@@ -23,6 +23,9 @@ public:
     // Grows each time the keyring is seen opened after it was seen locked: a save it refused may
     // succeed now. A store in memory is never locked.
     [[nodiscard]] virtual quint64 keyringOpenings() const { return 0; }
+    // Whether no keyring service runs, nor can be started, on the session bus: waiting for one to
+    // be unlocked would be waiting in vain. Asks the bus; call it only when the keyring waits.
+    [[nodiscard]] virtual bool serviceMissing() const { return false; }
     // Asks the store for `account` afresh without holding up the caller's thread; `get` answers
     // from what it said. A store in memory has nothing to ask.
     virtual QCoro::Task<> fetch(QString account);

@@ -4,14 +4,19 @@
 #include "app/alert/display_choice.h"
 #include "app/keyring/secret_cache.h"
 #include "app/model/app_model.h"
+#include "app/platform/desktop_notification.h"
 #include "app/platform/settings.h"
 #include "app/shell/heads_up_notification.h"
 #include "app/shell/start_flags.h"
 #include "app/shell/system_login_item.h"
+#include "app/shell/tray_advice.h"
 #include "app/shell/tray_icon.h"
 #include "core/pause_choice.h"
 
 #include <QApplication>
+#include <QDBusConnection>
+#include <QSystemTrayIcon>
+#include <QTimer>
 
 #include <chrono>
 #include <utility>
@@ -19,6 +24,7 @@
 namespace {
 
 constexpr std::chrono::seconds kKeyringFlush{3};
+constexpr std::chrono::seconds kTrayGrace{3};
 
 // The sound chosen in Settings, read at every sound from the same settings file the model writes.
 std::unique_ptr<AlertSound> alertSound() {
@@ -69,8 +75,17 @@ void AppDelegate::start() {
         connect(&m_window, &DashboardWindow::contentShown, &appModel, &AppModel::previewAlert,
                 Qt::SingleShotConnection);
     }
-    if (!m_arguments.contains(StartFlags::background))
+    if (!m_arguments.contains(StartFlags::background)) {
         openWindow(std::exchange(m_startToken, {}));
+    } else {
+        // Started unseen with no tray to show for it: one notification says Hourward runs. The
+        // tray host may start with the session a little after Hourward does.
+        QTimer::singleShot(kTrayGrace, this, [] {
+            if (!QSystemTrayIcon::isSystemTrayAvailable())
+                DesktopNotification::show(QDBusConnection::sessionBus(), TrayAdvice::runningSummary,
+                                          TrayAdvice::runningBody, {});
+        });
+    }
 }
 
 void AppDelegate::openWindow(const QString& token) {

@@ -68,7 +68,7 @@ QByteArray entry(const QString& executable) {
                           "Type=Application\n"
                           "Name=Hourward\n"
                           "Comment=Meeting reminders\n"
-                          "Exec=%1\n"
+                          "Exec=%1 --background\n"
                           "Terminal=false\n"
                           "X-GNOME-Autostart-enabled=true\n")
         .arg(execValue(executable))

@@ -12,7 +12,8 @@ namespace Autostart {
 // $XDG_CONFIG_HOME/autostart/dev.hourward.hourward-app.desktop (~/.config without the variable).
 [[nodiscard]] QString entryPath();
 
-// The entry that starts `executable` (an absolute path) at login.
+// The entry that starts `executable` (an absolute path) at login, in the background: the window
+// opening at every login would be in the way.
 [[nodiscard]] QByteArray entry(const QString& executable);
 
 // Writes the entry for `executable` whole (a session reading the folder meanwhile sees the old

@@ -16,19 +16,30 @@ inline QString previewFailed(const QString& kind) {
     return QStringLiteral("Preview rendering failed: ") + kind;
 }
 
+// "1 calendar", "2 calendars".
+inline QString counted(qsizetype count, const QString& word) {
+    return count == 1 ? QStringLiteral("1 ") + word : QStringLiteral("%1 %2s").arg(count).arg(word);
+}
+
 // ---- --verify-connections, --sync-now ----
 inline QString fantasticalRead(qsizetype occurrences, qint64 skipped) {
     return QStringLiteral("Fantastical: %1 timed occurrences, %2 skipped records.")
         .arg(occurrences)
         .arg(skipped);
 }
+// Where Fantastical was never set up, the user's calendars take its place.
+inline QString calendarsRead(qsizetype occurrences) {
+    return QStringLiteral("Calendars: %1.")
+        .arg(counted(occurrences, QStringLiteral("timed occurrence")));
+}
 inline QString scheduleSynced(qsizetype meetings) {
-    return QStringLiteral("Alert schedule: %1 selected meetings synced.").arg(meetings);
+    return QStringLiteral("Alert schedule: %1 synced.")
+        .arg(counted(meetings, QStringLiteral("selected meeting")));
 }
 inline QString serverState(qsizetype events, bool schedulerRunning, bool pushoverConfigured) {
-    return QStringLiteral("Server: %1 events, scheduler %2, Pushover %3.")
-        .arg(events)
-        .arg(schedulerRunning ? QStringLiteral("running") : QStringLiteral("stopped"),
+    return QStringLiteral("Server: %1, scheduler %2, Pushover %3.")
+        .arg(counted(events, QStringLiteral("event")),
+             schedulerRunning ? QStringLiteral("running") : QStringLiteral("stopped"),
              pushoverConfigured ? QStringLiteral("configured") : QStringLiteral("missing"));
 }
 // Every failure that is not one of the Fantastical reader's own: its details could name the
@@ -51,9 +62,9 @@ inline const QString loginRefused = QStringLiteral(
 inline const QString calendarAccessNeeded = QStringLiteral(
     "Calendar access is needed. Allow access from Hourward's Connect calendars button.");
 inline QString calendarStatus(qsizetype calendars, qsizetype upcomingEvents) {
-    return QStringLiteral("Calendar access allowed; %1 calendars; %2 upcoming timed events.")
-        .arg(calendars)
-        .arg(upcomingEvents);
+    return QStringLiteral("Calendar access allowed; %1; %2.")
+        .arg(counted(calendars, QStringLiteral("calendar")),
+             counted(upcomingEvents, QStringLiteral("upcoming timed event")));
 }
 // One line per calendar the status check could not read, or source that did not answer in time.
 inline QString calendarUnreadable(const QString& calendar) {
@@ -113,5 +124,8 @@ inline QString feedUnknown(const QString& name) {
 inline const QString testMeetingTitle = QStringLiteral("Hourward reminder test");
 inline const QString testMeetingNotes = QStringLiteral(
     "Private test of Hourward's screen and phone reminders. No guests have been invited.");
+inline QString testMeetingLink(const QString& room) {
+    return QStringLiteral("https://meet.jit.si/HourwardReminderTest-") + room;
+}
 
 } // namespace CliTexts

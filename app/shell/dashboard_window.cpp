@@ -1,6 +1,7 @@
 #include "app/shell/dashboard_window.h"
 
 #include "app/alert/memory_release.h"
+#include "app/shell/tray_advice.h"
 #include "app/shell/window_activation.h"
 
 #include <QLoggingCategory>
@@ -34,7 +35,9 @@ void DashboardWindow::build() {
     // off) shows in the next window.
     m_window = qobject_cast<QQuickWindow*>(component.createWithInitialProperties(
         {{QStringLiteral("updates"), QVariant::fromValue(m_updates)},
-         {QStringLiteral("trayMissing"), !QSystemTrayIcon::isSystemTrayAvailable()}}));
+         {QStringLiteral("trayMissing"), !QSystemTrayIcon::isSystemTrayAvailable()},
+         {QStringLiteral("trayAdvice"),
+          TrayAdvice::noTrayLine(qEnvironmentVariable("XDG_CURRENT_DESKTOP"))}}));
     if (!m_window) {
         qCWarning(lcWindow, "The Hourward window could not be built: %s",
                   qPrintable(component.errorString()));

@@ -3,9 +3,11 @@
 #include "app/shell/hourward_cli_modes.h"
 #include "app/sources/desktop_calendar_reader.h"
 #include "core/clock.h"
+#include "core/clock_text.h"
 
 #include <QDateTime>
 #include <QLocale>
+#include <QUuid>
 
 namespace HourwardCLI::Modes {
 
@@ -27,11 +29,11 @@ QCoro::Task<int> checkCalendar(bool statusOnly, QTextStream& output) {
     if (reader->feeds())
         co_await reader->feeds()->ready();
     const CalendarRead seen = co_await reader->read(clock.now());
-    if (!seen.access) {
-        printLine(output, CliTexts::calendarAccessNeeded);
-        co_return 3;
-    }
     if (statusOnly) {
+        if (!seen.access) {
+            printLine(output, CliTexts::calendarAccessNeeded);
+            co_return 3;
+        }
         printLine(output, CliTexts::calendarStatus(seen.calendars.size(), seen.events.size()));
         for (const QString& calendar : seen.unreadable)
             printLine(output, CliTexts::calendarUnreadable(calendar));
@@ -44,8 +46,16 @@ QCoro::Task<int> checkCalendar(bool statusOnly, QTextStream& output) {
         co_return 0;
     }
 
+    // Without a readable calendar the test meeting goes into Hourward's own, made for it.
+    if (!seen.access && !reader->requestAccess().ok()) {
+        printLine(output, CliTexts::calendarAccessNeeded);
+        co_return 3;
+    }
     NewCalendarEvent event;
     event.title = CliTexts::testMeetingTitle;
+    // A video link, so the meeting alerts as a real one would: a room of its own on a service
+    // the alert rules accept, which nobody else is invited to.
+    event.url = CliTexts::testMeetingLink(QUuid::createUuid().toString(QUuid::Id128).left(12));
     event.start = clock.now() + kTestLeadTime;
     event.end = event.start + kTestDuration;
     event.notes = CliTexts::testMeetingNotes;
@@ -63,8 +73,8 @@ QCoro::Task<int> checkCalendar(bool statusOnly, QTextStream& output) {
     }
     const QTime startTime =
         QDateTime::fromMSecsSinceEpoch(static_cast<qint64>(event.start * 1000)).time();
-    printLine(output, CliTexts::testMeetingCreated(
-                          QLocale().toString(startTime, QLocale::ShortFormat), created.value()));
+    printLine(output,
+              CliTexts::testMeetingCreated(ClockText::timeOfDay(startTime), created.value()));
     co_return 0;
 }
 

@@ -6,6 +6,8 @@
 #include "app/shell/cli_texts.h"
 #include "app/shell/hourward_cli_modes.h"
 #include "app/shell/schedule_upload.h"
+#include "app/sources/desktop_calendar_reader.h"
+#include "app/sources/fantastical_access.h"
 #include "app/sources/fantastical_reader.h"
 #include "core/credentials.h"
 #include "core/meeting_selection.h"
@@ -14,6 +16,7 @@
 
 #include <chrono>
 #include <memory>
+#include <optional>
 #include <variant>
 
 namespace HourwardCLI::Modes {
@@ -24,6 +27,30 @@ QString failureLine(const FantasticalReadFailure& failure) {
     if (const auto* error = std::get_if<FantasticalReadError>(&failure))
         return message(*error);
     return CliTexts::connectionFailed;
+}
+
+// The meetings of the calendar source this desktop has: Fantastical's cache where it was ever set
+// up, else the user's calendars. Absent, with the line printed, when the source failed.
+QCoro::Task<std::optional<QList<Meeting>>> readSource(const Settings& settings, const Clock& clock,
+                                                      QTextStream& output) {
+    if (!FantasticalAccess::isSetUp(settings)) {
+        const std::unique_ptr<DesktopCalendarReader> reader =
+            DesktopCalendarReader::make(settings, clock);
+        const CalendarRead seen = co_await reader->read(clock.now());
+        if (!seen.access)
+            printLine(output, CliTexts::calendarAccessNeeded);
+        printLine(output, CliTexts::calendarsRead(seen.events.size()));
+        co_return seen.events;
+    }
+    const FantasticalReader::ReadResult read =
+        co_await FantasticalReader::read(settings, settings.excludedCalendars());
+    if (!read.ok()) {
+        printLine(output, failureLine(read.error()));
+        co_return std::nullopt;
+    }
+    const FantasticalSnapshot& snapshot = read.value();
+    printLine(output, CliTexts::fantasticalRead(snapshot.events.size(), snapshot.skipped));
+    co_return snapshot.events;
 }
 
 } // namespace
@@ -38,14 +65,9 @@ QCoro::Task<int> verifyConnections(bool syncNow, QTextStream& output) {
     // Whichever way the check ends, the keyring's reads end before the process does.
     const auto settle = qScopeGuard([] { SecretCache::flush(std::chrono::seconds(3)); });
     co_await secrets->fetch(QString(KeyringAccount::serverToken));
-    const FantasticalReader::ReadResult read =
-        co_await FantasticalReader::read(settings, settings.excludedCalendars());
-    if (!read.ok()) {
-        printLine(output, failureLine(read.error()));
+    const std::optional<QList<Meeting>> events = co_await readSource(settings, clock, output);
+    if (!events)
         co_return 6;
-    }
-    const FantasticalSnapshot& snapshot = read.value();
-    printLine(output, CliTexts::fantasticalRead(snapshot.events.size(), snapshot.skipped));
 
     if (syncNow) {
         // A list the keyring could not give is not an empty one: uploading without it would take
@@ -56,7 +78,7 @@ QCoro::Task<int> verifyConnections(bool syncNow, QTextStream& output) {
             co_return 6;
         }
         const QList<Meeting> schedule =
-            MeetingSelection::uploaded(snapshot.events, ScheduleUpload::manualMeetings(manual.text),
+            MeetingSelection::uploaded(*events, ScheduleUpload::manualMeetings(manual.text),
                                        ScheduleUpload::overrides(settings.meetingChoices()));
         const auto uploaded =
             co_await server->serverPost(QStringLiteral("snapshot"), ScheduleUpload::body(schedule));

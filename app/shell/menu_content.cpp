@@ -1,4 +1,5 @@
 #include "app/shell/menu_content.h"
+#include "core/clock_text.h"
 
 #include "app/ui/alert_choice_text.h"
 
@@ -79,7 +80,7 @@ QList<Entry> entries(const QString& status, const QList<Meeting>& scheduled, boo
     if (const std::optional<Meeting> next = nextMeeting(scheduled, now)) {
         menu.append(label(QStringLiteral("Next: ") + next->title));
         const QDateTime start = QDateTime::fromMSecsSinceEpoch(qRound64(next->start * 1000), zone);
-        menu.append(label(locale.toString(start.time(), QLocale::ShortFormat)));
+        menu.append(label(ClockText::timeOfDay(start.time(), locale)));
     }
     menu.append(separator());
     menu.append(command(QStringLiteral("Open Hourward"), Command::openWindow));

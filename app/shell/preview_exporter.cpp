@@ -24,6 +24,11 @@ namespace {
 // upcoming one with the other snooze lengths open.
 enum class Takeover { none, upcoming, started, snoozeMenu };
 
+// What the model behind a picture has read: everything (the sample calendars and meetings),
+// nothing yet (the very first start), or the first read on one of three kinds of desktop: one
+// where the data server has the calendars, one with calendar folders only, one with neither.
+enum class World { read, unread, dataServer, folders, nothingFound };
+
 struct Picture {
     QString file;
     // The view as a QML document; empty for the takeover view, which comes from its own file.
@@ -31,8 +36,7 @@ struct Picture {
     QSize size;
     bool dark;
     Takeover takeover = Takeover::none;
-    // Drawn over a model that has read nothing yet, as on the very first start.
-    bool firstStart = false;
+    World world = World::read;
 };
 
 const QByteArray kAgenda = "import Hourward.Dashboard\nAgendaView {}\n";
@@ -91,7 +95,26 @@ QList<Picture> reviewPictures() {
     list.append({QStringLiteral("takeover-started.png"), {}, {1440, 900}, true, Takeover::started});
     list.append(
         {QStringLiteral("takeover-portrait.png"), {}, {720, 1280}, true, Takeover::upcoming});
-    list.append({QStringLiteral("first-start.png"), kDashboard, {1100, 780}, true, {}, true});
+    list.append(
+        {QStringLiteral("first-start.png"), kDashboard, {1100, 780}, true, {}, World::unread});
+    list.append({QStringLiteral("first-start-data-server.png"),
+                 kDashboard,
+                 {1100, 780},
+                 true,
+                 {},
+                 World::dataServer});
+    list.append({QStringLiteral("first-start-folders.png"),
+                 kDashboard,
+                 {1100, 780},
+                 true,
+                 {},
+                 World::folders});
+    list.append({QStringLiteral("first-start-nothing-found.png"),
+                 kDashboard,
+                 {1100, 780},
+                 true,
+                 {},
+                 World::nothingFound});
     // The alert's choices: Settings in the light appearance too, and the snooze menu open.
     list.append({QStringLiteral("settings-light.png"),
                  "import Hourward.Settings\nSettingsView {}\n",
@@ -120,7 +143,7 @@ Meeting weeklyPlanning(double now) {
 // from QML meanwhile find this model and these settings.
 class PreviewWorld {
 public:
-    explicit PreviewWorld(bool firstStart) {
+    explicit PreviewWorld(World world) {
         AppServices services;
         services.clock = std::make_unique<SystemClock>();
         services.settings = std::make_unique<Settings>(settingsFile());
@@ -129,10 +152,7 @@ public:
         services.sound = std::make_unique<CanberraSound>();
         services.ledgerPath = m_state.filePath(QStringLiteral("acknowledgments.json"));
         m_model = std::make_unique<AppModel>(std::move(services), true);
-        if (!firstStart)
-            m_model->showSyntheticState({{QStringLiteral("preview-work"), QStringLiteral("Work"),
-                                          QStringLiteral("Work account")}},
-                                        weeklyPlanning(m_clock.now()));
+        show(world);
         AppModel::setInstance(m_model.get());
     }
     ~PreviewWorld() { AppModel::setInstance(nullptr); }
@@ -153,6 +173,44 @@ public:
     }
 
 private:
+    void show(World world) {
+        // Where the folders are looked for on a desktop without settings of its own.
+        const QStringList folders{QStringLiteral("~/.local/share/calendars"),
+                                  QStringLiteral("~/.calendars"),
+                                  QStringLiteral("~/.local/share/khal"),
+                                  QStringLiteral("~/.local/share/Hourward/calendars")};
+        switch (world) {
+        case World::read:
+            m_model->showSyntheticState({{QStringLiteral("preview-work"), QStringLiteral("Work"),
+                                          QStringLiteral("Work account")}},
+                                        weeklyPlanning(m_clock.now()), folders);
+            break;
+        case World::unread:
+            break;
+        case World::dataServer:
+            m_model->showFirstRead(
+                {{QStringLiteral("system-calendar"), QStringLiteral("Personal"),
+                  QStringLiteral("On This Computer")},
+                 {QStringLiteral("birthdays"), QStringLiteral("Birthdays & Anniversaries"),
+                  QStringLiteral("On This Computer")},
+                 {QStringLiteral("goa-work"), QStringLiteral("Work"),
+                  QStringLiteral("you@work.example.com")}},
+                QStringList{QStringLiteral("the Evolution data server")} + folders);
+            break;
+        case World::folders:
+            m_model->showFirstRead({{QStringLiteral("vdir-work"), QStringLiteral("Work"),
+                                     QStringLiteral("~/.calendars")},
+                                    {QStringLiteral("vdir-family"), QStringLiteral("Family"),
+                                     QStringLiteral("~/.calendars")}},
+                                   folders);
+            break;
+        case World::nothingFound:
+            m_model->showFirstRead(
+                {}, QStringList{QStringLiteral("~/.local/share/evolution/calendar")} + folders);
+            break;
+        }
+    }
+
     [[nodiscard]] QString settingsFile() const {
         return m_state.filePath(QStringLiteral("settings.conf"));
     }
@@ -223,16 +281,17 @@ QCoro::Task<Result<Done, PreviewError>> exportTo(QString folder, PreviewSet set)
         co_return PreviewError{out.path(), FolderError::notCreated, {}};
 
     const QList<Picture> all = set == PreviewSet::review ? reviewPictures() : pictures();
-    // The first-start pictures come last, from a world of their own with an engine of its own,
+    // The first-start pictures come last, each from a world of its own with an engine of its own,
     // since an engine keeps the model it first found.
-    for (const bool firstStart : {false, true}) {
+    for (const World kind :
+         {World::read, World::unread, World::dataServer, World::folders, World::nothingFound}) {
         if (std::none_of(all.begin(), all.end(),
-                         [&](const Picture& picture) { return picture.firstStart == firstStart; }))
+                         [&](const Picture& picture) { return picture.world == kind; }))
             continue;
-        PreviewWorld world(firstStart);
+        PreviewWorld world(kind);
         QQmlEngine engine;
         for (const Picture& picture : all) {
-            if (picture.firstStart != firstStart)
+            if (picture.world != kind)
                 continue;
             QCoro::Task<std::optional<PreviewError>> drawing =
                 draw(engine, world, picture, out.filePath(picture.file));

@@ -40,7 +40,9 @@ struct PreviewError {
 
 // The pictures of an export: the eleven of the README and the software centre's listing, or those
 // and the ones a change to a view is reviewed in besides (the narrowest window in both
-// appearances, the first start, the takeover of a meeting under way and on a portrait display).
+// appearances, the first start before and after its first read on a desktop with the data server,
+// with calendar folders only and with neither, the takeover of a meeting under way and on a
+// portrait display).
 enum class PreviewSet { listing, review };
 
 // Creates `folder` and its missing parents, then writes the set's pictures into it in a fixed

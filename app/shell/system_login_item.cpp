@@ -4,6 +4,7 @@
 #include "app/shell/launch_supervisor.h"
 
 #include <QCoreApplication>
+#include <QFileInfo>
 
 bool SystemLoginItem::agentInstalled() const {
     return LaunchSupervisor::agentInstalled();
@@ -11,4 +12,16 @@ bool SystemLoginItem::agentInstalled() const {
 
 bool SystemLoginItem::registerAtLogin() {
     return Autostart::add(QCoreApplication::applicationFilePath());
+}
+
+bool SystemLoginItem::startsAtLogin() const {
+    return QFileInfo::exists(Autostart::entryPath()) || LaunchSupervisor::agentInstalled();
+}
+
+bool SystemLoginItem::unregisterAtLogin() {
+    if (!Autostart::remove())
+        return false;
+    if (LaunchSupervisor::agentInstalled())
+        (void)LaunchSupervisor::run({QStringLiteral("disable"), LaunchSupervisor::unitName()});
+    return !startsAtLogin();
 }

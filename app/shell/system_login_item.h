@@ -8,4 +8,8 @@ class SystemLoginItem final : public LoginItem {
 public:
     [[nodiscard]] bool agentInstalled() const override;
     [[nodiscard]] bool registerAtLogin() override;
+    // The autostart entry exists or the unit is installed.
+    [[nodiscard]] bool startsAtLogin() const override;
+    // Removes the entry and turns the unit off (`systemctl --user disable`).
+    [[nodiscard]] bool unregisterAtLogin() override;
 };

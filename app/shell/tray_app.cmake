@@ -35,6 +35,8 @@ qt_add_qml_module(hourward_app
     ${CMAKE_CURRENT_LIST_DIR}/single_instance.cpp
     ${CMAKE_CURRENT_LIST_DIR}/termination_signals.h
     ${CMAKE_CURRENT_LIST_DIR}/termination_signals.cpp
+    ${CMAKE_CURRENT_LIST_DIR}/tray_advice.h
+    ${CMAKE_CURRENT_LIST_DIR}/tray_advice.cpp
     ${CMAKE_CURRENT_LIST_DIR}/tray_icon.h
     ${CMAKE_CURRENT_LIST_DIR}/tray_icon.cpp
     ${CMAKE_CURRENT_LIST_DIR}/window_activation.h
@@ -180,4 +182,5 @@ endif()
 
 hourward_add_gtest(NAME menu_content_test
   SOURCES ${CMAKE_CURRENT_LIST_DIR}/tests/menu_content_test.cpp
+          ${CMAKE_CURRENT_LIST_DIR}/tests/tray_advice_test.cpp
   LIBRARIES hourward_app)

@@ -8,6 +8,8 @@ add_library(hourward_calendar STATIC
   ${CMAKE_CURRENT_LIST_DIR}/calendar_collection.h
   ${CMAKE_CURRENT_LIST_DIR}/calendar_discovery.h
   ${CMAKE_CURRENT_LIST_DIR}/calendar_discovery.cpp
+  ${CMAKE_CURRENT_LIST_DIR}/calendar_folder_choice.h
+  ${CMAKE_CURRENT_LIST_DIR}/calendar_folder_choice.cpp
   ${CMAKE_CURRENT_LIST_DIR}/file_stamp.h
   ${CMAKE_CURRENT_LIST_DIR}/file_stamp.cpp
   ${CMAKE_CURRENT_LIST_DIR}/calendar_file_reader.h

@@ -205,10 +205,7 @@ private:
 QString accountOf(const QString& root) {
     if (root == CalendarDiscovery::evolutionRoot())
         return QStringLiteral("Evolution");
-    const QString home = QDir::homePath();
-    if (root == home || root.startsWith(home + QLatin1Char('/')))
-        return QLatin1Char('~') + root.mid(home.size());
-    return root;
+    return CalendarDiscovery::shortRoot(root);
 }
 
 } // namespace
@@ -221,7 +218,12 @@ QString evolutionRoot() {
 }
 
 QStringList defaultRoots() {
-    return {evolutionRoot(), QDir::homePath() + QStringLiteral("/.calendars")};
+    const QString data = QStandardPaths::writableLocation(QStandardPaths::GenericDataLocation);
+    const QString home = QDir::homePath();
+    // Where vdirsyncer's documented set-ups and khal's keep their folders; overlapping entries
+    // (XDG_DATA_HOME left at its default) find each calendar once.
+    return {evolutionRoot(), data + QStringLiteral("/calendars"),
+            home + QStringLiteral("/.calendars"), data + QStringLiteral("/khal")};
 }
 
 QString expandedRoot(const QString& root) {
@@ -230,6 +232,13 @@ QString expandedRoot(const QString& root) {
     if (root.startsWith(QLatin1String("~/")))
         return QDir::cleanPath(QDir::homePath() + root.mid(1));
     return QDir::cleanPath(root);
+}
+
+QString shortRoot(const QString& path) {
+    const QString home = QDir::homePath();
+    if (path == home || path.startsWith(home + QLatin1Char('/')))
+        return QLatin1Char('~') + path.mid(home.size());
+    return path;
 }
 
 QString ownRoot() {

@@ -25,8 +25,9 @@ struct Scan {
     QStringList folders;
 };
 
-// The places searched when the user configured none: Evolution's local calendars and vdirsyncer's
-// customary ~/.calendars. The application's own root always comes last, see `scan`.
+// The places searched when the user configured none: Evolution's local calendars, then the
+// folders vdirsyncer and khal are usually set up with ($XDG_DATA_HOME/calendars, ~/.calendars,
+// $XDG_DATA_HOME/khal). The application's own root always comes last, see `scan`.
 QStringList defaultRoots();
 
 // Where Evolution keeps its local calendars, one folder each: the data server's own files.
@@ -37,6 +38,8 @@ QString ownRoot();
 
 // A root as configured, with a leading "~/" expanded to the home folder.
 QString expandedRoot(const QString& root);
+// A path as the user would write it: the home folder as "~".
+QString shortRoot(const QString& path);
 
 // The iCalendar files of folder calendars as last listed, so that a folder whose entries have not
 // changed is not listed again at the next scan. A listing is trusted only when the folder's stamp

@@ -139,6 +139,14 @@ QStringList CalendarFileReader::roots() const {
     return chosen;
 }
 
+QStringList CalendarFileReader::places() const {
+    QStringList places;
+    for (const QString& root : roots() + QStringList{CalendarDiscovery::ownRoot()})
+        places.append(CalendarDiscovery::shortRoot(CalendarDiscovery::expandedRoot(root)));
+    places.removeDuplicates();
+    return places;
+}
+
 void CalendarFileReader::skipRoots(const QStringList& roots) {
     QStringList expanded;
     for (const QString& root : roots)

@@ -31,6 +31,8 @@ public:
     // Fails when Hourward's own calendar folder is needed and cannot be made.
     [[nodiscard]] Result<bool, CalendarAccessError> requestAccess() override;
     [[nodiscard]] QList<CalendarOption> calendars() const override;
+    // The roots read, then Hourward's own.
+    [[nodiscard]] QStringList places() const override;
     [[nodiscard]] QList<Meeting> events(double now) const override;
     QCoro::Task<CalendarRead> read(double now) override;
     // Into the first writable folder calendar not excluded by the user; when there is none, into

@@ -61,6 +61,9 @@ public:
     // Every calendar, sorted by name (case-insensitive, locale-aware; equal names keep their
     // order).
     [[nodiscard]] virtual QList<CalendarOption> calendars() const = 0;
+    // Where calendars are looked for, as the user would write them ("~/.calendars"), for telling
+    // a user who has none where to put one. Empty when the reader has no places to name.
+    [[nodiscard]] virtual QStringList places() const { return {}; }
     // The timed, live occurrences starting from now - 120 s until now + 14 days in calendars the
     // user has not excluded, sorted by start.
     [[nodiscard]] virtual QList<Meeting> events(double now) const = 0;

@@ -55,6 +55,13 @@ QList<CalendarOption> DesktopCalendarReader::calendars() const {
                         (m_feeds ? m_feeds->calendars() : QList<CalendarOption>{}));
 }
 
+QStringList DesktopCalendarReader::places() const {
+    QStringList places = m_files->places();
+    if (m_server->hasFullAccess())
+        places.prepend(QStringLiteral("the Evolution data server"));
+    return places;
+}
+
 QList<Meeting> DesktopCalendarReader::events(double now) const {
     return CalendarMeetingRules::uniqueByStart(m_server->events(now) + m_files->events(now) +
                                                (m_feeds ? m_feeds->events(now) : QList<Meeting>{}));
@@ -122,7 +129,11 @@ void DesktopCalendarReader::refetch() {
 
 QCoro::Task<Result<QString, CalendarWriteError>>
 DesktopCalendarReader::createEvent(const NewCalendarEvent& event) {
-    if (m_server->hasFullAccess())
-        co_return co_await m_server->createEvent(event);
+    if (m_server->hasFullAccess()) {
+        Result<QString, CalendarWriteError> created = co_await m_server->createEvent(event);
+        // A data server without a calendar that takes events leaves it to Hourward's own.
+        if (created.ok() || created.error() != CalendarWriteError::noWritableCalendar)
+            co_return created;
+    }
     co_return co_await m_files->createEvent(event);
 }

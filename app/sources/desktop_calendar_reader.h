@@ -35,9 +35,12 @@ public:
     // but does not answer is a failed request; without one, the local store's request.
     [[nodiscard]] Result<bool, CalendarAccessError> requestAccess() override;
     [[nodiscard]] QList<CalendarOption> calendars() const override;
+    // The data server, while it answers, then the folders of the local store.
+    [[nodiscard]] QStringList places() const override;
     [[nodiscard]] QList<Meeting> events(double now) const override;
     QCoro::Task<CalendarRead> read(double now) override;
-    // Into the data server's default calendar while it is reachable, else into the local store.
+    // Into the data server's default calendar while it is reachable, else (or when it has no
+    // calendar that takes events) into the local store.
     QCoro::Task<Result<QString, CalendarWriteError>>
     createEvent(const NewCalendarEvent& event) override;
     void refetch() override;

@@ -12,6 +12,9 @@ public:
         QString message;
         QString confirmText;
         QString startDirectory;
+        // The desktop's own chooser (through the portal where one runs), which shows no message;
+        // otherwise Qt's, which can.
+        bool desktopDialog = false;
     };
 
     virtual ~FolderChooser() = default;

@@ -1,5 +1,6 @@
 #include "app/ui/meeting_format.h"
 
+#include "core/clock_text.h"
 #include "core/whole_seconds.h"
 
 #include <QDateTime>
@@ -91,7 +92,7 @@ QString MeetingFormat::timeRange(const Meeting& meeting, const QLocale& locale,
 QString MeetingFormat::timeRange(double start, double end, const QLocale& locale,
                                  const QTimeZone& zone) {
     const auto time = [&](double instant) {
-        return locale.toString(at(instant, zone).time(), QLocale::ShortFormat);
+        return ClockText::timeOfDay(at(instant, zone).time(), locale);
     };
     return time(start) + QStringLiteral(" \u2013 ") + time(end);
 }

@@ -7,6 +7,7 @@ set(hourward_ui_qml
   qml/ChoicePicker.qml
   qml/Card.qml
   qml/Eyebrow.qml
+  qml/FocusRing.qml
   qml/Footnote.qml
   qml/LabeledField.qml
   qml/NoticeBanner.qml

@@ -1,4 +1,5 @@
 #include "net/pushover/pushover_message.h"
+#include "core/clock_text.h"
 
 #include <QDateTime>
 #include <QLocale>
@@ -45,7 +46,7 @@ QString unnamedMeeting(const Meeting& meeting) {
     const QDateTime start = meeting.startDate();
     if (!start.isValid())
         return QStringLiteral("Meeting");
-    return QStringLiteral("Meeting ") + QLocale().toString(start.time(), QLocale::ShortFormat);
+    return QStringLiteral("Meeting ") + ClockText::timeOfDay(start.time());
 }
 
 void cut(QMap<QString, QString>& fields, const QString& key, qsizetype limit) {

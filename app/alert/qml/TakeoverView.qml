@@ -31,10 +31,19 @@ TakeoverItem {
     // Keys typed just before the alert appeared are dropped by the panel holding the view
     // (InputGuard), timed from the moment the panel reached the screen.
     focus: true
+    // Return is "I'm ready", J joins, S snoozes, as the line under the buttons says.
     Keys.onPressed: event => {
+        if (event.modifiers & (Qt.ControlModifier | Qt.AltModifier | Qt.MetaModifier))
+            return;
         if (event.key === Qt.Key_Return || event.key === Qt.Key_Enter) {
             event.accepted = true;
             ready.clicked();
+        } else if (event.key === Qt.Key_J && view.hasJoinLink) {
+            event.accepted = true;
+            join.clicked();
+        } else if (event.key === Qt.Key_S) {
+            event.accepted = true;
+            snooze.clicked();
         }
     }
 
@@ -329,6 +338,8 @@ TakeoverItem {
             columnFill: true
 
             TakeoverButton {
+                id: join
+
                 objectName: "join"
                 visible: view.hasJoinLink
                 text: "Join meeting"
@@ -350,6 +361,8 @@ TakeoverItem {
                 onClicked: view.acknowledge()
             }
             TakeoverButton {
+                id: snooze
+
                 objectName: "snooze"
                 text: "Remind me in 30 seconds"
                 systemImage: "clock.arrow.circlepath"
@@ -404,11 +417,21 @@ TakeoverItem {
 
         Text {
             Layout.alignment: Qt.AlignHCenter
-            Layout.bottomMargin: 24
             text: "Acknowledge or snooze to continue."
             font.family: Typeface.sans
             font.pixelSize: Typeface.calloutSize
             color: view.paper(0.55)
+        }
+        Text {
+            objectName: "keyHints"
+            Layout.alignment: Qt.AlignHCenter
+            Layout.topMargin: 4
+            Layout.bottomMargin: 24
+            text: view.hasJoinLink ? "Return: I\u2019m ready \u00b7 J: join \u00b7 S: snooze"
+                                   : "Return: I\u2019m ready \u00b7 S: snooze"
+            font.family: Typeface.sans
+            font.pixelSize: Typeface.captionSize
+            color: view.paper(0.45)
         }
     }
 }

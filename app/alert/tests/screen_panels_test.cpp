@@ -261,8 +261,9 @@ TEST_F(ScreenPanelsTest, InputInTheFirstMomentsIsIgnoredOnEveryScreen) {
             Overlay overlay(std::move(owned), std::make_unique<CountingSound>(m_plays),
                             [] { return false; });
             int acknowledged = 0;
+            int snoozed = 0;
             ASSERT_TRUE(overlay.show(
-                meeting(m_clock.now() + 60), [&] { ++acknowledged; }, [] {}));
+                meeting(m_clock.now() + 60), [&] { ++acknowledged; }, [&] { ++snoozed; }));
             std::vector<QWindow*> shown;
             for (QWindow* window : panels->panels())
                 shown.push_back(window);
@@ -303,6 +304,9 @@ TEST_F(ScreenPanelsTest, InputInTheFirstMomentsIsIgnoredOnEveryScreen) {
             EXPECT_EQ(acknowledged, 1);
             QTest::keyClick(keyboard, Qt::Key_Return);
             EXPECT_EQ(acknowledged, 2);
+            // The other keys the alert names work once the quiet time is over too.
+            QTest::keyClick(keyboard, Qt::Key_S);
+            EXPECT_EQ(snoozed, 1);
             overlay.close();
         }
         EXPECT_TRUE(judged) << "every attempt's inputs came after the quiet time";

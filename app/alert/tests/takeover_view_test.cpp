@@ -116,11 +116,11 @@ protected:
     }
 
     void pressReturn() { press(Qt::Key_Return); }
-    void press(Qt::Key key) {
-        QKeyEvent down(QEvent::KeyPress, key, Qt::NoModifier);
-        QCoreApplication::sendEvent(&m_window, &down);
-        QKeyEvent up(QEvent::KeyRelease, key, Qt::NoModifier);
-        QCoreApplication::sendEvent(&m_window, &up);
+    void press(Qt::Key key, const QString& text = {}) {
+        QKeyEvent press(QEvent::KeyPress, key, Qt::NoModifier, text);
+        QCoreApplication::sendEvent(&m_window, &press);
+        QKeyEvent release(QEvent::KeyRelease, key, Qt::NoModifier, text);
+        QCoreApplication::sendEvent(&m_window, &release);
     }
     QString focusedName() const {
         QQuickItem* focused = m_window.activeFocusItem();
@@ -318,6 +318,24 @@ TEST_F(TakeoverViewTest, ReturnPressesReady) {
     EXPECT_EQ(m_counter.acknowledged, 1);
     // The default action is "I'm ready", not joining.
     EXPECT_TRUE(m_opened.empty());
+}
+
+// The keys are shown under the buttons; J joins (only where there is a link) and S snoozes.
+TEST_F(TakeoverViewTest, JJoinsAndSSnoozesAsTheLineSays) {
+    open(meeting(QStringLiteral("https://zoom.us/j/1")), start - 45);
+    EXPECT_EQ(item("keyHints")->property("text").toString(),
+              QStringLiteral("Return: I\u2019m ready \u00b7 J: join \u00b7 S: snooze"));
+    press(Qt::Key_S, QStringLiteral("s"));
+    EXPECT_EQ(m_counter.snoozed, 1);
+    press(Qt::Key_J, QStringLiteral("j"));
+    ASSERT_EQ(m_opened.size(), 1u);
+    EXPECT_EQ(m_counter.acknowledged, 1);
+
+    open(meeting(std::nullopt), start - 45);
+    EXPECT_EQ(item("keyHints")->property("text").toString(),
+              QStringLiteral("Return: I\u2019m ready \u00b7 S: snooze"));
+    press(Qt::Key_J, QStringLiteral("j"));
+    EXPECT_EQ(m_counter.acknowledged, 1) << "no link, nothing to join";
 }
 
 TEST_F(TakeoverViewTest, LayoutFollowsTheDisplayHeight) {

@@ -25,6 +25,7 @@ public:
     QList<Meeting> eventList;
     // How often the copies of remote calendars were asked to be fetched anew.
     int refetches = 0;
+    QStringList placeList;
 
     bool hasFullAccess() const override { return access; }
     Result<bool, CalendarAccessError> requestAccess() override {
@@ -37,6 +38,7 @@ public:
         return access ? calendarList : QList<CalendarOption>{};
     }
     QList<Meeting> events(double) const override { return access ? eventList : QList<Meeting>{}; }
+    QStringList places() const override { return placeList; }
     QCoro::Task<Result<QString, CalendarWriteError>> createEvent(const NewCalendarEvent&) override {
         co_return CalendarWriteError::noWritableCalendar;
     }
@@ -126,8 +128,16 @@ public:
     bool accepts = true;
     int registrations = 0;
     bool agentInstalled() const override { return installed; }
+    bool registered = false;
     bool registerAtLogin() override {
         ++registrations;
+        registered = registered || accepts;
+        return accepts;
+    }
+    bool startsAtLogin() const override { return installed || registered; }
+    bool unregisterAtLogin() override {
+        registered = false;
+        installed = false;
         return accepts;
     }
 };

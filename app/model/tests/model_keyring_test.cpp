@@ -4,6 +4,7 @@
 
 #include "app/keyring/secret_cache.h"
 #include "app/keyring/secrets.h"
+#include "app/model/model_texts.h"
 
 #include <QProcess>
 
@@ -47,7 +48,20 @@ TEST_F(ModelWithStuckKeyring, TheScreenAlertGoesUpAndThePhonePathStaysQuiet) {
     }
     // The user is told what waits, and nothing was asked of the keyring on the main thread.
     EXPECT_TRUE(model().keyringWaits());
+    EXPECT_EQ(model().keyringStatus(), ModelTexts::keyringWaits);
     EXPECT_EQ(Secrets::mainThreadCalls(), 0);
+}
+
+// Where no keyring service runs at all (the stuck one above has ended), unlocking one is no
+// advice: the status says what to install, and phone alerts are off without keys.
+class ModelWithoutKeyring : public ModelTest {};
+
+TEST_F(ModelWithoutKeyring, SaysThatNoKeyringServiceRuns) {
+    services.secrets = SecretStore::keyring();
+    start();
+    ASSERT_TRUE(eventually([&] { return model().keyringWaits(); }));
+    EXPECT_EQ(model().keyringStatus(), ModelTexts::keyringMissing);
+    EXPECT_FALSE(model().phoneAlertsOn());
 }
 
 } // namespace

@@ -114,16 +114,41 @@ TEST_F(ModelRefresh, WithoutFantasticalTheCalendarStoreJoinsTheLastRead) {
 }
 
 // Fantastical's failure is news only where it was ever set up: a folder chosen once, or its
-// folder at the default place. Elsewhere the calendar store simply is the source.
+// folder at the default place. Elsewhere the calendar store simply is the source, and readable
+// folders holding no calendar are no success: the status says where they were looked for.
 TEST_F(ModelRefresh, TheCalendarStoreFallbackSaysWhetherFantasticalIsSetUp) {
     const ScopedHome home(m_folder.filePath(QStringLiteral("home")));
     m_calendar->access = true;
+    m_calendar->placeList = {QStringLiteral("~/.calendars"), QStringLiteral("~/.local/share/khal"),
+                             QStringLiteral("~/.local/share/Hourward/calendars")};
     start();
-    EXPECT_EQ(model().fantasticalStatus(), ModelTexts::calendarsFantasticalNotSetUp);
+    EXPECT_FALSE(model().fantasticalSetUp());
+    EXPECT_EQ(model().calendarPlaces(), m_calendar->placeList);
+    EXPECT_EQ(model().fantasticalStatus().toStdString(),
+              "No calendars found. Hourward looked in ~/.calendars, ~/.local/share/khal and "
+              "~/.local/share/Hourward/calendars.");
+
+    m_calendar->calendarList = {
+        {QStringLiteral("local"), QStringLiteral("Home"), QStringLiteral("Local")}};
+    ASSERT_TRUE(finish(model().refresh()));
+    EXPECT_EQ(model().fantasticalStatus(), ModelTexts::calendarsConnected);
 
     ASSERT_TRUE(QDir().mkpath(FantasticalAccess::defaultDirectory(settings())));
     ASSERT_TRUE(finish(model().refresh()));
+    EXPECT_TRUE(model().fantasticalSetUp());
     EXPECT_EQ(model().fantasticalStatus(), ModelTexts::calendarsFantasticalBlocked);
+}
+
+// Before the first read, and while nothing can be read, the status speaks of the user's calendars
+// unless Fantastical was set up here.
+TEST_F(ModelRefresh, WithoutFantasticalNoStatusNamesIt) {
+    const ScopedHome home(m_folder.filePath(QStringLiteral("home")));
+    m_calendar->access = false;
+    build();
+    EXPECT_EQ(model().fantasticalStatus(), ModelTexts::readingCalendars);
+    QSignalSpy refreshed(&model(), &AppModel::refreshFinished);
+    ASSERT_TRUE(refreshed.wait(30000));
+    EXPECT_EQ(model().fantasticalStatus(), ModelTexts::initialStatus);
 }
 
 TEST_F(ModelRefresh, WithoutAServerTheSelectionIsTheSchedule) {

@@ -9,6 +9,7 @@
 #include <QFileInfo>
 #include <QJsonDocument>
 #include <QSettings>
+#include <QSignalSpy>
 
 #include <sys/stat.h>
 
@@ -110,7 +111,7 @@ TEST_F(ModelState, StartsFromWhatWasSaved) {
 TEST_F(ModelState, InitialValuesBeforeAnythingIsRead) {
     build();
     EXPECT_EQ(model().status(), QStringLiteral("Connect your calendars to begin."));
-    EXPECT_EQ(model().fantasticalStatus(), QStringLiteral("Connecting Fantastical…"));
+    EXPECT_EQ(model().fantasticalStatus(), ModelTexts::readingCalendars);
     EXPECT_EQ(model().cloudStatus(), QStringLiteral("Not connected"));
     EXPECT_FALSE(model().lastRefresh().has_value());
     EXPECT_EQ(model().refreshAt(), AppModel::distantPast);
@@ -236,7 +237,7 @@ TEST_F(ModelState, ScheduledMeansSelectedAndNotAcknowledged) {
     EXPECT_TRUE(model().isScheduled(video.id));
     EXPECT_FALSE(model().isScheduled(plain.id));
     EXPECT_FALSE(model().isScheduled(done.id));
-    EXPECT_EQ(model().status(), QStringLiteral("1 meetings scheduled for alerts"));
+    EXPECT_EQ(model().status(), QStringLiteral("1 meeting scheduled for alerts"));
 }
 
 TEST_F(ModelState, APreviewModelIsStatic) {
@@ -284,8 +285,10 @@ TEST_F(ModelState, ThePicturesStateKeepsALinklessMeetingOutOfTheSchedule) {
     ASSERT_EQ(model().meetings().size(), 1);
     EXPECT_EQ(model().meetings().first().id, QStringLiteral("preview"));
     EXPECT_EQ(model().calendars(), calendars);
-    EXPECT_TRUE(model().fantasticalConnected());
-    EXPECT_EQ(model().fantasticalStatus(), QStringLiteral("Fantastical connected"));
+    // The pictures show the calendars most desktops have; Fantastical is not among them.
+    EXPECT_FALSE(model().fantasticalConnected());
+    EXPECT_TRUE(model().calendarAccess());
+    EXPECT_EQ(model().fantasticalStatus(), ModelTexts::calendarsConnected);
     EXPECT_EQ(model().cloudStatus(), QStringLiteral("Connected"));
     EXPECT_EQ(model().lastRefresh(), T0);
     EXPECT_EQ(model().lastSuccessfulRead(), T0);
@@ -342,6 +345,28 @@ TEST_F(ModelState, StartAtLogin) {
         EXPECT_EQ(model().notice(), c.notice);
         EXPECT_EQ(m_login->registrations, c.registrations);
     }
+}
+
+// The switch shows what holds, and turns starting at login off as well as on.
+TEST_F(ModelState, StartAtLoginIsASwitchThatShowsTheRealState) {
+    build();
+    QSignalSpy changed(&model(), &AppModel::startsAtLoginChanged);
+    EXPECT_FALSE(model().startsAtLogin());
+    model().setStartsAtLogin(true);
+    EXPECT_TRUE(model().startsAtLogin());
+    EXPECT_EQ(m_login->registrations, 1);
+    model().setStartsAtLogin(false);
+    EXPECT_FALSE(model().startsAtLogin());
+    EXPECT_EQ(changed.size(), 2);
+
+    // A refusal leaves the switch as it was and says so.
+    m_login->accepts = false;
+    model().setStartsAtLogin(true);
+    EXPECT_FALSE(model().startsAtLogin());
+    EXPECT_EQ(model().notice(), ModelTexts::loginRefused);
+    m_login->installed = true;
+    model().setStartsAtLogin(false);
+    EXPECT_EQ(model().notice(), ModelTexts::loginNotRemoved);
 }
 
 } // namespace

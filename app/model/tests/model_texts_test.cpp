@@ -19,8 +19,8 @@ TEST(ModelTexts, SpeakOfThisComputerTheCalendarsTheKeyringAndAutostart) {
     const Pinned rows[] = {
         {ModelTexts::calendarsFantasticalBlocked,
          "Calendars connected. Fantastical access is blocked; saved meetings are retained."},
-        {ModelTexts::calendarsFantasticalNotSetUp,
-         "Calendars connected. Fantastical is not set up."},
+        {ModelTexts::readingCalendars, "Reading your calendars…"},
+        {ModelTexts::calendarsConnected, "Calendars connected"},
         {ModelTexts::calendarReadFailed, "Calendar read failed. Retry or connect your calendars."},
         {ModelTexts::localOnly, "Local only. Phone delivery stops while this computer sleeps."},
         {ModelTexts::connectedWhileAsleep,

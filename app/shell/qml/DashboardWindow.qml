@@ -11,6 +11,8 @@ Window {
     required property var updates
     // No tray host on the session bus: the dashboard says what to install.
     required property bool trayMissing
+    // What brings the tray on this desktop.
+    required property string trayAdvice
 
     title: "Hourward"
     width: 1100
@@ -24,5 +26,6 @@ Window {
         updates: window.updates
         shown: window.visible && window.visibility !== Window.Minimized
         trayMissing: window.trayMissing
+        trayAdvice: window.trayAdvice
     }
 }

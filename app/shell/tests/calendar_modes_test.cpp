@@ -4,6 +4,7 @@
 #include "shell_sandbox.h"
 
 #include "app/platform/settings.h"
+#include "core/meeting_hosts.h"
 
 #include <QDateTime>
 #include <QDir>
@@ -11,6 +12,7 @@
 #include <QLocale>
 #include <QRegularExpression>
 #include <QTimeZone>
+#include <QUrl>
 
 #include <gtest/gtest.h>
 
@@ -68,18 +70,33 @@ TEST_F(CalendarModes, StatusCountsCalendarsAndUpcomingTimedEvents) {
     ASSERT_TRUE(run.finished);
     EXPECT_EQ(run.status, 0);
     EXPECT_EQ(run.lines(),
-              QStringList{"Calendar access allowed; 2 calendars; 1 upcoming timed events."});
+              QStringList{"Calendar access allowed; 2 calendars; 1 upcoming timed event."});
 }
 
-TEST_F(CalendarModes, WithoutReadableCalendarsBothModesAskForAccess) {
-    for (const char* mode : {"--calendar-status", "--create-test-meeting"}) {
-        const ProgramRun run = m_sandbox.run({mode});
-        ASSERT_TRUE(run.finished);
-        EXPECT_EQ(run.status, 3) << mode;
-        EXPECT_EQ(run.lines(), QStringList{kNoAccess}) << mode;
-    }
+TEST_F(CalendarModes, WithoutReadableCalendarsTheStatusAsksForAccess) {
+    const ProgramRun run = m_sandbox.run({"--calendar-status"});
+    ASSERT_TRUE(run.finished);
+    EXPECT_EQ(run.status, 3);
+    EXPECT_EQ(run.lines(), QStringList{kNoAccess});
     // Asking is all: no calendar folder was made to gain access.
     EXPECT_FALSE(QDir(m_sandbox.data() + "/Hourward/calendars").exists());
+}
+
+// With no calendar at all, the test meeting goes into Hourward's own, made for it, and the
+// status then finds that calendar.
+TEST_F(CalendarModes, WithoutCalendarsTheTestMeetingMakesHourwardsOwn) {
+    const ProgramRun run = m_sandbox.run({"--create-test-meeting"});
+    ASSERT_TRUE(run.finished);
+    EXPECT_EQ(run.status, 0);
+    ASSERT_EQ(run.lines().size(), 1);
+    EXPECT_TRUE(run.lines().first().endsWith(" in Hourward.")) << run.lines().first().toStdString();
+    const QDir own(m_sandbox.data() + "/Hourward/calendars/personal");
+    EXPECT_EQ(own.entryList({QStringLiteral("*.ics")}, QDir::Files).size(), 1);
+
+    const ProgramRun status = m_sandbox.run({"--calendar-status"});
+    ASSERT_TRUE(status.finished);
+    EXPECT_EQ(status.lines(),
+              QStringList{"Calendar access allowed; 1 calendar; 1 upcoming timed event."});
 }
 
 TEST_F(CalendarModes, StatusWinsOverTheTestMeeting) {
@@ -89,7 +106,7 @@ TEST_F(CalendarModes, StatusWinsOverTheTestMeeting) {
     ASSERT_TRUE(run.finished);
     EXPECT_EQ(run.status, 0);
     EXPECT_EQ(run.lines(),
-              QStringList{"Calendar access allowed; 2 calendars; 1 upcoming timed events."});
+              QStringList{"Calendar access allowed; 2 calendars; 1 upcoming timed event."});
     EXPECT_EQ(workFiles(), before);
 }
 
@@ -116,6 +133,12 @@ TEST_F(CalendarModes, CreatesTheTestMeetingFiveMinutesAhead) {
     EXPECT_TRUE(ics.contains("BEGIN:VALARM"));
     EXPECT_TRUE(ics.contains("TRIGGER:-PT1M"));
     EXPECT_FALSE(ics.contains("ATTENDEE"));
+    // A video link of a service the alert rules accept, so that the meeting alerts.
+    const QRegularExpressionMatch link =
+        QRegularExpression(QStringLiteral("\\nURL:(\\S+)")).match(ics);
+    ASSERT_TRUE(link.hasMatch()) << ics.toStdString();
+    EXPECT_TRUE(MeetingHosts::isAllowed(QUrl(link.captured(1)).host()));
+    EXPECT_TRUE(link.captured(1).startsWith("https://meet.jit.si/HourwardReminderTest-"));
 
     const QRegularExpressionMatch start =
         QRegularExpression(QStringLiteral("DTSTART:(\\d{8}T\\d{6}Z)")).match(ics);
@@ -167,7 +190,7 @@ TEST_F(CalendarModes, ReportsAMeetingThatCannotBeSaved) {
     const ProgramRun status = m_sandbox.run({"--calendar-status"});
     ASSERT_TRUE(status.finished);
     ASSERT_EQ(status.lines(),
-              QStringList{"Calendar access allowed; 1 calendars; 0 upcoming timed events."});
+              QStringList{"Calendar access allowed; 1 calendar; 0 upcoming timed events."});
 
     const ProgramRun run = m_sandbox.run({"--create-test-meeting"});
     ASSERT_TRUE(run.finished);

@@ -2,12 +2,14 @@
 // which lines and exit status. Each row runs the built program in a private home without a
 // keyring, calendars, server or systemd unit.
 
+#include "app/platform/settings.h"
 #include "app/shell/cli_texts.h"
 #include "app/shell/hourward_cli.h"
 #include "app/sources/source_texts.h"
 #include "shell_sandbox.h"
 
 #include <QBuffer>
+#include <QDir>
 #include <QEventLoop>
 #include <QTextStream>
 #include <QTimer>
@@ -27,6 +29,10 @@ const QString kUnknown =
 const QString kNoCache = SourceTexts::databaseUnavailable;
 const QString kNoCalendar = QStringLiteral(
     "Calendar access is needed. Allow access from Hourward's Connect calendars button.");
+// Without Fantastical, the user's calendars are read in its place (none here), then the server is
+// asked (none here either).
+const QStringList kNoSource = {kNoCalendar, QStringLiteral("Calendars: 0 timed occurrences."),
+                               CliTexts::connectionFailed};
 const QString kLoginRemoved = CliTexts::loginServiceRemoved;
 const QString kLoginRegistered = QStringLiteral("Start at login registered.");
 
@@ -94,8 +100,8 @@ INSTANTIATE_TEST_SUITE_P(
             2,
             {}},
         Row{"SetSecretWithoutKeyring", {"--set-secret", "server-token"}, kSecret, 1, {}},
-        Row{"VerifyWithoutCache", {"--verify-connections"}, QByteArray(), 6, {kNoCache}},
-        Row{"ModesComeBeforeTheGuard", {"--bogus", "--sync-now"}, QByteArray(), 6, {kNoCache}},
+        Row{"VerifyWithoutCache", {"--verify-connections"}, QByteArray(), 6, kNoSource},
+        Row{"ModesComeBeforeTheGuard", {"--bogus", "--sync-now"}, QByteArray(), 6, kNoSource},
         Row{"SecretBeforeConnections",
             {"--verify-connections", "--set-secret", "bogus"},
             std::nullopt,
@@ -105,7 +111,7 @@ INSTANTIATE_TEST_SUITE_P(
             {"--enable-login", "--verify-connections"},
             QByteArray(),
             6,
-            {kNoCache}},
+            kNoSource},
         Row{"DisableBeforeEnable",
             {"--enable-login", "--disable-login-service"},
             QByteArray(),
@@ -121,12 +127,25 @@ INSTANTIATE_TEST_SUITE_P(
             QByteArray(),
             3,
             {kNoCalendar}},
-        Row{"TestMeetingWithoutCalendars",
-            {"--create-test-meeting", "--preview"},
+        Row{"CalendarStatusBeforePreview",
+            {"--calendar-status", "--preview"},
             QByteArray(),
             3,
             {kNoCalendar}}),
     [](const testing::TestParamInfo<Row>& paramInfo) { return std::string(paramInfo.param.name); });
+
+// Where Fantastical's folder exists, the check reads its cache, and a cache it cannot open ends it.
+TEST(Dispatch, WhereFantasticalIsSetUpTheCheckReadsItsCache) {
+    ShellSandbox sandbox;
+    QString container;
+    sandbox.configure([&](Settings& settings) { container = settings.fantasticalContainer(); });
+    ASSERT_TRUE(
+        QDir().mkpath(sandbox.home() + "/Library/Group Containers/" + container + "/Database"));
+    const ProgramRun run = sandbox.run({"--verify-connections"}, QByteArray());
+    ASSERT_TRUE(run.finished);
+    EXPECT_EQ(run.status, 6);
+    EXPECT_EQ(run.lines(), QStringList{kNoCache});
+}
 
 TEST(Dispatch, NeverPrintsTheSecretItWasGiven) {
     ShellSandbox sandbox;

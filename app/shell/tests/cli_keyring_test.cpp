@@ -19,6 +19,8 @@
 #include <QJsonDocument>
 #include <QJsonObject>
 #include <QProcess>
+#include <QSettings>
+#include <QTimeZone>
 
 #include <gtest/gtest.h>
 
@@ -229,6 +231,43 @@ TEST_F(ConnectionCheck, VerifyReadsTheCacheAndTheServersState) {
     expectNoSecretIn(run);
 }
 
+// Where Fantastical was never set up, the user's calendars stand in for its cache: the check
+// reads them and goes on to the server, and a sync uploads their video meetings.
+TEST_F(ConnectionCheck, WithoutFantasticalTheCalendarsTakeItsPlace) {
+    QSettings(m_sandbox.config() + "/Hourward/Hourward.conf", QSettings::NativeFormat)
+        .remove(QStringLiteral("fantasticalFolderBookmark"));
+    const auto event = [](const QByteArray& uid, double start, const QByteArray& title,
+                          const QByteArray& url) {
+        const auto utc = [](double time) {
+            return QDateTime::fromSecsSinceEpoch(qint64(time), QTimeZone::utc())
+                .toString(QStringLiteral("yyyyMMdd'T'HHmmss'Z'"))
+                .toLatin1();
+        };
+        return "BEGIN:VCALENDAR\r\nVERSION:2.0\r\nPRODID:-//Hourward tests//EN\r\nBEGIN:VEVENT\r\n"
+               "UID:" +
+               uid + "\r\nDTSTAMP:20240101T000000Z\r\nDTSTART:" + utc(start) +
+               "\r\nDTEND:" + utc(start + 1800) + "\r\nSUMMARY:" + title +
+               (url.isEmpty() ? QByteArray() : "\r\nURL:" + url) +
+               "\r\nEND:VEVENT\r\nEND:VCALENDAR\r\n";
+    };
+    const QString work = m_sandbox.home() + QStringLiteral("/.calendars/work");
+    m_sandbox.writeFile(work + "/review.ics", event("review", wholeSecondsFromNow(3600),
+                                                    "Design review", "https://zoom.us/j/1"));
+    m_sandbox.writeFile(work + "/lunch.ics",
+                        event("lunch", wholeSecondsFromNow(7200), "Lunch", {}));
+
+    const ProgramRun run = m_sandbox.run({"--verify-connections", "--sync-now"});
+    ASSERT_TRUE(run.finished);
+    EXPECT_EQ(run.status, 0);
+    EXPECT_EQ(run.lines(),
+              (QStringList{"Calendars: 2 timed occurrences.",
+                           "Alert schedule: 1 selected meeting synced.",
+                           "Server: 3 events, scheduler running, Pushover configured."}));
+    ASSERT_EQ(m_server.requests().size(), 2);
+    EXPECT_TRUE(m_server.requests().first().body.contains("Design review"));
+    EXPECT_FALSE(m_server.requests().first().body.contains("Lunch"));
+}
+
 struct HealthRow {
     const char* name;
     bool scheduler;
@@ -328,7 +367,7 @@ TEST_F(ConnectionCheck, ChoicesThatDoNotDecodeCountAsNone) {
     const ProgramRun run = m_sandbox.run({"--sync-now"});
     ASSERT_TRUE(run.finished);
     EXPECT_EQ(run.status, 0);
-    EXPECT_EQ(run.lines().value(1), QStringLiteral("Alert schedule: 1 selected meetings synced."));
+    EXPECT_EQ(run.lines().value(1), QStringLiteral("Alert schedule: 1 selected meeting synced."));
     ASSERT_FALSE(m_server.requests().isEmpty());
     const QJsonDocument body = QJsonDocument::fromJson(m_server.requests().first().body);
     EXPECT_EQ(Meeting::listFromJson(body.object().value("events")), QList<Meeting>{m_video});
@@ -343,7 +382,7 @@ TEST_F(ConnectionCheck, LeavesOutTheCalendarsTheUserExcluded) {
     ASSERT_TRUE(run.finished);
     EXPECT_EQ(run.status, 0);
     EXPECT_EQ(run.lines(),
-              (QStringList{kFantasticalLine, "Alert schedule: 1 selected meetings synced.",
+              (QStringList{kFantasticalLine, "Alert schedule: 1 selected meeting synced.",
                            "Server: 3 events, scheduler running, Pushover configured."}));
     ASSERT_FALSE(m_server.requests().isEmpty());
     const QJsonDocument body = QJsonDocument::fromJson(m_server.requests().first().body);
@@ -472,7 +511,7 @@ INSTANTIATE_TEST_SUITE_P(
             {"--sync-now"},
             [](ConnectionCheck& check, ShellSandbox&) { check.respondWithState("not json"); },
             {"/snapshot", "/state"},
-            {"Alert schedule: 1 selected meetings synced."}}),
+            {"Alert schedule: 1 selected meeting synced."}}),
     [](const testing::TestParamInfo<FailureRow>& paramInfo) {
         return std::string(paramInfo.param.name);
     });

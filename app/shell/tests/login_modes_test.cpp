@@ -52,8 +52,11 @@ TEST(EnableLogin, WritesAnAutostartEntryForThisProgram) {
     EXPECT_EQ(run.lines(), QStringList{kRegistered});
     const AppInfo entry = loadEntry(sandbox.autostartEntryPath());
     ASSERT_TRUE(entry) << "GIO cannot read the entry";
-    EXPECT_STREQ(g_app_info_get_commandline(G_APP_INFO(entry.get())),
-                 QFile::encodeName(QFileInfo(hourwardProgram()).canonicalFilePath()).constData());
+    // In the background, so that the window does not open at every login.
+    EXPECT_STREQ(
+        g_app_info_get_commandline(G_APP_INFO(entry.get())),
+        QFile::encodeName(QFileInfo(hourwardProgram()).canonicalFilePath() + " --background")
+            .constData());
     EXPECT_EQ(QFileInfo(sandbox.autostartEntryPath()).permissions() & QFileDevice::WriteOther,
               QFileDevice::Permissions());
 }
@@ -129,7 +132,7 @@ TEST(AutostartEntry, StartsAProgramWhosePathNeedsQuoting) {
 // "%" starts a field code in an Exec value; a literal one is written twice.
 TEST(AutostartEntry, DoublesThePercentSign) {
     EXPECT_TRUE(Autostart::entry(QStringLiteral("/opt/50%/hourward"))
-                    .contains("\nExec=/opt/50%%/hourward\n"));
+                    .contains("\nExec=/opt/50%%/hourward --background\n"));
 }
 
 TEST(AutostartEntry, RemovingItUnregisters) {
@@ -162,10 +165,17 @@ TEST(SystemLoginItem, FindsTheUnitAndRegistersThisProgram) {
     ASSERT_TRUE(login.registerAtLogin());
     const AppInfo entry = loadEntry(sandbox.autostartEntryPath());
     ASSERT_TRUE(entry);
-    EXPECT_STREQ(g_app_info_get_commandline(G_APP_INFO(entry.get())),
-                 QFile::encodeName(QCoreApplication::applicationFilePath()).constData());
+    EXPECT_STREQ(
+        g_app_info_get_commandline(G_APP_INFO(entry.get())),
+        QFile::encodeName(QCoreApplication::applicationFilePath() + " --background").constData());
+    EXPECT_TRUE(login.startsAtLogin());
+    // Off is off: the entry goes.
+    EXPECT_TRUE(login.unregisterAtLogin());
+    EXPECT_FALSE(login.startsAtLogin());
+    EXPECT_FALSE(QFileInfo::exists(sandbox.autostartEntryPath()));
     sandbox.installUnit();
     EXPECT_TRUE(login.agentInstalled());
+    EXPECT_TRUE(login.startsAtLogin());
 }
 
 } // namespace

@@ -143,10 +143,12 @@ TEST(PreviewExport, TheDocsPicturesAreCurrent) {
 
 // What the review set writes besides the listing's pictures.
 const Expected kReviewPictures[] = {
-    {"dashboard-light.png", {1100, 780}},      {"dashboard-narrow-light.png", {820, 540}},
-    {"dashboard-narrow-dark.png", {820, 540}}, {"takeover-started.png", {1440, 900}},
-    {"takeover-portrait.png", {720, 1280}},    {"first-start.png", {1100, 780}},
-    {"settings-light.png", {650, 1000}},       {"takeover-snooze-menu.png", {1440, 900}}};
+    {"dashboard-light.png", {1100, 780}},           {"dashboard-narrow-light.png", {820, 540}},
+    {"dashboard-narrow-dark.png", {820, 540}},      {"takeover-started.png", {1440, 900}},
+    {"takeover-portrait.png", {720, 1280}},         {"first-start.png", {1100, 780}},
+    {"first-start-data-server.png", {1100, 780}},   {"first-start-folders.png", {1100, 780}},
+    {"first-start-nothing-found.png", {1100, 780}}, {"settings-light.png", {650, 1000}},
+    {"takeover-snooze-menu.png", {1440, 900}}};
 
 TEST(PreviewExport, TheReviewSetAddsTheScreensAChangeIsLookedAtIn) {
     QTemporaryDir out;
@@ -175,6 +177,10 @@ TEST(PreviewExport, TheReviewSetAddsTheScreensAChangeIsLookedAtIn) {
     };
     EXPECT_TRUE(differ("takeover-started.png", "takeover.png"));
     EXPECT_TRUE(differ("first-start.png", "dashboard.png"));
+    // The three kinds of desktop a first start meets each look their own.
+    EXPECT_TRUE(differ("first-start-data-server.png", "first-start-folders.png"));
+    EXPECT_TRUE(differ("first-start-folders.png", "first-start-nothing-found.png"));
+    EXPECT_TRUE(differ("first-start-nothing-found.png", "first-start.png"));
     EXPECT_TRUE(differ("dashboard-light.png", "dashboard.png"));
     EXPECT_TRUE(differ("takeover-snooze-menu.png", "takeover.png"));
 }

@@ -409,6 +409,43 @@ TEST_F(FeedAppTest, TheCommandLineAddsListsAndRemovesCalendarsByAddress) {
 // A session with no tray host, as GNOME without the AppIndicator extension.
 using RunningAppWithoutTrayTest = DesktopSessionTest;
 
+// The desktop's notification service, as far as the program uses it: the notifications it was
+// asked to show.
+class NotificationRecorder : public QObject {
+    Q_OBJECT
+    Q_CLASSINFO("D-Bus Interface", "org.freedesktop.Notifications")
+
+public:
+    bool publish() {
+        QDBusConnection bus = QDBusConnection::sessionBus();
+        return bus.registerObject(QStringLiteral("/org/freedesktop/Notifications"), this,
+                                  QDBusConnection::ExportAllSlots) &&
+               bus.registerService(QStringLiteral("org.freedesktop.Notifications"));
+    }
+    QStringList summaries;
+    QStringList bodies;
+
+public Q_SLOTS:
+    uint Notify(const QString&, uint, const QString&, const QString& summary, const QString& body,
+                const QStringList&, const QVariantMap&, int) {
+        summaries.append(summary);
+        bodies.append(body);
+        return uint(summaries.size());
+    }
+    QStringList GetCapabilities() { return {QStringLiteral("body")}; }
+};
+
+// A session with no tray host, as GNOME without the AppIndicator extension, and a notification
+// service.
+class RunningAppWithoutTrayTest : public DesktopSessionTest {
+protected:
+    static void SetUpTestSuite() {
+        notifications = new NotificationRecorder;
+        ASSERT_TRUE(notifications->publish());
+    }
+    static inline NotificationRecorder* notifications = nullptr;
+};
+
 TEST_F(RunningAppTest, TrayMenuFollowsTheModelAndQuits) {
     RunningApp app(m_sandbox);
     app.start({QStringLiteral("--background")});
@@ -569,6 +606,12 @@ TEST_F(RunningAppWithoutTrayTest, TheDesktopEntryOpensTheWindowAgain) {
     first.start({QStringLiteral("--background")});
     ASSERT_TRUE(runUntil(&nameOwned, 20s)) << first.errors().toStdString();
     EXPECT_EQ(XWindows::viewableCount(kWindowTitle), 0);
+    // Running unseen, it says so once, and how to open it.
+    ASSERT_TRUE(runUntil([] { return !notifications->summaries.isEmpty(); }, 30s))
+        << "no notification of the background start";
+    runFor(1000ms);
+    EXPECT_EQ(notifications->summaries, QStringList{"Hourward is running"});
+    EXPECT_TRUE(notifications->bodies.first().contains("open Hourward from your applications"));
 
     for (int round = 1; round <= 2; ++round) {
         SCOPED_TRACE(round);
@@ -657,3 +700,5 @@ TEST_F(RunningAppChoicesTest, ALongerLeadAHeadsUpAndASnoozeUntilTheStart) {
 }
 
 } // namespace
+
+#include "running_app_test.moc"

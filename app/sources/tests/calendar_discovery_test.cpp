@@ -1,5 +1,8 @@
 #include "app/sources/calendar_discovery.h"
 
+#include "app/platform/settings.h"
+#include "app/sources/calendar_folder_choice.h"
+
 #include "calendar_test_support.h"
 
 #include <gtest/gtest.h>
@@ -102,6 +105,53 @@ TEST_F(CalendarDiscoveryTest, ACalendarReachedTwiceIsFoundOnce) {
               QFileInfo(m_home.path(QStringLiteral("cal/work"))).canonicalFilePath());
     EXPECT_EQ(CalendarDiscovery::scan({m_home.path(QStringLiteral("link"))}).calendars[0].id,
               scan.calendars[0].id);
+}
+
+// vdirsyncer's and khal's usual folders are read without any setting, each calendar once even
+// where two of the places are one folder.
+TEST_F(CalendarDiscoveryTest, ReadsTheFoldersOfVdirsyncerAndKhal) {
+    writeFile(m_home.dataHome() + QStringLiteral("/calendars/work/displayname"), "Work\n");
+    writeFile(m_home.dataHome() + QStringLiteral("/calendars/work/a.ics"), calendar({}));
+    writeFile(m_home.dataHome() + QStringLiteral("/khal/calendars/home/b.ics"), calendar({}));
+    ASSERT_TRUE(QFile::link(m_home.dataHome() + QStringLiteral("/calendars"),
+                            m_home.path(QStringLiteral(".calendars"))));
+    const auto scan = CalendarDiscovery::scan(CalendarDiscovery::defaultRoots());
+    EXPECT_EQ(summary(scan),
+              (QList<Found>{
+                  {QStringLiteral("Work"), QStringLiteral("~/.local/share/calendars"), false, 1},
+                  {QStringLiteral("home"), QStringLiteral("calendars"), false, 1}}));
+}
+
+class AnsweringChooser final : public FolderChooser {
+public:
+    std::optional<QString> answer;
+    Request asked;
+    std::optional<QString> chooseFolder(const Request& request) override {
+        asked = request;
+        return answer;
+    }
+};
+
+// A folder the user adds joins the standard places instead of replacing them; cancelling, or
+// adding a folder already read, stores nothing.
+TEST_F(CalendarDiscoveryTest, AnAddedFolderIsReadBesideTheStandardPlaces) {
+    Settings settings(m_home.path(QStringLiteral("settings.conf")));
+    AnsweringChooser chooser;
+    EXPECT_FALSE(CalendarFolderChoice::addFolder(chooser, settings));
+    EXPECT_TRUE(chooser.asked.desktopDialog);
+    EXPECT_TRUE(settings.calendarRoots().isEmpty());
+
+    writeFile(m_home.path(QStringLiteral("Sync/team/x.ics")), calendar({}));
+    chooser.answer = m_home.path(QStringLiteral("Sync"));
+    ASSERT_TRUE(CalendarFolderChoice::addFolder(chooser, settings));
+    EXPECT_EQ(settings.calendarRoots(),
+              CalendarDiscovery::defaultRoots() + QStringList{QStringLiteral("~/Sync")});
+    EXPECT_FALSE(CalendarFolderChoice::addFolder(chooser, settings));
+    EXPECT_EQ(settings.calendarRoots().size(), CalendarDiscovery::defaultRoots().size() + 1);
+
+    const auto scan = CalendarDiscovery::scan(settings.calendarRoots());
+    ASSERT_EQ(scan.calendars.size(), 1);
+    EXPECT_EQ(scan.calendars[0].name, QStringLiteral("team"));
 }
 
 } // namespace

@@ -227,8 +227,8 @@ TEST_F(CalendarFileReaderTest, PipesAreNeverOpened) {
 }
 
 NewCalendarEvent testEvent() {
-    return {QStringLiteral("Hourward reminder test"), kNow + 300, kNow + 600,
-            QStringLiteral("Private test, no guests."), 60};
+    return {QStringLiteral("Hourward reminder test"),   kNow + 300, kNow + 600,
+            QStringLiteral("Private test, no guests."), 60,         {}};
 }
 
 TEST_F(CalendarFileReaderTest, ANewEventGoesIntoTheFirstWritableCalendar) {

@@ -292,8 +292,12 @@ TEST_F(EdsCalendarReaderTest, CreatesTheTestMeetingInTheDefaultCalendar) {
     EXPECT_EQ(inCalendar(first.events, QStringLiteral("Work")), standup);
     EXPECT_TRUE(hasTitle(first, "Planning"));
 
-    const NewCalendarEvent test{QStringLiteral("Hourward reminder test"), kMonday + 300,
-                                kMonday + 600, QStringLiteral("Private test."), 60};
+    const NewCalendarEvent test{QStringLiteral("Hourward reminder test"),
+                                kMonday + 300,
+                                kMonday + 600,
+                                QStringLiteral("Private test."),
+                                60,
+                                {}};
     const auto created = awaited(reader->createEvent(test));
     ASSERT_TRUE(created.ok());
     EXPECT_EQ(created.value(), QStringLiteral("Personal"));

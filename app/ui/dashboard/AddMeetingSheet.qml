@@ -39,7 +39,8 @@ FocusScope {
         onSaved: sheet.dismiss()
         Component.onCompleted: {
             now = AppModel.currentTime();
-            start = now + 3600;
+            // An hour ahead on a whole minute: a start with stray seconds would show in no picker.
+            start = Math.ceil((now + 3600) / 60) * 60;
         }
     }
     // The start must still lie ahead: the check follows the clock while the sheet is in sight,

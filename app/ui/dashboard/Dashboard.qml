@@ -21,6 +21,8 @@ Rectangle {
     // True when no tray host is on the session bus (GNOME without the AppIndicator extension): the
     // window is then the only way in, and the user learns what brings the tray icon back.
     property bool trayMissing: false
+    // The line that says what brings the tray on this desktop.
+    property string trayAdvice: "No system tray on this desktop. On GNOME, install the “AppIndicator and KStatusNotifierItem Support” extension (gnome-shell-extension-appindicator)."
     // Announced once the content exists, so the window can show itself with something in it.
     signal contentShown()
 
@@ -31,6 +33,26 @@ Rectangle {
         sequence: "Ctrl+R"
         enabled: !AppModel.isRefreshing && !dashboard.addingMeeting
         onActivated: AppModel.requestRefresh()
+    }
+    Shortcut {
+        objectName: "addMeetingShortcut"
+        sequence: "Ctrl+N"
+        enabled: !dashboard.addingMeeting
+        onActivated: dashboard.addingMeeting = true
+    }
+    Shortcut {
+        sequence: "Ctrl+,"
+        enabled: !dashboard.addingMeeting
+        onActivated: dashboard.section = Dashboard.Settings
+    }
+    Shortcut {
+        sequence: StandardKey.Quit
+        onActivated: DesktopActions.quit()
+    }
+    Shortcut {
+        // Where the desktop binds no key to quitting.
+        sequence: "Ctrl+Q"
+        onActivated: DesktopActions.quit()
     }
 
     ColumnLayout {
@@ -110,7 +132,15 @@ Rectangle {
             Footnote {
                 objectName: "trayMissingText"
                 Layout.fillWidth: true
-                text: "No system tray on this desktop. On GNOME, install the “AppIndicator and KStatusNotifierItem Support” extension (gnome-shell-extension-appindicator)."
+                text: dashboard.trayAdvice
+            }
+            // Without a tray menu, quitting is the window's to offer.
+            DashboardButton {
+                objectName: "quit"
+                small: true
+                text: "Quit Hourward"
+                Accessible.description: "Ctrl+Q"
+                onClicked: DesktopActions.quit()
             }
         }
         Rectangle {

@@ -53,7 +53,7 @@ RowLayout {
         leftPadding: 10
         rightPadding: 10
         focusPolicy: Qt.StrongFocus
-        text: picker.current.toLocaleDateString(Qt.locale(), "ddd, MMM d, yyyy")
+        text: AgendaText.dayAndDate(picker.value, picker.minimum)
         Accessible.role: Accessible.ComboBox
         Accessible.name: picker.accessibleName + " date"
         Accessible.description: picker.current.toLocaleDateString(Qt.locale(), Locale.LongFormat)

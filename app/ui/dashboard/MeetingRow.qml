@@ -91,7 +91,7 @@ Item {
                     text: {
                         AppModel.phoneQuietFrom;
                         AppModel.phoneQuietUntil;
-                        return AgendaText.alertTimes(row.start, AppModel.alertLeadSeconds, AppModel.phoneQuietAt(row.start));
+                        return AgendaText.alertTimes(row.start, AppModel.phoneAlertsOn, row.now, AppModel.alertLeadSeconds, AppModel.phoneQuietAt(row.start));
                     }
                     color: Palette.good
                     font.family: Typeface.sans

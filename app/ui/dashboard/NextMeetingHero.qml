@@ -72,10 +72,17 @@ Card {
             spacing: 16
 
             Repeater {
-                model: [
-                    { symbol: "macwindow", text: "Screen " + AgendaText.timeOfDay(hero.start - AppModel.alertLeadSeconds) },
-                    { symbol: "iphone", text: hero.phoneQuiet ? "Phone quiet" : "Phone " + AgendaText.timeOfDay(hero.start - 600) }
-                ]
+                // The phone's next time still to come, and only while a phone can be alerted; inside
+                // the phone's quiet hours only the screen is.
+                model: {
+                    const times = [{ symbol: "macwindow", text: "Screen " + AgendaText.timeOfDay(hero.start - AppModel.alertLeadSeconds) }];
+                    const phone = [600, 120].map(before => hero.start - before).find(at => at > hero.now);
+                    if (AppModel.phoneAlertsOn && hero.phoneQuiet)
+                        times.push({ symbol: "iphone", text: "Phone quiet" });
+                    else if (AppModel.phoneAlertsOn && phone !== undefined)
+                        times.push({ symbol: "iphone", text: "Phone " + AgendaText.timeOfDay(phone) });
+                    return times;
+                }
 
                 Row {
                     required property var modelData

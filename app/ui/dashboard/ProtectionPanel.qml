@@ -80,7 +80,9 @@ Rectangle {
             RowLayout {
                 id: phone
 
-                readonly property color tint: AppModel.scheduleSynced ? Palette.good : Palette.caution
+                readonly property color tint: AppModel.scheduleSynced ? Palette.good
+                                              : AppModel.phoneAlertsOn ? Palette.caution
+                                              : Palette.inkSecondary
 
                 Layout.fillWidth: true
                 spacing: 6
@@ -98,7 +100,8 @@ Rectangle {
                     wrapMode: Text.Wrap
                     text: AppModel.scheduleSynced ? "Phone schedule synced"
                           : panel.serverConfigured ? "Phone sync needs attention"
-                          : "Phone backup on this computer"
+                          : AppModel.phoneAlertsOn ? "Phone backup on this computer"
+                          : "Phone alerts off: add your Pushover keys"
                     color: phone.tint
                     font.family: Typeface.sans
                     font.pixelSize: Typeface.captionSize
@@ -106,7 +109,9 @@ Rectangle {
                 }
             }
             Footnote {
+                objectName: "phoneTimes"
                 Layout.fillWidth: true
+                visible: AppModel.phoneAlertsOn
                 text: "Phone · 10 and 2 minutes before"
             }
             Text {

@@ -4,12 +4,16 @@ import Hourward.Ui
 import QtQuick
 import QtQuick.Layouts
 
-// Whether the calendars are being read: the Fantastical status, the last good read, and the ways
-// to connect a source when neither is.
+// Whether the calendars are being read: the source status, the last good read, and the ways to
+// connect a source when none is. Fantastical is named only where it was ever set up.
 Card {
     id: health
 
-    readonly property bool healthy: AppModel.fantasticalConnected || AppModel.calendarAccess
+    // Calendars that can be read but hold nothing are no success: the card says where it looked.
+    readonly property bool noneFound: AppModel.calendarAccess && AppModel.calendarCount === 0
+                                      && !AppModel.fantasticalConnected
+    readonly property bool healthy: AppModel.fantasticalConnected
+                                    || (AppModel.calendarAccess && AppModel.calendarCount > 0)
     signal openSettings()
 
     padding: 14
@@ -39,6 +43,7 @@ Card {
                 spacing: 4
 
                 Text {
+                    objectName: "sourceStatus"
                     Layout.fillWidth: true
                     text: AppModel.fantasticalStatus
                     color: Palette.ink
@@ -49,10 +54,16 @@ Card {
                 }
                 DashboardButton {
                     objectName: "connectFolder"
-                    visible: !AppModel.fantasticalConnected
+                    visible: !AppModel.fantasticalConnected && AppModel.fantasticalSetUp
                     small: true
                     text: "Connect Fantastical folder"
                     onClicked: DesktopActions.connectFantasticalFolder(AppModel)
+                }
+                Footnote {
+                    objectName: "waysToAdd"
+                    Layout.fillWidth: true
+                    visible: health.noneFound
+                    text: "Add a calendar folder or a calendar’s address in Settings, or add an account to your desktop’s calendars: GNOME Online Accounts or Evolution (the data server), or KDE’s Akonadi."
                 }
                 Footnote {
                     objectName: "calendarHealth"
@@ -64,6 +75,7 @@ Card {
                 Footnote {
                     objectName: "lastRead"
                     Layout.fillWidth: true
+                    visible: !health.noneFound
                     text: AppModel.lastSuccessfulRead === undefined
                           ? "The displayed schedule may be a saved server copy. A successful read is needed for new changes."
                           : AgendaText.lastRead(AppModel.fantasticalConnected, AppModel.lastSuccessfulRead,
@@ -72,6 +84,7 @@ Card {
                 Footnote {
                     Layout.fillWidth: true
                     visible: AppModel.lastSuccessfulRead !== undefined && !AppModel.fantasticalConnected
+                             && AppModel.fantasticalSetUp
                     text: "The Fantastical meetings below are from the saved schedule; new changes need Fantastical folder access."
                 }
             }
@@ -90,10 +103,19 @@ Card {
 
             DashboardButton {
                 objectName: "connectCalendars"
+                visible: !AppModel.calendarAccess
                 kind: DashboardButton.Prominent
                 small: true
                 text: "Connect calendars"
                 onClicked: AppModel.requestConnectCalendar()
+            }
+            DashboardButton {
+                objectName: "addCalendarFolder"
+                visible: AppModel.calendarAccess
+                kind: DashboardButton.Prominent
+                small: true
+                text: "Add calendar folder…"
+                onClicked: DesktopActions.addCalendarFolder(AppModel)
             }
             DashboardButton {
                 objectName: "retry"

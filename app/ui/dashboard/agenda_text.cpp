@@ -2,6 +2,7 @@
 
 #include "app/ui/dashboard/agenda_rules.h"
 #include "app/ui/meeting_format.h"
+#include "core/clock_text.h"
 #include "core/meeting.h"
 
 #include <QDateTime>
@@ -19,7 +20,7 @@ const QString kDot = QStringLiteral(" · ");
 } // namespace
 
 QString AgendaText::timeOfDay(double time, const QLocale& locale, const QTimeZone& zone) {
-    return locale.toString(at(time, zone).time(), QLocale::ShortFormat);
+    return ClockText::timeOfDay(at(time, zone).time(), locale);
 }
 
 QString AgendaText::monthDay(double time, const QLocale& locale, const QTimeZone& zone) {
@@ -32,21 +33,36 @@ QString AgendaText::monthDay(double time, const QLocale& locale, const QTimeZone
                     : QStringLiteral("%1 %2").arg(month).arg(date.day());
 }
 
+QString AgendaText::dayAndDate(double time, double now, const QLocale& locale,
+                               const QTimeZone& zone) {
+    const QDate date = at(time, zone).date();
+    QString text = locale.dayName(date.dayOfWeek(), QLocale::ShortFormat) + QStringLiteral(", ") +
+                   monthDay(time, locale, zone);
+    if (date.year() != at(now, zone).date().year())
+        text += QStringLiteral(", ") + QString::number(date.year());
+    return text;
+}
+
 QString AgendaText::startAndLength(double start, double end, const QLocale& locale,
                                    const QTimeZone& zone) {
     const QDateTime when = at(start, zone);
     return locale.dayName(when.date().dayOfWeek(), QLocale::LongFormat) + QLatin1Char(' ') +
-           locale.toString(when.time(), QLocale::ShortFormat) + kDot +
-           MeetingFormat::duration(start, end);
+           ClockText::timeOfDay(when.time(), locale) + kDot + MeetingFormat::duration(start, end);
 }
 
-QString AgendaText::alertTimes(double start, const QLocale& locale, const QTimeZone& zone,
-                               double lead, bool phoneQuiet) {
-    const QString screen = QStringLiteral("Screen alert ") + timeOfDay(start - lead, locale, zone);
-    if (phoneQuiet)
-        return screen + QStringLiteral(" · Phone quiet");
-    return screen + QStringLiteral(" · Phone ") + timeOfDay(start - 600, locale, zone) +
-           QStringLiteral(" & ") + timeOfDay(start - 120, locale, zone);
+QString AgendaText::alertTimes(double start, bool phone, double now, const QLocale& locale,
+                               const QTimeZone& zone, double lead, bool phoneQuiet) {
+    QString line = QStringLiteral("Screen alert ") + timeOfDay(start - lead, locale, zone);
+    if (phone && phoneQuiet)
+        return line + QStringLiteral(" · Phone quiet");
+    QStringList phoneTimes;
+    for (const double before : {600.0, 120.0}) {
+        if (phone && start - before > now)
+            phoneTimes.append(timeOfDay(start - before, locale, zone));
+    }
+    if (!phoneTimes.isEmpty())
+        line += QStringLiteral(" · Phone ") + phoneTimes.join(QStringLiteral(" & "));
+    return line;
 }
 
 QString AgendaText::lastRead(bool fantastical, double when, qint64 calendars, qint64 events,
@@ -66,12 +82,18 @@ QString AgendaTextFormatter::monthDay(double time) const {
     return AgendaText::monthDay(time);
 }
 
+QString AgendaTextFormatter::dayAndDate(double time, double now) const {
+    return AgendaText::dayAndDate(time, now);
+}
+
 QString AgendaTextFormatter::startAndLength(double start, double end) const {
     return AgendaText::startAndLength(start, end);
 }
 
-QString AgendaTextFormatter::alertTimes(double start, double lead, bool phoneQuiet) const {
-    return AgendaText::alertTimes(start, QLocale(), QTimeZone::systemTimeZone(), lead, phoneQuiet);
+QString AgendaTextFormatter::alertTimes(double start, bool phone, double now, double lead,
+                                        bool phoneQuiet) const {
+    return AgendaText::alertTimes(start, phone, now, QLocale(), QTimeZone::systemTimeZone(), lead,
+                                  phoneQuiet);
 }
 
 QString AgendaTextFormatter::lastRead(bool fantastical, double when, qint64 calendars,

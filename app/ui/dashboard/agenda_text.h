@@ -20,12 +20,18 @@ namespace AgendaText {
 // "14 Mar").
 [[nodiscard]] QString monthDay(double time, const QLocale& locale = QLocale(),
                                const QTimeZone& zone = QTimeZone::systemTimeZone());
+// "Thu, Mar 14" (or "Do., 14 März"): the short weekday and `monthDay`, with the year after it
+// when it is not the year of `now` — the one date style of the window.
+[[nodiscard]] QString dayAndDate(double time, double now, const QLocale& locale = QLocale(),
+                                 const QTimeZone& zone = QTimeZone::systemTimeZone());
 // "Thursday 10:00 AM · 30 min": the full weekday, the start time and the length.
 [[nodiscard]] QString startAndLength(double start, double end, const QLocale& locale = QLocale(),
                                      const QTimeZone& zone = QTimeZone::systemTimeZone());
-// "Screen alert 9:59 AM · Phone 9:50 AM & 9:58 AM" for a scheduled meeting's row, the screen
-// alert `lead` seconds before the start; "· Phone quiet" inside the phone's quiet hours.
-[[nodiscard]] QString alertTimes(double start, const QLocale& locale = QLocale(),
+// "Screen alert 9:59 AM · Phone 9:50 AM & 9:58 AM" for a scheduled meeting's row: the screen
+// alert `lead` seconds before the start; the phone's times only while a phone can be alerted, and
+// only those still to come at `now`; "· Phone quiet" inside the phone's quiet hours.
+[[nodiscard]] QString alertTimes(double start, bool phone, double now,
+                                 const QLocale& locale = QLocale(),
                                  const QTimeZone& zone = QTimeZone::systemTimeZone(),
                                  double lead = 60, bool phoneQuiet = false);
 // "Last successful calendar read 9:41 AM · 3 calendars · 12 events".
@@ -47,8 +53,10 @@ public:
 
     Q_INVOKABLE QString timeOfDay(double time) const;
     Q_INVOKABLE QString monthDay(double time) const;
+    Q_INVOKABLE QString dayAndDate(double time, double now) const;
     Q_INVOKABLE QString startAndLength(double start, double end) const;
-    Q_INVOKABLE QString alertTimes(double start, double lead = 60, bool phoneQuiet = false) const;
+    Q_INVOKABLE QString alertTimes(double start, bool phone, double now, double lead = 60,
+                                   bool phoneQuiet = false) const;
     Q_INVOKABLE QString lastRead(bool fantastical, double when, qint64 calendars,
                                  qint64 events) const;
     // The meeting's link when it is safe to open, else an empty URL.

@@ -3,6 +3,7 @@
 #include "app/ui/dashboard/agenda_rules.h"
 #include "app/ui/folder_chooser_dialog.h"
 
+#include <QCoreApplication>
 #include <QDesktopServices>
 
 namespace {
@@ -37,6 +38,17 @@ void DesktopActions::join(AppModel* model, const QString& id, const QString& lin
     const bool opened = opener() ? opener()(*url) : QDesktopServices::openUrl(*url);
     if (opened && AgendaRules::joinAcknowledges(start, model->currentTime()))
         model->requestAcknowledge(id);
+}
+
+void DesktopActions::quit() {
+    QCoreApplication::quit();
+}
+
+void DesktopActions::addCalendarFolder(AppModel* model) {
+    if (!model)
+        return;
+    FolderChooserDialog dialog;
+    (void)model->addCalendarFolder(chooserOverride() ? *chooserOverride() : dialog);
 }
 
 void DesktopActions::connectFantasticalFolder(AppModel* model) {

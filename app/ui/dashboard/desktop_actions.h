@@ -38,6 +38,10 @@ public:
     // Asks for Fantastical's folder: a grant refreshes, a cancel or refusal explains itself
     // through the model's notice.
     Q_INVOKABLE void connectFantasticalFolder(AppModel* model);
+    // Ends Hourward, as the tray menu's "Quit Hourward" does.
+    Q_INVOKABLE void quit();
+    // Asks for a calendar folder to read besides the standard places.
+    Q_INVOKABLE void addCalendarFolder(AppModel* model);
 
     static const QString folderNotChosen;
 };

@@ -58,7 +58,12 @@ Rectangle {
                 size: Typeface.captionSize
                 opacity: close.pressed ? 0.6 : 1
             }
-            background: null
+            background: Item {
+                FocusRing {
+                    control: close
+                    cornerRadius: 4
+                }
+            }
         }
     }
 }

@@ -77,7 +77,12 @@ Item {
                 }
             }
             contentItem: null
-            background: null
+            background: Item {
+                FocusRing {
+                    control: toggle
+                    cornerRadius: 12
+                }
+            }
         }
     }
 }

@@ -14,6 +14,12 @@ T.CheckBox {
     implicitHeight: Math.max(implicitIndicatorHeight, implicitContentHeight) + topPadding + bottomPadding
     Accessible.name: text + ", " + account
 
+    background: Item {
+        FocusRing {
+            control: box
+            cornerRadius: 4
+        }
+    }
     indicator: Rectangle {
         x: box.leftPadding
         y: (box.height - height) / 2

@@ -4,7 +4,8 @@ import Hourward.Ui
 import QtQuick
 import QtQuick.Layouts
 
-// Which calendars are read, the user's own addresses, Fantastical's folder and a manual refresh.
+// Which calendars are read and from which folders, the user's own addresses, other sources
+// (Fantastical's folder) and a manual refresh.
 SettingsGroup {
     id: card
 
@@ -18,7 +19,9 @@ SettingsGroup {
     Footnote {
         Layout.fillWidth: true
         visible: !card.hasCalendars
-        text: "No calendars found yet. Connect your calendars or open Fantastical, then refresh."
+        text: AppModel.fantasticalSetUp
+              ? "No calendars found yet. Connect your calendars or open Fantastical, then refresh."
+              : "No calendars found yet. Add a calendar folder, or add an account to your desktop’s calendars, then refresh."
     }
     SettingsButton {
         objectName: "connectCalendars"
@@ -88,13 +91,53 @@ SettingsGroup {
         Layout.fillWidth: true
         text: "Your own e-mail addresses, comma-separated, so that meetings you declined are skipped."
     }
-    SettingsButton {
-        text: "Connect Fantastical folder"
-        onClicked: card.controller.connectFantasticalFolder()
-    }
-    Footnote {
+    LabeledField {
         Layout.fillWidth: true
-        text: "Hourward reads the meetings Fantastical has already synced to this computer. A meeting you add or change appears here after Fantastical syncs it."
+        Layout.topMargin: 4
+        visible: AppModel.calendarPlaces.length > 0
+        title: "Folders read"
+
+        Column {
+            objectName: "calendarFolders"
+            width: parent.width
+            spacing: 2
+
+            Repeater {
+                model: AppModel.calendarPlaces
+
+                Text {
+                    required property string modelData
+
+                    width: parent.width
+                    text: modelData
+                    color: Palette.inkSecondary
+                    font.family: Typeface.sans
+                    font.pixelSize: Typeface.captionSize
+                    elide: Text.ElideMiddle
+                }
+            }
+        }
+    }
+    SettingsButton {
+        objectName: "addCalendarFolder"
+        text: "Add calendar folder…"
+        onClicked: card.controller.addCalendarFolder()
+    }
+    DisclosureSection {
+        objectName: "otherSources"
+        Layout.fillWidth: true
+        title: "Other sources"
+        // Open where Fantastical is set up: its folder is then one of the user's sources.
+        expanded: AppModel.fantasticalSetUp
+
+        SettingsButton {
+            text: "Connect Fantastical folder"
+            onClicked: card.controller.connectFantasticalFolder()
+        }
+        Footnote {
+            Layout.fillWidth: true
+            text: "Hourward reads the meetings Fantastical has already synced to this computer. A meeting you add or change appears here after Fantastical syncs it."
+        }
     }
     SettingsButton {
         text: "Refresh calendars"

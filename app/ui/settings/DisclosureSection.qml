@@ -50,7 +50,12 @@ ColumnLayout {
                 Accessible.ignored: true
             }
         }
-        background: null
+        background: Item {
+            FocusRing {
+                control: header
+                cornerRadius: 4
+            }
+        }
     }
     ColumnLayout {
         id: body

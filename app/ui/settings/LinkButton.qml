@@ -35,5 +35,10 @@ T.Button {
             Accessible.ignored: true
         }
     }
-    background: null
+    background: Item {
+        FocusRing {
+            control: link
+            cornerRadius: 4
+        }
+    }
 }

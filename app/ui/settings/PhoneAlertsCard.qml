@@ -61,9 +61,16 @@ SettingsGroup {
 
         SettingsButton {
             objectName: "testButton"
+            enabled: card.controller.canSendTest
             text: "Send test to my phone"
             systemImage: "paperplane"
             onClicked: card.controller.sendTest()
+        }
+        Footnote {
+            objectName: "testResult"
+            visible: text !== ""
+            text: card.controller.canSendTest ? card.controller.testResult
+                                              : "Enter your Pushover user key and application token to send a test."
         }
         LinkButton {
             text: "Create an application token"

@@ -26,8 +26,18 @@ SettingsGroup {
         objectName: "soundSwitch"
         Layout.fillWidth: true
         title: "Play a sound until I respond"
+        detail: card.controller.soundCanPlay ? ""
+                : "No sound device can play on this computer: alerts will be silent until one is connected."
         isOn: card.controller.soundEnabled
         onToggled: on => card.controller.soundEnabled = on
+    }
+    SwitchRow {
+        objectName: "loginSwitch"
+        Layout.fillWidth: true
+        title: "Start automatically at login"
+        detail: "In the background: the window stays closed until you open it."
+        isOn: AppModel.startsAtLogin
+        onToggled: on => AppModel.startsAtLogin = on
     }
     AdaptiveStack {
         Layout.fillWidth: true
@@ -76,11 +86,6 @@ SettingsGroup {
             text: "Preview the alert"
             systemImage: "eye"
             onClicked: AppModel.previewAlert()
-        }
-        SettingsButton {
-            text: "Start automatically at login"
-            systemImage: "power"
-            onClicked: AppModel.enableLogin()
         }
         SettingsButton {
             id: pause

@@ -53,5 +53,8 @@ T.Button {
             color: button.prominent ? "black" : Palette.ink
             opacity: button.pressed ? 0.12 : button.hovered ? 0.05 : 0
         }
+        FocusRing {
+            control: button
+        }
     }
 }

@@ -22,6 +22,7 @@ Flickable {
         property bool automaticallyChecks: true
         property bool automaticallyDownloads: true
         readonly property string versionDescription: "Version Development (0)"
+        readonly property string whyNoCheck: "This build was not installed from a package: it is updated by building it again."
         function checkForUpdates() {
         }
     }

@@ -50,6 +50,16 @@ SettingsGroup {
             onClicked: card.updater?.checkForUpdates()
         }
     }
+    // A check that cannot start says why.
+    Footnote {
+        objectName: "whyNoCheck"
+        Layout.fillWidth: true
+        visible: !(card.updater?.canCheckForUpdates ?? false)
+        text: card.updater?.whyNoCheck
+              ?? ((card.updater?.checkStatus ?? "") !== ""
+                  ? "A check or an installation is under way."
+                  : "Updates come through PackageKit, which is not running on this computer.")
+    }
     // What the last check the user started came to, with "Install" once it found an update.
     RowLayout {
         Layout.fillWidth: true

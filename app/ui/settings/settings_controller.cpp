@@ -35,14 +35,18 @@ constexpr qsizetype kPushoverKeyLength = 30;
 // The tasks hold the model and the application's link alone, never the controller, which goes
 // with its screen.
 
-QCoro::Task<> sendTestMessage(QPointer<AppModel> model, NetworkLink* network, bool viaServer) {
+// The sentence that says how the test went, also shown beside its button.
+QCoro::Task<QString> sendTestMessage(QPointer<AppModel> model, NetworkLink* network,
+                                     bool viaServer) {
     bool accepted = false;
     if (network && viaServer)
         accepted = bool(co_await network->serverTest());
     else if (network)
         accepted = bool(co_await network->pushTest());
+    const QString& result = accepted ? kTestAccepted : kTestFailed;
     if (model)
-        model->setNotice(accepted ? kTestAccepted : kTestFailed);
+        model->setNotice(result);
+    co_return result;
 }
 
 QCoro::Task<> handCredentialsToServer(QPointer<AppModel> model, NetworkLink* network, QString user,
@@ -75,11 +79,21 @@ QCoro::Task<> clearSharedSchedule(QPointer<AppModel> model, NetworkLink* network
 
 } // namespace
 
-SettingsController::SettingsController(QObject* parent) : QObject(parent) {}
+SettingsController::SettingsController(QObject* parent) : QObject(parent) {
+    followTestConditions();
+}
 
 SettingsController::SettingsController(SettingsServices services, QObject* parent)
     : QObject(parent), m_services(std::move(services)) {
+    followTestConditions();
     open();
+}
+
+void SettingsController::followTestConditions() {
+    for (const auto changed :
+         {&SettingsController::userKeyChanged, &SettingsController::appTokenChanged,
+          &SettingsController::serverConfiguredChanged})
+        connect(this, changed, this, &SettingsController::canSendTestChanged);
 }
 
 SettingsController::~SettingsController() = default;
@@ -393,6 +407,11 @@ void SettingsController::connectFantasticalFolder() {
         refreshCalendars();
 }
 
+void SettingsController::addCalendarFolder() {
+    if (m_services.folderChooser && m_model)
+        (void)m_model->addCalendarFolder(*m_services.folderChooser);
+}
+
 void SettingsController::refreshCalendars() {
     if (m_model)
         m_model->requestRefresh();
@@ -404,7 +423,20 @@ void SettingsController::openRegistrationPage() {
 }
 
 QCoro::Task<> SettingsController::testSend() {
-    return sendTestMessage(m_model, m_services.network, serverConfigured());
+    QPointer<SettingsController> self(this);
+    const QString result =
+        co_await sendTestMessage(m_model, m_services.network, serverConfigured());
+    if (self && result != m_testResult) {
+        m_testResult = result;
+        Q_EMIT testResultChanged();
+    }
+}
+
+bool SettingsController::canSendTest() const {
+    // Through the user's server, which holds keys of its own, or with both keys entered here.
+    return serverConfigured() ||
+           (Secrets::credential(m_userKey.text).size() == kPushoverKeyLength &&
+            Secrets::credential(m_appToken.text).size() == kPushoverKeyLength);
 }
 
 QCoro::Task<> SettingsController::connectStep() {

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "app/model/app_model.h"
+#include "app/platform/sound_output.h"
 #include "app/ui/settings/settings_services.h"
 #include "core/credentials.h"
 
@@ -33,6 +34,8 @@ class SettingsController : public QObject {
     Q_PROPERTY(bool uploadSnapshot READ uploadSnapshot WRITE setUploadSnapshot NOTIFY
                    uploadSnapshotChanged)
     Q_PROPERTY(bool soundEnabled READ soundEnabled WRITE setSoundEnabled NOTIFY soundEnabledChanged)
+    // Whether anything here can play the alert's sound, as found when the screen opened.
+    Q_PROPERTY(bool soundCanPlay READ soundCanPlay NOTIFY modelChanged)
     Q_PROPERTY(QString userKey READ userKey WRITE setUserKey NOTIFY userKeyChanged)
     Q_PROPERTY(QString appToken READ appToken WRITE setAppToken NOTIFY appTokenChanged)
     Q_PROPERTY(QString serverToken READ serverToken WRITE setServerToken NOTIFY serverTokenChanged)
@@ -50,6 +53,10 @@ class SettingsController : public QObject {
     // "3 of 5 calendars included".
     Q_PROPERTY(QString includedSummary READ includedSummary NOTIFY calendarsChanged)
     Q_PROPERTY(QUrl registrationURL READ registrationURL CONSTANT)
+    // Whether a test can reach the phone: both keys entered, or a server that holds its own.
+    Q_PROPERTY(bool canSendTest READ canSendTest NOTIFY canSendTestChanged)
+    // How the last test went ("" before the first).
+    Q_PROPERTY(QString testResult READ testResult NOTIFY testResultChanged)
 
 public:
     // A screen made by QML: it takes the application's services from the first model it is
@@ -71,6 +78,12 @@ public:
     [[nodiscard]] const QString& userKey() const { return m_userKey.text; }
     void setUserKey(const QString& key);
     [[nodiscard]] const QString& appToken() const { return m_appToken.text; }
+    [[nodiscard]] bool canSendTest() const;
+    // The pictures show a computer that can play it.
+    [[nodiscard]] bool soundCanPlay() const {
+        return m_soundCanPlay || (m_model && m_model->preview());
+    }
+    [[nodiscard]] const QString& testResult() const { return m_testResult; }
     void setAppToken(const QString& token);
     [[nodiscard]] const QString& serverToken() const { return m_serverToken.text; }
     void setServerToken(const QString& token);
@@ -98,6 +111,8 @@ public:
     Q_INVOKABLE void saveAndConnect();
     // Asks for Fantastical's folder; refreshes when one was granted.
     Q_INVOKABLE void connectFantasticalFolder();
+    // Asks for a calendar folder to read besides the standard places; refreshes when one is added.
+    Q_INVOKABLE void addCalendarFolder();
     Q_INVOKABLE void refreshCalendars();
     Q_INVOKABLE void openRegistrationPage();
 
@@ -125,10 +140,14 @@ Q_SIGNALS:
     void serverConfiguredChanged();
     void serverToneChanged();
     void calendarsChanged();
+    void canSendTestChanged();
+    void testResultChanged();
 
 private:
     // Reads the secrets and the excluded calendars, once the services are there.
     void open();
+    // `canSendTest` changes with the keys and the server.
+    void followTestConditions();
     void setNotice(const QString& notice);
     [[nodiscard]] QVariantList accountGroupsForView() const;
 
@@ -150,6 +169,8 @@ private:
 
     SettingsServices m_services;
     QPointer<AppModel> m_model;
+    QString m_testResult;
+    const bool m_soundCanPlay = SoundOutput::available();
     Credential m_userKey{QString(KeyringAccount::pushoverUser),
                          QStringLiteral("Pushover user key")};
     Credential m_appToken{QString(KeyringAccount::pushoverToken),

@@ -46,6 +46,7 @@ TEST_F(AddMeetingSheetTest, EscapeCancelsWithoutCallingTheModel) {
     EXPECT_TRUE(find("titleField")->property("text").toString().isEmpty());
 }
 
+// An hour ahead, on the next whole minute: a start with stray seconds would be shown by no picker.
 TEST_F(AddMeetingSheetTest, ReturnSavesAValidMeetingAnHourAhead) {
     type("  Coffee with the team ");
     ASSERT_TRUE(saveEnabled());
@@ -54,8 +55,10 @@ TEST_F(AddMeetingSheetTest, ReturnSavesAValidMeetingAnHourAhead) {
     ASSERT_EQ(model().manualMeetings().size(), 1);
     const Meeting added = model().manualMeetings().first();
     EXPECT_EQ(added.title, "Coffee with the team");
-    EXPECT_EQ(added.start, T0 + 3600);
-    EXPECT_EQ(added.end, T0 + 3600 + 30 * 60);
+    const double wholeMinute = std::ceil((T0 + 3600) / 60) * 60;
+    ASSERT_NE(wholeMinute, T0 + 3600) << "the test's clock must stand between two minutes";
+    EXPECT_EQ(added.start, wholeMinute);
+    EXPECT_EQ(added.end, wholeMinute + 30 * 60);
     EXPECT_EQ(added.source, "manual");
     settle();
     EXPECT_TRUE(showsText("Coffee with the team"));
@@ -87,7 +90,7 @@ TEST_F(AddMeetingSheetTest, ABlankNameOrAnUnsafeLinkKeepsSaveDisabled) {
 TEST_F(AddMeetingSheetTest, AStartThatPassesWhileOpenDisablesSave) {
     type("Standup");
     ASSERT_TRUE(saveEnabled());
-    m_clock->set(T0 + 3601);
+    m_clock->set(std::ceil((T0 + 3600) / 60) * 60 + 1);
     EXPECT_TRUE(eventually([&] { return !saveEnabled(); }));
     key(Qt::Key_Return);
     EXPECT_TRUE(sheetOpen());
@@ -104,7 +107,7 @@ TEST_F(AddMeetingSheetTest, TheClockRestsWhileTheWindowIsNotShown) {
 
     m_view->setProperty("shown", false);
     EXPECT_FALSE(clock->property("running").toBool());
-    m_clock->set(T0 + 3601);
+    m_clock->set(std::ceil((T0 + 3600) / 60) * 60 + 1);
     settle(1500);
     EXPECT_TRUE(saveEnabled());
 
@@ -143,7 +146,9 @@ TEST_F(AddMeetingSheetTest, TheKeyboardPicksTheDateAndTime) {
     ASSERT_EQ(model().manualMeetings().size(), 1);
     // A day and an hour later than the default, on a whole minute.
     const QDateTime expected =
-        QDateTime::fromSecsSinceEpoch(qint64(T0 + 3600)).addDays(1).addSecs(3600);
+        QDateTime::fromSecsSinceEpoch(qint64(std::ceil((T0 + 3600) / 60) * 60))
+            .addDays(1)
+            .addSecs(3600);
     const QDateTime added =
         QDateTime::fromSecsSinceEpoch(qint64(model().manualMeetings().first().start));
     EXPECT_EQ(added.date(), expected.date());

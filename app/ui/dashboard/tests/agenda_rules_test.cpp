@@ -143,12 +143,22 @@ TEST(AgendaTextTest, LinesInTheUsersLocale) {
     const QLocale german(QLocale::German, QLocale::Germany);
     EXPECT_EQ(AgendaText::monthDay(now, us, berlin), "Mar 14");
     EXPECT_EQ(AgendaText::monthDay(now, german, berlin), "14 März");
+    // The picker's date in the agenda's style, with the year only when it is not this one.
+    EXPECT_EQ(AgendaText::dayAndDate(now, now, us, berlin), "Thu, Mar 14");
+    EXPECT_EQ(AgendaText::dayAndDate(now + 366 * 86400.0, now, us, berlin), "Sat, Mar 15, 2025");
     const QString usTime = AgendaText::timeOfDay(now, us, berlin);
     EXPECT_TRUE(usTime.startsWith("10:00") && usTime.endsWith("AM")) << usTime.toStdString();
     EXPECT_EQ(AgendaText::startAndLength(now, now + 5400, us, berlin),
               "Thursday " + usTime + QString::fromUtf8(" · 1 hr 30 min"));
-    EXPECT_EQ(AgendaText::alertTimes(now, german, berlin),
+    EXPECT_EQ(AgendaText::alertTimes(now, true, now - 3600, german, berlin),
               QString::fromUtf8("Screen alert 09:59 · Phone 09:50 & 09:58"));
+    // Phone times already past, or with no phone to alert, are not shown.
+    EXPECT_EQ(AgendaText::alertTimes(now, true, now - 300, german, berlin),
+              QString::fromUtf8("Screen alert 09:59 · Phone 09:58"));
+    EXPECT_EQ(AgendaText::alertTimes(now, true, now - 60, german, berlin),
+              QString::fromUtf8("Screen alert 09:59"));
+    EXPECT_EQ(AgendaText::alertTimes(now, false, now - 3600, german, berlin),
+              QString::fromUtf8("Screen alert 09:59"));
     EXPECT_EQ(AgendaText::lastRead(false, now, 1, 0, german, berlin),
               QString::fromUtf8("Last successful calendar read 10:00 · 1 calendar · 0 events"));
     EXPECT_EQ(AgendaText::lastRead(true, now, 3, 2, german, berlin),

@@ -1,9 +1,13 @@
 // The dashboard over a running model: what it shows in given states, and which model operation
 // each control starts.
 
+#include "app/sources/fantastical_access.h"
+#include "app/testing/scoped_home.h"
 #include "app/ui/dashboard/desktop_actions.h"
 #include "dashboard_fixture.h"
 
+#include <QDir>
+#include <QSet>
 #include <QTest>
 
 namespace {
@@ -286,6 +290,10 @@ TEST_F(DashboardViewTest, WithoutATrayOneLineSaysWhatToInstall) {
     EXPECT_GE(find("section0")->mapToScene({0, 0}).y(), line->mapToScene({0, line->height()}).y());
     EXPECT_EQ(find("heroTitle")->property("text").toString(), "Design review");
 
+    // Without the tray's menu, quitting is the window's to offer.
+    ASSERT_NE(find("quit", find("trayMissing")), nullptr);
+    EXPECT_EQ(find("quit")->property("text").toString(), "Quit Hourward");
+
     m_view->setProperty("trayMissing", false);
     settle();
     EXPECT_EQ(find("trayMissing"), nullptr);
@@ -311,8 +319,12 @@ TEST_F(DashboardViewTest, WhileClosedTheAgendaWaitsAndCatchesUpWhenShown) {
     EXPECT_EQ(find("heroTitle")->property("text").toString(), "Standup");
 }
 
+// On a desktop where Fantastical never was, the card speaks only of the user's calendars; access
+// to folders that hold none is no green check but says where Hourward looked and how to add one.
 TEST_F(DashboardViewTest, WithoutASourceTheCardOffersToConnect) {
+    const ScopedHome home(m_folder.filePath(QStringLiteral("home")));
     m_calendar->grantOnRequest = true;
+    m_calendar->placeList = {QStringLiteral("~/.calendars")};
     start();
     show(kDashboard);
 
@@ -320,8 +332,126 @@ TEST_F(DashboardViewTest, WithoutASourceTheCardOffersToConnect) {
     EXPECT_TRUE(showsText("Connect calendars"));
     EXPECT_TRUE(showsText("The displayed schedule may be a saved server copy. A successful read is "
                           "needed for new changes."));
+    EXPECT_EQ(find("connectFolder"), nullptr);
+    for (const QString& text : texts())
+        EXPECT_FALSE(text.contains(QStringLiteral("Fantastical"))) << text.toStdString();
 
-    // A cancelled folder choice explains itself in the banner until dismissed.
+    click(find("connectCalendars"));
+    EXPECT_TRUE(eventually([&] { return model().calendarAccess(); }));
+    EXPECT_TRUE(eventually([&] { return !model().isRefreshing(); }));
+    settle();
+    ASSERT_NE(find("connectRow"), nullptr);
+    EXPECT_EQ(find("healthSymbol")->property("name").toString(), "exclamationmark.triangle.fill");
+    EXPECT_EQ(find("sourceStatus")->property("text").toString(),
+              "No calendars found. Hourward looked in ~/.calendars.");
+    EXPECT_NE(find("waysToAdd"), nullptr);
+
+    // The folder the user picks is added to those read.
+    const QString chosen = m_folder.filePath(QStringLiteral("home/Calendars"));
+    ASSERT_TRUE(QDir().mkpath(chosen));
+    m_chooser.answer = chosen;
+    click(find("addCalendarFolder"));
+    EXPECT_EQ(m_chooser.asked, 1);
+    EXPECT_EQ(settings().calendarRoots().constLast(), QStringLiteral("~/Calendars"));
+
+    m_calendar->calendarList = {
+        {QStringLiteral("work"), QStringLiteral("Work"), QStringLiteral("~/Calendars")}};
+    model().requestRefresh();
+    EXPECT_TRUE(
+        eventually([&] { return model().calendarCount() == 1 && !model().isRefreshing(); }));
+    settle();
+    EXPECT_EQ(find("connectRow"), nullptr);
+    EXPECT_EQ(find("healthSymbol")->property("name").toString(), "checkmark.circle.fill");
+    EXPECT_EQ(find("sourceStatus")->property("text").toString(), "Calendars connected");
+    EXPECT_TRUE(
+        find("lastRead")->property("text").toString().startsWith("Last successful calendar read "));
+}
+
+// The keys of a desktop application: Ctrl+N adds a meeting, Ctrl+, opens the settings.
+TEST_F(DashboardViewTest, KeysOpenTheSheetAndTheSettings) {
+    startWith({videoMeeting("review", T0 + 600, "Design review")});
+    show(kDashboard);
+    key(Qt::Key_N, Qt::ControlModifier);
+    settle();
+    EXPECT_TRUE(m_view->property("addingMeeting").toBool());
+    key(Qt::Key_Escape);
+    settle();
+    ASSERT_FALSE(m_view->property("addingMeeting").toBool());
+    key(Qt::Key_Comma, Qt::ControlModifier);
+    settle();
+    EXPECT_NE(find("settings"), nullptr);
+}
+
+// Whether a visible rectangle with a border of two pixels or more lies at or under `item`: the
+// ring every control draws while it has the keyboard.
+bool drawsRing(QQuickItem* item) {
+    if (!item || !item->isVisible())
+        return false;
+    if (QObject* border = item->property("border").value<QObject*>();
+        border && border->property("width").toReal() >= 2)
+        return true;
+    for (QQuickItem* child : item->childItems()) {
+        if (drawsRing(child))
+            return true;
+    }
+    return false;
+}
+
+// Every control the keyboard reaches, on the agenda and on the settings screen, shows that it has
+// the keyboard.
+TEST_F(DashboardViewTest, EveryControlTheKeyboardReachesShowsAFocusRing) {
+    startWith({videoMeeting("review", T0 + 600, "Design review")});
+    for (const int section : {0, 2}) {
+        show(kDashboard);
+        m_view->setProperty("section", section);
+        settle();
+        QSet<QQuickItem*> seen;
+        for (int press = 0; press < 80; ++press) {
+            key(Qt::Key_Tab);
+            QQuickItem* focused = m_window->activeFocusItem();
+            if (!focused || seen.contains(focused))
+                continue;
+            seen.insert(focused);
+            // A control's ring is drawn in its background, or by the control itself.
+            QQuickItem* background = focused->property("background").value<QQuickItem*>();
+            EXPECT_TRUE(drawsRing(focused) || drawsRing(background))
+                << "no focus ring on " << focused->metaObject()->className() << " "
+                << accessibleName(focused).toStdString();
+        }
+        EXPECT_GT(seen.size(), 5) << "the keyboard reached few controls in section " << section;
+    }
+}
+
+// Without Pushover keys nothing speaks of phone times; with them, the panel and the rows do,
+// leaving out a phone time already past.
+TEST_F(DashboardViewTest, PhoneStatusesHoldOnlyWithPushoverKeys) {
+    startWith({videoMeeting("review", T0 + 300, "Design review")});
+    show(kDashboard);
+    EXPECT_EQ(find("phoneState")->property("text").toString(),
+              "Phone alerts off: add your Pushover keys");
+    EXPECT_EQ(find("phoneTimes"), nullptr);
+    EXPECT_FALSE(find("alertTimes")->property("text").toString().contains("Phone"));
+
+    m_secrets->values.insert(QStringLiteral("pushover-user"), QString(30, u'u'));
+    m_secrets->values.insert(QStringLiteral("pushover-token"), QString(30, u't'));
+    ASSERT_TRUE(tickAt(T0 + 1));
+    settle();
+    EXPECT_EQ(find("phoneState")->property("text").toString(), "Phone backup on this computer");
+    EXPECT_NE(find("phoneTimes"), nullptr);
+    // Ten minutes before has passed; two minutes before is still to come.
+    const QString times = find("alertTimes")->property("text").toString();
+    EXPECT_EQ(times.count(QStringLiteral(" & ")), 0) << times.toStdString();
+    EXPECT_TRUE(times.contains(QStringLiteral(" · Phone "))) << times.toStdString();
+}
+
+// Where Fantastical's folder is at its default place, the card offers to connect it, and a
+// cancelled choice explains itself in the banner until dismissed.
+TEST_F(DashboardViewTest, WhereFantasticalIsSetUpTheCardOffersItsFolder) {
+    const ScopedHome home(m_folder.filePath(QStringLiteral("home")));
+    ASSERT_TRUE(QDir().mkpath(FantasticalAccess::defaultDirectory(settings())));
+    start();
+    show(kDashboard);
+
     click(find("connectFolder"));
     EXPECT_EQ(m_chooser.asked, 1);
     EXPECT_EQ(model().notice(), DesktopActions::folderNotChosen);
@@ -329,15 +459,6 @@ TEST_F(DashboardViewTest, WithoutASourceTheCardOffersToConnect) {
     click(find("dismiss", find("notice")));
     EXPECT_TRUE(model().notice().isEmpty());
     EXPECT_EQ(find("notice"), nullptr);
-
-    click(find("connectCalendars"));
-    EXPECT_TRUE(eventually([&] { return model().calendarAccess(); }));
-    EXPECT_TRUE(eventually([&] { return !model().isRefreshing(); }));
-    settle();
-    EXPECT_EQ(find("connectRow"), nullptr);
-    EXPECT_NE(find("lastRead"), nullptr);
-    EXPECT_TRUE(
-        find("lastRead")->property("text").toString().startsWith("Last successful calendar read "));
 }
 
 TEST_F(DashboardViewTest, TheRangePickerIsKeptInTheSettings) {

@@ -55,6 +55,17 @@ QQuickItem* findItem(QQuickItem* root, const QString& name) {
     return nullptr;
 }
 
+// The first item under `root` whose text is `text`.
+QQuickItem* findText(QQuickItem* root, const QString& text) {
+    if (root->property("text").toString() == text)
+        return root;
+    for (QQuickItem* child : root->childItems()) {
+        if (QQuickItem* found = findText(child, text))
+            return found;
+    }
+    return nullptr;
+}
+
 // Whether any element of the accessibility tree under `node` has `text` in its name, value,
 // description or text.
 bool treeMentions(QAccessibleInterface* node, const QString& text) {
@@ -153,6 +164,9 @@ TEST_F(SettingsViewTest, WithoutAnUpdaterTheCardShowsTheNoUpdaterState) {
     EXPECT_EQ(item("versionDescription")->property("text").toString(),
               QStringLiteral("Version Development (0)"));
     EXPECT_FALSE(item("checkButton")->isEnabled());
+    // A button that cannot be pressed says why.
+    EXPECT_TRUE(item("whyNoCheck")->isVisible());
+    EXPECT_TRUE(item("whyNoCheck")->property("text").toString().startsWith("This build was not"));
 
     QQuickItem* downloads = item("downloadsSwitch");
     EXPECT_TRUE(downloads->isEnabled());
@@ -195,8 +209,11 @@ TEST_F(SettingsViewTest, TheUpdatesCardFollowsTheUpdateManager) {
     flip(item("downloadsSwitch"), false);
     EXPECT_FALSE(manager->property("automaticallyDownloads").toBool());
 
+    EXPECT_FALSE(item("whyNoCheck")->isVisible());
     manager->setProperty("canCheckForUpdates", false);
     EXPECT_FALSE(check->isEnabled());
+    EXPECT_TRUE(item("whyNoCheck")->isVisible());
+    EXPECT_FALSE(item("whyNoCheck")->property("text").toString().isEmpty());
 }
 
 TEST_F(SettingsViewTest, CalendarTogglesChangeTheCount) {
@@ -233,6 +250,48 @@ TEST_F(SettingsViewTest, WithoutCalendarsTheCardExplainsAndOffersAccessOnlyWhenM
         TearDown();
         SetUp();
     }
+}
+
+// The folders read are listed, a chosen folder joins them, and Fantastical's folder waits under
+// "Other sources", closed.
+TEST_F(SettingsViewTest, TheCalendarsCardListsItsFoldersAndAddsOne) {
+    const QString chosen = m_folder.filePath(QStringLiteral("Synced calendars"));
+    ASSERT_TRUE(QDir().mkpath(chosen));
+    m_chosenFolder = chosen;
+    startModel();
+    m_calendar->placeList = {QStringLiteral("~/.calendars"), chosen};
+    ASSERT_TRUE(load());
+    EXPECT_TRUE(item("addCalendarFolder")->isVisible());
+    // The screen's own controller would open the desktop's dialog; the test's answers for it.
+    controller()->addCalendarFolder();
+    EXPECT_EQ(settings().calendarRoots().constLast(), chosen);
+    ASSERT_TRUE(eventually([&] { return model().calendarPlaces() == m_calendar->placeList; }));
+    QCoreApplication::processEvents();
+    QStringList listed;
+    for (QQuickItem* line : item("calendarFolders")->childItems()) {
+        if (line->isVisible() && line->property("text").isValid())
+            listed.append(line->property("text").toString());
+    }
+    EXPECT_EQ(listed, m_calendar->placeList);
+
+    QQuickItem* other = item("otherSources");
+    EXPECT_FALSE(other->property("expanded").toBool());
+    QQuickItem* connect = findText(m_view.get(), QStringLiteral("Connect Fantastical folder"));
+    ASSERT_NE(connect, nullptr);
+    EXPECT_FALSE(connect->isVisible());
+}
+
+// Start at login is a switch that shows what holds and turns it off as well as on.
+TEST_F(SettingsViewTest, StartAtLoginIsASwitch) {
+    startModel();
+    ASSERT_TRUE(load());
+    QQuickItem* login = item("loginSwitch");
+    EXPECT_FALSE(login->property("isOn").toBool());
+    flip(login, true);
+    EXPECT_TRUE(login->property("isOn").toBool());
+    flip(login, false);
+    EXPECT_FALSE(login->property("isOn").toBool());
+    EXPECT_FALSE(model().startsAtLogin());
 }
 
 TEST_F(SettingsViewTest, PauseAndResumeSwapButtonsAndTheNoticeCanBeDismissed) {
