@@ -406,9 +406,6 @@ TEST_F(FeedAppTest, TheCommandLineAddsListsAndRemovesCalendarsByAddress) {
                     .isEmpty());
 }
 
-// A session with no tray host, as GNOME without the AppIndicator extension.
-using RunningAppWithoutTrayTest = DesktopSessionTest;
-
 // The desktop's notification service, as far as the program uses it: the notifications it was
 // asked to show.
 class NotificationRecorder : public QObject {
