@@ -4,10 +4,10 @@
 #include "app/net/network_error.h"
 #include "app/net/network_failure.h"
 #include "app/net/pushover_replies.h"
-#include "app/net/server_replies.h"
 #include "core/clock.h"
 #include "core/meeting.h"
 #include "core/result.h"
+#include "net/api/server_replies.h"
 
 #include <QByteArray>
 #include <QMap>
@@ -50,7 +50,10 @@ server(NetworkAccess access, QString path, std::optional<QByteArray> body = std:
     auto reply = co_await serverBytes(std::move(access), std::move(path), std::move(body));
     if (!reply)
         co_return reply.error();
-    co_return Reply::decode(reply.value());
+    auto decoded = Reply::decode(reply.value());
+    if (!decoded)
+        co_return NetworkFailure::decoding(decoded.error());
+    co_return std::move(decoded).value();
 }
 
 // ---- Pushover ----

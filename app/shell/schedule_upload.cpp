@@ -3,9 +3,6 @@
 #include "core/meeting_selection.h"
 #include "core/stored_schedule.h"
 
-#include <QJsonDocument>
-#include <QJsonObject>
-
 namespace ScheduleUpload {
 
 QHash<QString, bool> overrides(const std::optional<QByteArray>& stored) {
@@ -26,11 +23,6 @@ QList<Meeting> selected(const QList<Meeting>& snapshot, const QList<Meeting>& ma
             kept.append(std::move(meeting));
     }
     return kept;
-}
-
-QByteArray body(const QList<Meeting>& meetings) {
-    const QJsonObject upload{{QStringLiteral("events"), Meeting::toJsonArray(meetings)}};
-    return QJsonDocument(upload).toJson(QJsonDocument::Compact);
 }
 
 } // namespace ScheduleUpload

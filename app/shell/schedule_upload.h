@@ -26,7 +26,4 @@ namespace ScheduleUpload {
 [[nodiscard]] QList<Meeting> selected(const QList<Meeting>& snapshot, const QList<Meeting>& manual,
                                       const QHash<QString, bool>& overrides);
 
-// The upload's body: {"events": [meeting records]}, compact.
-[[nodiscard]] QByteArray body(const QList<Meeting>& meetings);
-
 } // namespace ScheduleUpload

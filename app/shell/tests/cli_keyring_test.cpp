@@ -4,7 +4,7 @@
 
 #include "agendafetch/tests/cache_fixture.h"
 #include "app/net/secrets.h"
-#include "app/net/server_replies.h"
+#include "net/api/server_replies.h"
 #include "app/platform/settings.h"
 #include "app/sources/source_texts.h"
 #include "core/meeting.h"
