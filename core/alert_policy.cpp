@@ -1,10 +1,13 @@
 #include "core/alert_policy.h"
 
+#include "core/push_stages.h"
+
 namespace {
 
 // A meeting that began more than two minutes ago no longer alerts.
 constexpr double startGrace = 120;
-constexpr double pushLead = 120;
+// The desktop alerts the phone at one stage.
+constexpr double pushLead = PushStages::desktop.front();
 constexpr double shortestSnooze = 5;
 constexpr double longestSnooze = 30;
 

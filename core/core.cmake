@@ -13,6 +13,7 @@ add_library(HourwardCore STATIC
   ${CMAKE_CURRENT_LIST_DIR}/meeting_hosts.cpp
   ${CMAKE_CURRENT_LIST_DIR}/meeting_selection.cpp
   ${CMAKE_CURRENT_LIST_DIR}/new_meeting_rule.cpp
+  ${CMAKE_CURRENT_LIST_DIR}/push_stages.cpp
   ${CMAKE_CURRENT_LIST_DIR}/schedule_merge.cpp
   ${CMAKE_CURRENT_LIST_DIR}/server_health_rule.cpp
   ${CMAKE_CURRENT_LIST_DIR}/stored_schedule.cpp
@@ -32,6 +33,7 @@ hourward_add_gtest(NAME core_tests
     ${CMAKE_CURRENT_LIST_DIR}/tests/meeting_selection_test.cpp
     ${CMAKE_CURRENT_LIST_DIR}/tests/meeting_test.cpp
     ${CMAKE_CURRENT_LIST_DIR}/tests/new_meeting_rule_test.cpp
+    ${CMAKE_CURRENT_LIST_DIR}/tests/push_stages_test.cpp
     ${CMAKE_CURRENT_LIST_DIR}/tests/schedule_merge_test.cpp
     ${CMAKE_CURRENT_LIST_DIR}/tests/server_health_rule_test.cpp
     ${CMAKE_CURRENT_LIST_DIR}/tests/stored_schedule_test.cpp
