@@ -45,3 +45,10 @@ set_target_properties(hourward_server_lib PROPERTIES AUTOMOC ON)
 add_executable(hourward-server ${CMAKE_CURRENT_LIST_DIR}/main.cpp)
 target_link_libraries(hourward-server PRIVATE hourward_server_lib)
 install(TARGETS hourward-server RUNTIME DESTINATION ${CMAKE_INSTALL_BINDIR} COMPONENT server)
+
+hourward_add_gtest(NAME server_unit_test
+  SOURCES ${CMAKE_CURRENT_LIST_DIR}/tests/support/recording_phone.h
+          ${CMAKE_CURRENT_LIST_DIR}/tests/api_handler_test.cpp
+          ${CMAKE_CURRENT_LIST_DIR}/tests/scheduler_test.cpp
+  LIBRARIES hourward_server_lib hourward_test_waits
+  MAIN qt-core)
