@@ -52,3 +52,17 @@ hourward_add_gtest(NAME server_unit_test
           ${CMAKE_CURRENT_LIST_DIR}/tests/scheduler_test.cpp
   LIBRARIES hourward_server_lib hourward_test_waits
   MAIN qt-core)
+
+hourward_add_gtest(NAME server_process_test
+  SOURCES ${CMAKE_CURRENT_LIST_DIR}/tests/support/fake_pushover.h
+          ${CMAKE_CURRENT_LIST_DIR}/tests/support/fake_pushover.cpp
+          ${CMAKE_CURRENT_LIST_DIR}/tests/support/server_process.h
+          ${CMAKE_CURRENT_LIST_DIR}/tests/support/server_process.cpp
+          ${CMAKE_CURRENT_LIST_DIR}/tests/server_process_test.cpp
+  LIBRARIES hourward_server_lib hourward_test_https hourward_test_waits
+  MAIN qt-core)
+if(TARGET server_process_test)
+  target_compile_definitions(server_process_test PRIVATE
+    HOURWARD_SERVER_PROGRAM="$<TARGET_FILE:hourward-server>")
+  add_dependencies(server_process_test hourward-server)
+endif()

@@ -1,8 +1,8 @@
 #include "app/model/network_link.h"
 
-#include "app/net/network.h"
 #include "net/api/server_endpoint.h"
 #include "net/api/server_requests.h"
+#include "net/network.h"
 
 namespace {
 

@@ -2,9 +2,9 @@
 
 #include "app/model/model_texts.h"
 #include "app/model/network_link.h"
-#include "app/net/network.h"
-#include "app/net/pushover_message.h"
 #include "core/alert_policy.h"
+#include "net/network.h"
+#include "net/pushover/pushover_message.h"
 
 #include <limits>
 #include <utility>

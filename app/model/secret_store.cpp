@@ -1,6 +1,6 @@
 #include "app/model/secret_store.h"
 
-#include "app/net/secret_cache.h"
+#include "app/keyring/secret_cache.h"
 
 #include <QHash>
 #include <QStringList>

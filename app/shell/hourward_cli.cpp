@@ -1,6 +1,6 @@
 #include "app/shell/hourward_cli.h"
 
-#include "app/net/secrets.h"
+#include "app/keyring/secrets.h"
 #include "app/shell/autostart.h"
 #include "app/shell/cli_texts.h"
 #include "app/shell/hourward_cli_modes.h"

@@ -1,6 +1,6 @@
 #include "server/scheduler/pushover_phone.h"
 
-#include "app/net/network.h"
+#include "net/network.h"
 
 namespace {
 

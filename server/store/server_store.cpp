@@ -280,11 +280,14 @@ bool ServerStore::claimReminder(const QString& account, const QString& id, int s
     return transaction.commit() && claimed;
 }
 
-bool ServerStore::hasReminder(const QString& account, const QString& id, int stage) {
-    Database::Statement select(*m_database,
-                               "SELECT 1 FROM reminders WHERE account = ? AND id = ? AND stage = ?",
-                               {account, id, stage});
-    return select.next();
+std::optional<ServerStore::ReminderState> ServerStore::reminderState(const QString& account,
+                                                                     const QString& id, int stage) {
+    Database::Statement select(
+        *m_database, "SELECT state FROM reminders WHERE account = ? AND id = ? AND stage = ?",
+        {account, id, stage});
+    if (!select.next())
+        return std::nullopt;
+    return static_cast<ReminderState>(select.integer(0));
 }
 
 bool ServerStore::updateReminder(const Reminder& reminder) {

@@ -94,7 +94,8 @@ public:
     // due at `now`. Written before anything is sent, so a reminder never goes out twice.
     [[nodiscard]] bool claimReminder(const QString& account, const QString& id, int stage,
                                      double now);
-    [[nodiscard]] bool hasReminder(const QString& account, const QString& id, int stage);
+    [[nodiscard]] std::optional<ReminderState> reminderState(const QString& account,
+                                                             const QString& id, int stage);
     [[nodiscard]] bool updateReminder(const Reminder& reminder);
     // Sent reminders with a receipt still to be watched.
     [[nodiscard]] QList<Reminder> watchedReceipts();

@@ -1,10 +1,10 @@
-#include "app/testing/bounded_wait.h"
 #include "core/clock.h"
 #include "net/api/server_requests.h"
 #include "server/api/api_handler.h"
 #include "server/scheduler/reminder_scheduler.h"
 #include "server/store/server_store.h"
 #include "support/recording_phone.h"
+#include "testing/bounded_wait.h"
 
 #include <QTemporaryDir>
 
