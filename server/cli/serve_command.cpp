@@ -24,6 +24,8 @@ namespace {
 constexpr int failed = 1;
 constexpr int misused = 2;
 const QString pushoverHost = QStringLiteral("api.pushover.net");
+// For a reverse proxy on this machine, unless told otherwise.
+const QString defaultListen = QStringLiteral("127.0.0.1:8787");
 
 int signalPipe[2] = {-1, -1};
 
@@ -115,9 +117,11 @@ std::optional<QString> pinFile(const QString& given, const QString& dataFolder, 
 } // namespace
 
 int ServeCommand::run(const ServerOptions& options, ServerStore& store, const QString& dataFolder) {
-    const std::optional<Listen> listen = parseListen(options.value(QStringLiteral("listen")));
+    const QString listenText = options.value(QStringLiteral("listen"), defaultListen);
+    const std::optional<Listen> listen = parseListen(listenText);
     if (!listen) {
-        Journal::error(QStringLiteral("hourward-server: serve needs --listen ADDRESS:PORT"));
+        Journal::error(QStringLiteral("hourward-server: --listen takes ADDRESS:PORT, such as "
+                                      "127.0.0.1:8787 or [::]:8443"));
         return misused;
     }
     const QString certificatePath = options.value(QStringLiteral("certificate"));
@@ -166,8 +170,8 @@ int ServeCommand::run(const ServerOptions& options, ServerStore& store, const QS
     ApiHandler handler(store, clock, scheduler);
     ApiServer server(handler);
     if (const auto refused = server.listen(listen->address, listen->port, configuration)) {
-        Journal::error(QStringLiteral("hourward-server: cannot listen on %1: %2")
-                           .arg(options.value(QStringLiteral("listen")), *refused));
+        Journal::error(
+            QStringLiteral("hourward-server: cannot listen on %1: %2").arg(listenText, *refused));
         return failed;
     }
 

@@ -13,6 +13,9 @@
 #include <QUrl>
 
 #include <cstdio>
+#include <grp.h>
+#include <sys/stat.h>
+#include <unistd.h>
 
 namespace {
 
@@ -23,7 +26,7 @@ const QString defaultAccount = QStringLiteral("default");
 
 const char* const usage =
     "usage: hourward-server COMMAND [options]\n"
-    "  serve --listen ADDRESS:PORT [--certificate PEM --key PEM]\n"
+    "  serve [--listen ADDRESS:PORT (127.0.0.1:8787)] [--certificate PEM --key PEM]\n"
     "        [--pushover-api-host HOST[:PORT] --pushover-certificate FILE]\n"
     "  token create NAME [--account ACCOUNT]   prints the new token once\n"
     "  token list | token revoke NAME\n"
@@ -63,6 +66,19 @@ QString dataFolder(const ServerOptions& options) {
     if (!state.isEmpty())
         return state.section(u':', 0, 0);
     return QStringLiteral("/var/lib/hourward-server");
+}
+
+// An administrator runs the commands as root, while the service's own user owns the database: a
+// file root created there would lock the service out. So root takes on the folder's owner first.
+std::optional<QString> becomeOwnerOf(const QString& folder) {
+    struct stat status {};
+    if (::geteuid() != 0 || ::stat(folder.toLocal8Bit().constData(), &status) != 0 ||
+        status.st_uid == 0)
+        return std::nullopt;
+    if (::setgroups(0, nullptr) != 0 || ::setgid(status.st_gid) != 0 ||
+        ::setuid(status.st_uid) != 0)
+        return QStringLiteral("cannot take on the owner of %1").arg(folder);
+    return std::nullopt;
 }
 
 std::optional<QString> readConfiguration(ServerOptions& options) {
@@ -173,6 +189,8 @@ int ServerCommands::run(const QStringList& arguments) {
         return misuse(*problem);
 
     const QString folder = dataFolder(options);
+    if (const auto refused = becomeOwnerOf(folder))
+        return failure(*refused);
     QString problem;
     std::unique_ptr<ServerStore> store = ServerStore::open(folder, &problem);
     if (!store)
