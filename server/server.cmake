@@ -66,3 +66,12 @@ if(TARGET server_process_test)
     HOURWARD_SERVER_PROGRAM="$<TARGET_FILE:hourward-server>")
   add_dependencies(server_process_test hourward-server)
 endif()
+
+hourward_add_benchmark(NAME server_load_bench
+  SOURCES ${CMAKE_CURRENT_LIST_DIR}/bench/server_load_bench.cpp
+  LIBRARIES hourward_server_lib)
+if(TARGET server_load_bench)
+  target_compile_definitions(server_load_bench PRIVATE
+    HOURWARD_SERVER_PROGRAM="$<TARGET_FILE:hourward-server>")
+  add_dependencies(server_load_bench hourward-server)
+endif()
