@@ -1,17 +1,15 @@
+#include "core/credentials.h"
 #include "net/http_client.h"
 #include "net/network.h"
 #include "net/pushover/pushover_message.h"
 
 namespace {
 
-// Shorter tokens are too easy to guess for a service reachable from the network.
-constexpr qsizetype minServerTokenCharacters = 32;
-
 // Everything of a server request that is decided before it goes out.
 Result<HttpClient::Request, NetworkError>
 serverRequest(const NetworkAccess& access, const QString& path, std::optional<QByteArray> body) {
     const QString& token = access.serverToken;
-    if (PushoverMessage::characterCount(token) < minServerTokenCharacters)
+    if (PushoverMessage::characterCount(token) < CredentialRule::minServerTokenCharacters)
         return NetworkError::configuration;
     auto url = Network::serverURL(access, path);
     if (!url)

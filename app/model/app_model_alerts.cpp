@@ -4,6 +4,8 @@
 #include "app/model/app_model.h"
 #include "app/model/model_texts.h"
 #include "core/alert_policy.h"
+#include "core/credentials.h"
+#include "core/meeting_source.h"
 
 #include <algorithm>
 #include <chrono>
@@ -11,12 +13,9 @@
 
 namespace {
 
-const QString kPushoverToken = QStringLiteral("pushover-token");
-
 constexpr double kRefreshAge = 30;
 constexpr double kScreenLead = 60;
 constexpr int kBackupThreshold = 2;
-constexpr qsizetype kPushoverTokenLength = 30;
 
 } // namespace
 
@@ -25,7 +24,8 @@ bool AppModel::localPhoneBackup() const {
 }
 
 bool AppModel::hasPushoverToken() const {
-    return m_services.secrets->get(kPushoverToken).size() == kPushoverTokenLength;
+    return m_services.secrets->get(KeyringAccount::pushoverToken).size() ==
+           CredentialRule::pushoverCharacters;
 }
 
 void AppModel::updateRecord(const QString& id, const AlertRecord& record) {
@@ -186,7 +186,7 @@ void AppModel::previewAlert() {
                          current + 1860,
                          QStringLiteral("Preview"),
                          std::nullopt,
-                         QStringLiteral("mac"),
+                         QString(MeetingSource::mac),
                          false,
                          false};
     QPointer<AppModel> self(this);

@@ -5,6 +5,7 @@
 #include "app/model/model_texts.h"
 #include "app/model/property_update.h"
 #include "app/sources/fantastical_access.h"
+#include "core/credentials.h"
 #include "core/meeting_selection.h"
 #include "core/schedule_merge.h"
 #include "core/server_health_rule.h"
@@ -138,7 +139,7 @@ QCoro::Task<> AppModel::runRefresh() {
 
     // The server token comes from the keyring, which may take its time (a prompt, a stuck
     // service): waited for here, where only this run waits, rather than inside the request.
-    co_await m_services.secrets->fetch(QStringLiteral("server-token"));
+    co_await m_services.secrets->fetch(QString(KeyringAccount::serverToken));
     if (!self)
         co_return;
     Result<ServerState, NetworkFailure> fetched = co_await m_services.network->serverState();

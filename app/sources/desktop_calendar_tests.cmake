@@ -6,13 +6,13 @@
 if(HOURWARD_BUILD_TESTS)
   find_package(Qt6 REQUIRED COMPONENTS Test DBus Network)
   add_executable(eds_calendar_test
-    ${CMAKE_CURRENT_LIST_DIR}/tests/calendar_test_support.h
     ${CMAKE_CURRENT_LIST_DIR}/tests/eds_test_server.h
     ${CMAKE_CURRENT_LIST_DIR}/tests/eds_test_server.cpp
     ${CMAKE_CURRENT_LIST_DIR}/tests/eds_calendar_reader_test.cpp)
   set_target_properties(eds_calendar_test PROPERTIES
     RUNTIME_OUTPUT_DIRECTORY ${HOURWARD_TEST_OUTPUT_DIR})
-  target_link_libraries(eds_calendar_test PRIVATE hourward_calendar hourward_test_main_core
+  target_link_libraries(eds_calendar_test PRIVATE hourward_calendar hourward_calendar_test_support
+    hourward_test_main_core
     Qt6::Test Qt6::DBus Qt6::Network PkgConfig::LIBECAL GTest::gtest GTest::gmock)
 
   add_test(NAME Eds.DataServer

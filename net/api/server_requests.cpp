@@ -1,5 +1,6 @@
 #include "net/api/server_requests.h"
 
+#include "core/credentials.h"
 #include "net/api/meeting_record_check.h"
 #include "net/api/record_reader.h"
 
@@ -12,8 +13,7 @@ QByteArray compact(const QJsonObject& object) {
     return QJsonDocument(object).toJson(QJsonDocument::Compact);
 }
 
-// Pushover's user keys and application tokens are exactly this long.
-constexpr qsizetype pushoverCredentialLength = 30;
+constexpr qsizetype pushoverCredentialLength = CredentialRule::pushoverCharacters;
 
 } // namespace
 

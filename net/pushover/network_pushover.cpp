@@ -1,3 +1,4 @@
+#include "core/credentials.h"
 #include "net/http_client.h"
 #include "net/network.h"
 #include "net/pushover/pushover_message.h"
@@ -6,7 +7,6 @@
 
 namespace {
 
-constexpr qsizetype credentialCharacters = 30;
 const QByteArray formContentType = QByteArrayLiteral("application/x-www-form-urlencoded");
 
 // An endpoint on the Pushover API host.
@@ -58,8 +58,8 @@ Result<HttpClient::Request, NetworkError>
 pushRequest(const NetworkAccess& access, const Meeting& meeting, bool test, double now) {
     const QString& user = access.pushoverUser;
     const QString& token = access.pushoverToken;
-    if (PushoverMessage::characterCount(user) != credentialCharacters ||
-        PushoverMessage::characterCount(token) != credentialCharacters)
+    if (PushoverMessage::characterCount(user) != CredentialRule::pushoverCharacters ||
+        PushoverMessage::characterCount(token) != CredentialRule::pushoverCharacters)
         return NetworkError::configuration;
     QMap<QString, QString> fields = PushoverMessage::fields(meeting, test, now);
     fields.insert(QStringLiteral("token"), token);

@@ -88,6 +88,9 @@ std::optional<QString> ApiServer::listen(const QHostAddress& address, quint16 po
     } else {
         m_listener = new GuardedTcpServer(this);
     }
+    // Many computers may connect at once; a short queue would make the kernel drop their first
+    // attempts, which then wait a second to try again.
+    m_listener->setListenBacklogSize(1024);
     if (!m_listener->listen(address, port))
         return m_listener->errorString();
     bind(m_listener);

@@ -1,6 +1,6 @@
 #include "server/scheduler/reminder_scheduler.h"
 
-#include "core/push_stages.h"
+#include "core/phone_cadence.h"
 #include "server/journal.h"
 
 #include <QSet>
@@ -10,9 +10,9 @@
 
 namespace {
 
-// However quiet an account looks, it is looked at again this often: tokens and sources change
-// from the command line, outside this process.
-constexpr double fullCheckInterval = 30;
+// A stage whose time passed unsent is still sent before the start, unless the next stage is due
+// within this many seconds.
+constexpr double catchUpHorizon = 180;
 // A scheduler that has not looked for this long does not count as running.
 constexpr double healthyWithin = 60;
 // While a stage is due but was not taken (sent already, or waiting for its retry), the account is
@@ -41,16 +41,18 @@ void ReminderScheduler::start() {
 void ReminderScheduler::tick() {
     const double now = m_clock.now();
     m_lastCheck = now;
-    if (now - m_lastFullCheck >= fullCheckInterval || now < m_lastFullCheck) {
-        m_lastFullCheck = now;
+    // Tokens and sources change from the command line, in another process: then every account is
+    // looked at again. Nothing else makes a quiet account worth a look before its next stage.
+    if (m_store.changedElsewhere() || m_accounts.isEmpty()) {
+        m_accounts = m_store.accounts();
         m_nextCheck.clear();
     }
-    for (const QString& account : m_store.accounts()) {
+    for (const QString& account : m_accounts) {
         const auto next = m_nextCheck.constFind(account);
         if (next == m_nextCheck.constEnd() || *next <= now)
             checkAccount(account, now);
     }
-    if (!m_polling && now - m_lastReceiptPoll >= receiptInterval) {
+    if (!m_polling && PhoneCadence::receiptsDue(m_lastReceiptPoll, now)) {
         m_lastReceiptPoll = now;
         pollReceipts();
     }
@@ -63,22 +65,29 @@ void ReminderScheduler::checkAccount(const QString& account, double now) {
         m_nextCheck.insert(account, next);
         return;
     }
+    const PhoneCadence::PushStages& stages = PhoneCadence::serverStages;
     const QStringList acknowledgedList = m_store.acknowledged(account, now);
     const QSet<QString> acknowledged(acknowledgedList.begin(), acknowledgedList.end());
     for (const Meeting& meeting : m_store.schedule(account)) {
-        if (meeting.cancelled || meeting.allDay || !(meeting.start < meeting.end) ||
-            acknowledged.contains(meeting.id) || !(now < meeting.start))
+        // The server reminds only before the start: a meeting under way is on the screen.
+        if (!(now < meeting.start))
             continue;
-        for (const double before : PushStages::server) {
-            if (meeting.start - before > now)
+        const bool done = acknowledged.contains(meeting.id);
+        for (const double before : stages) {
+            if (!done && meeting.start - before > now)
                 next = std::min(next, meeting.start - before);
         }
-        const std::optional<std::size_t> stage =
-            PushStages::due(PushStages::server, meeting.start, now);
+        const std::optional<qsizetype> stage =
+            PhoneCadence::dueStage(meeting, now, done, 0, stages);
         if (!stage)
             continue;
         next = std::min(next, now + dueRecheck);
-        const int before = static_cast<int>(PushStages::server[*stage]);
+        // A stage that passed while the server was down is not sent when the next one is near:
+        // that one will say the same, nearer the time.
+        if (*stage + 1 < stages.size() &&
+            meeting.start - stages[*stage + 1] - now <= catchUpHorizon)
+            continue;
+        const int before = static_cast<int>(stages[*stage]);
         if (m_store.claimReminder(account, meeting.id, before, now))
             send(account, credentialsOf(*credentials), meeting, before);
     }
@@ -105,7 +114,7 @@ QCoro::Task<> ReminderScheduler::send(QString account, PhoneService::Credentials
         break;
     case PhoneService::PushOutcome::Kind::failed:
         reminder.state = ServerStore::ReminderState::retry;
-        reminder.next = m_clock.now() + retryInterval;
+        reminder.next = PhoneCadence::retryAfter(m_clock.now(), false);
         break;
     }
     if (!m_store.updateReminder(reminder))
@@ -206,4 +215,6 @@ bool ReminderScheduler::schedulerHealthy() const {
 
 void ReminderScheduler::scheduleChanged(const QString& account) {
     m_nextCheck.remove(account);
+    if (!m_accounts.contains(account))
+        m_accounts.clear();
 }

@@ -9,17 +9,15 @@
 #include <QObject>
 #include <QTimer>
 
-// Reminds each account's phone of its meetings at the server's push stages (ten and two minutes
-// before the start), as emergency messages repeated until acknowledged, and watches their
-// receipts. Decisions are made from the current time on every tick, so a tick delayed by a busy
-// machine catches up at once. A reminder is claimed in the store before it is sent: after a
+// Reminds each account's phone of its meetings at the server's push stages (PhoneCadence: ten and
+// two minutes before the start), as emergency messages repeated until acknowledged, and watches
+// their receipts. Decisions are made from the current time on every tick, so a tick delayed by a
+// busy machine catches up at once. A reminder is claimed in the store before it is sent: after a
 // crash it is never sent again, even when the crash came before the service answered.
 class ReminderScheduler final : public QObject, public ApiActions {
     Q_OBJECT
 public:
     static constexpr int tickMilliseconds = 500;
-    static constexpr double receiptInterval = 15;
-    static constexpr double retryInterval = 30;
 
     ReminderScheduler(ServerStore& store, const Clock& clock, PhoneService& phone,
                       QObject* parent = nullptr);
@@ -48,10 +46,10 @@ private:
     QTimer m_timer;
     bool m_running = false;
     double m_lastCheck = -1;
-    double m_lastFullCheck = -1;
-    double m_lastReceiptPoll = -1;
+    double m_lastReceiptPoll = -1'000;
     bool m_polling = false;
     // When each account has something due next; an account is not looked at before then unless
     // its schedule changed.
     QHash<QString, double> m_nextCheck;
+    QStringList m_accounts;
 };

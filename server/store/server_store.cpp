@@ -155,6 +155,17 @@ QStringList ServerStore::accounts() {
     return found;
 }
 
+bool ServerStore::changedElsewhere() {
+    // SQLite counts the commits of other connections; this connection's own leave it alone.
+    Database::Statement version(*m_database, "PRAGMA data_version", {});
+    if (!version.next())
+        return true;
+    const qint64 now = version.integer(0);
+    const bool changed = now != m_dataVersion;
+    m_dataVersion = now;
+    return changed;
+}
+
 bool ServerStore::acknowledge(const QString& account, const QString& id, double ends) {
     Database::Statement upsert(
         *m_database,

@@ -46,6 +46,8 @@ public:
     [[nodiscard]] std::optional<double> newestSnapshot(const QString& account);
     // Every account with a token or a source.
     [[nodiscard]] QStringList accounts();
+    // Whether another process (a command) wrote the database since the last call.
+    [[nodiscard]] bool changedElsewhere();
 
     // ---- Acknowledgments ----
     // Records an acknowledgment; `ends` is the meeting's end when known, which keeps it listed
@@ -106,4 +108,5 @@ private:
     explicit ServerStore(std::unique_ptr<Database> database) : m_database(std::move(database)) {}
 
     std::unique_ptr<Database> m_database;
+    qint64 m_dataVersion = -1;
 };

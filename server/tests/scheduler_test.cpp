@@ -174,3 +174,21 @@ TEST_F(SchedulerTest, CancelledAllDayAndUnconfiguredMeetingsAreNotReminded) {
     runTo(start);
     EXPECT_TRUE(phone.pushes.isEmpty());
 }
+
+TEST_F(SchedulerTest, WhatACommandWritesInAnotherProcessIsSeenAtTheNextTick) {
+    upload({meeting('a')});
+    runTo(start - 700);
+    // The command line opens the database on its own connection.
+    QString problem;
+    const auto command = ServerStore::open(folder.path(), &problem);
+    ASSERT_TRUE(command) << problem.toStdString();
+    ASSERT_TRUE(command->revokeToken(QStringLiteral("laptop")));
+    const QString work = *command->createToken(QStringLiteral("work"), QStringLiteral("work"), 0);
+    ASSERT_TRUE(command->saveSnapshot(*command->authenticate(work), {meeting('b')}, clock.now()));
+    ASSERT_TRUE(
+        command->savePushover(QStringLiteral("work"), {QString(30, u'w'), QString(30, u't')}));
+    runTo(start - 599);
+    EXPECT_EQ(phone.pushesOf(meeting('a').id), 0);
+    ASSERT_EQ(phone.pushesOf(meeting('b').id), 1);
+    EXPECT_EQ(phone.pushes.first().user, QString(30, u'w'));
+}

@@ -1,4 +1,4 @@
-#include "app/sources/calendar_ics_writer.h"
+#include "calendar/calendar_ics_writer.h"
 
 #include "icalendar/document.h"
 #include "icalendar/ical_handles.h"

@@ -1,4 +1,4 @@
-#include "app/sources/calendar_ics_reader.h"
+#include "calendar/calendar_ics_reader.h"
 
 #include "calendar_test_support.h"
 

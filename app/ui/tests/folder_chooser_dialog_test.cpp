@@ -1,4 +1,4 @@
-#include "app/sources/folder_chooser_dialog.h"
+#include "app/ui/folder_chooser_dialog.h"
 
 #include <QApplication>
 #include <QDir>

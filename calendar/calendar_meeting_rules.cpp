@@ -1,4 +1,6 @@
-#include "app/sources/calendar_meeting_rules.h"
+#include "calendar/calendar_meeting_rules.h"
+
+#include "core/meeting_source.h"
 
 #include <QSet>
 #include <QStringList>
@@ -8,7 +10,6 @@
 namespace {
 
 const QString kDefaultTitle = QStringLiteral("Meeting");
-const QString kSource = QStringLiteral("mac");
 
 QString linkText(const CalendarOccurrence& occurrence) {
     QStringList parts;
@@ -38,7 +39,7 @@ QList<Meeting> meetingsOf(const QList<CalendarOccurrence>& occurrences, double f
         meeting.start = occurrence.start;
         meeting.end = occurrence.end;
         meeting.joinURL = Meeting::findJoinURL(linkText(occurrence));
-        meeting.source = kSource;
+        meeting.source = MeetingSource::mac;
         meetings.append(std::move(meeting));
     }
     return meetings;

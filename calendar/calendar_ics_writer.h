@@ -1,6 +1,6 @@
 #pragma once
 
-#include "app/sources/calendar_reader.h"
+#include "calendar/new_calendar_event.h"
 
 #include <QByteArray>
 #include <QString>

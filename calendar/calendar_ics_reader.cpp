@@ -1,7 +1,8 @@
-#include "app/sources/calendar_ics_reader.h"
+#include "calendar/calendar_ics_reader.h"
 
 #include "icalendar/document.h"
 #include "icalendar/ical_handles.h"
+#include "icalendar/recurrence_expansion.h"
 #include "icalendar/removed_properties.h"
 #include "icalendar/rule_cost.h"
 
@@ -21,7 +22,9 @@ namespace {
 // Steps of one recurrence rule before it is given up. libical takes some microseconds per step, and
 // a rule repeating every minute since long ago would otherwise stall every read; series that repeat
 // daily or less often skip ahead to the window instead (see addRule).
-constexpr int kMaxRuleSteps = 20000;
+constexpr std::size_t kMaxRuleSteps = 20000;
+constexpr icalendar::RecurrenceLimits kRecurrenceLimits{.candidates =
+                                                            icalendar::affordable_candidates};
 // How far before the window a skipping series resumes, so no occurrence overlapping the window is
 // lost to time-zone or daylight-saving shifts.
 constexpr double kSkipMargin = 7 * 86400;
@@ -320,26 +323,23 @@ private:
         const bool daily =
             rule.freq >= ICAL_DAILY_RECURRENCE && rule.freq <= ICAL_YEARLY_RECURRENCE;
         const bool skip = rule.count == 0 && daily && resume > first;
-        // The rule is cut off after the window and refused when even that span costs too much.
-        if (icalendar::estimated_candidates(rule, end - (skip ? resume : first)) >
-            icalendar::affordable_candidates)
-            return;
-        const icalendar::RecurrenceIterator iterator(icalrecur_iterator_new(rule, start.wall));
-        if (!iterator)
-            return;
+        // The rule is cut off after the window and refused when even that span costs too much;
+        // what a rule gives within its steps counts even when it would give more.
+        std::optional<icaltimetype> resumeAt;
         if (skip)
-            icalrecur_iterator_set_start(iterator.get(), wallWhere(resume, start));
-        for (int step = 0; step < kMaxRuleSteps; ++step) {
-            const icaltimetype next = icalrecur_iterator_next(iterator.get());
-            if (icaltime_is_null_time(next))
-                return;
-            const auto seconds = secondsOf(next, start.fallback);
-            if (!seconds)
-                continue;
-            if (*seconds >= m_to)
-                return;
-            starts.insert(qint64(*seconds));
-        }
+            resumeAt = wallWhere(resume, start);
+        icalendar::InstanceBudget steps{kMaxRuleSteps};
+        (void)icalendar::expand_rule(rule, start.wall, resumeAt ? &*resumeAt : nullptr,
+                                     end - (skip ? resume : first), kRecurrenceLimits, steps,
+                                     [&](const icaltimetype& next) {
+                                         const auto seconds = secondsOf(next, start.fallback);
+                                         if (!seconds)
+                                             return true;
+                                         if (*seconds >= m_to)
+                                             return false;
+                                         starts.insert(qint64(*seconds));
+                                         return true;
+                                     });
     }
 
     static void exclude(const Moment& excluded, const Moment& start, std::set<qint64>& starts) {

@@ -1,4 +1,4 @@
-#include "app/shell/desktop_notification.h"
+#include "app/platform/desktop_notification.h"
 
 #include <QDBusMessage>
 #include <QDBusPendingCallWatcher>
