@@ -13,7 +13,7 @@ add_library(HourwardCalendar STATIC
   ${CMAKE_CURRENT_LIST_DIR}/new_calendar_event.h)
 target_include_directories(HourwardCalendar PUBLIC ${PROJECT_SOURCE_DIR})
 target_link_libraries(HourwardCalendar PUBLIC Qt6::Core HourwardCore
-  PRIVATE hourward_icalendar)
+  PRIVATE hourward_icalendar hourward_windows_zones)
 
 if(HOURWARD_BUILD_TESTS)
   find_package(QCoro6 REQUIRED COMPONENTS Core)

@@ -1,5 +1,6 @@
 #include "calendar/calendar_ics_reader.h"
 
+#include "calendar/windows_zones.h"
 #include "icalendar/document.h"
 #include "icalendar/ical_handles.h"
 #include "icalendar/recurrence_expansion.h"
@@ -30,7 +31,8 @@ constexpr icalendar::RecurrenceLimits kRecurrenceLimits{.candidates =
 constexpr double kSkipMargin = 7 * 86400;
 
 // A time as the file gives it, with the zone it is to be read in: libical's zone when it knows
-// the TZID, else Qt's zone of that name (IANA or Windows), else none (local time).
+// the TZID, else the system's zone of that name (IANA, or Windows through CLDR's table), else none
+// (local time).
 struct Moment {
     icaltimetype wall = icaltime_null_time();
     std::optional<QTimeZone> fallback;
@@ -63,7 +65,7 @@ Moment momentOf(icaltimetype wall, icalproperty* property, icalcomponent* compon
     const QByteArray name(tzid);
     if (QTimeZone::isTimeZoneIdAvailable(name))
         moment.fallback = QTimeZone(name);
-    else if (const QByteArray iana = QTimeZone::windowsIdToDefaultIanaId(name); !iana.isEmpty())
+    else if (const QByteArray iana = WindowsZones::ianaFor(name); !iana.isEmpty())
         moment.fallback = QTimeZone(iana);
     return moment;
 }

@@ -30,6 +30,8 @@ add_library(hourward_server_lib STATIC
   ${CMAKE_CURRENT_LIST_DIR}/scheduler/pushover_phone.cpp
   ${CMAKE_CURRENT_LIST_DIR}/scheduler/reminder_scheduler.h
   ${CMAKE_CURRENT_LIST_DIR}/scheduler/reminder_scheduler.cpp
+  ${CMAKE_CURRENT_LIST_DIR}/feeds/source_fetcher.h
+  ${CMAKE_CURRENT_LIST_DIR}/feeds/source_fetcher.cpp
   ${CMAKE_CURRENT_LIST_DIR}/cli/server_options.h
   ${CMAKE_CURRENT_LIST_DIR}/cli/server_options.cpp
   ${CMAKE_CURRENT_LIST_DIR}/cli/server_commands.h
@@ -39,7 +41,7 @@ add_library(hourward_server_lib STATIC
 target_include_directories(hourward_server_lib PUBLIC ${PROJECT_SOURCE_DIR})
 target_link_libraries(hourward_server_lib
   PUBLIC Qt6::Core Qt6::Network Qt6::HttpServer QCoro6::Core HourwardCore hourward_api
-         hourward_net PkgConfig::SQLITE3)
+         hourward_net hourward_calendar_feeds PkgConfig::SQLITE3)
 set_target_properties(hourward_server_lib PROPERTIES AUTOMOC ON)
 
 add_executable(hourward-server ${CMAKE_CURRENT_LIST_DIR}/main.cpp)

@@ -147,6 +147,10 @@ void AppModel::startAlertCycle() {
     connect(&m_nextDue, &QTimer::timeout, this, [this] { showFirstDue(now()); });
     if (m_services.wake) {
         connect(m_services.wake.get(), &SystemWake::woke, this, &AppModel::forceRefreshAtNextTick);
+        // What the calendars keep copies of may have changed while the computer slept.
+        if (m_services.calendar)
+            connect(m_services.wake.get(), &SystemWake::woke, m_services.calendar.get(),
+                    &CalendarReader::refetch);
     }
 }
 
@@ -328,6 +332,10 @@ void AppModel::enableLogin() {
 // ---- Views ----
 
 void AppModel::requestRefresh() {
+    // Asked for by the user (or at start): calendars kept as copies are fetched anew too, which
+    // the periodic refresh never does.
+    if (m_services.calendar && !m_preview)
+        m_services.calendar->refetch();
     refresh();
 }
 

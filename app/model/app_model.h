@@ -144,6 +144,8 @@ public:
     [[nodiscard]] SecretStore* secrets() { return m_services.secrets.get(); }
     // Absent in a preview model.
     [[nodiscard]] NetworkLink* network() { return m_services.network.get(); }
+    // The calendar sources (calendars by address are added through them).
+    [[nodiscard]] CalendarReader* calendarReader() { return m_services.calendar.get(); }
 
     // ---- Computed ----
     // A server address is set (any non-empty text, spaces included). Views hear of a change with

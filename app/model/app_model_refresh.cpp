@@ -234,6 +234,8 @@ void AppModel::noteCalendarHealth(const CalendarRead& read) {
         problems.append(ModelTexts::calendarsUnreadable(read.unreadable));
     if (!read.late.isEmpty())
         problems.append(ModelTexts::sourcesLate(read.late));
+    if (!read.stale.isEmpty())
+        problems.append(ModelTexts::calendarsStale(read.stale));
     const QString health = problems.join(QLatin1Char(' '));
     // Told once when it starts or changes, not at every refresh while it lasts.
     if (!health.isEmpty() && health != m_calendarHealth)

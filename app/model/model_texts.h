@@ -43,6 +43,11 @@ inline QString sourcesLate(const QStringList& names) {
     return QStringLiteral("%1 did not answer in time. Its last meetings are kept.")
         .arg(names.join(QStringLiteral(", ")));
 }
+// Each name carries the time of its last good read.
+inline QString calendarsStale(const QStringList& names) {
+    return QStringLiteral("Stale: %1. Its last meetings are kept until it is read again.")
+        .arg(names.join(QStringLiteral("; ")));
+}
 // The acknowledgment ledger could not be decoded at start.
 inline QString ledgerKeptAside(const QString& fileName) {
     return QStringLiteral("Saved alert history could not be read and was kept as %1. Alerts "

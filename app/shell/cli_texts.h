@@ -68,6 +68,47 @@ inline const QString testMeetingFailed = QStringLiteral("Could not create the ca
 inline QString testMeetingCreated(const QString& time, const QString& calendar) {
     return QStringLiteral("Created a test meeting at %1 in %2.").arg(time, calendar);
 }
+// One line per calendar read from a copy older than an hour, with the time of its last good read.
+inline QString calendarStale(const QString& calendarAndTime) {
+    return QStringLiteral("Stale: %1.").arg(calendarAndTime);
+}
+// One line per calendar subscribed to by address; `feed` is its name and host.
+inline QString feedRead(const QString& feed, const QString& lastRead, int events, int meetings) {
+    return QStringLiteral("Calendar by address %1: last read %2; %3 events; %4 upcoming meetings.")
+        .arg(feed, lastRead)
+        .arg(events)
+        .arg(meetings);
+}
+inline QString feedNeverRead(const QString& feed) {
+    return QStringLiteral("Calendar by address %1: not read yet.").arg(feed);
+}
+inline QString feedLatestFailed(const QString& feed, const QString& reason) {
+    return QStringLiteral("Calendar by address %1: the latest fetch failed (%2).")
+        .arg(feed, reason);
+}
+
+// ---- --add-calendar-url, --remove-calendar-url ----
+inline QString feedAdded(const QString& feed) {
+    return QStringLiteral("Added %1.").arg(feed);
+}
+inline QString feedNotAdded(const QString& feed, const QString& reason) {
+    return QStringLiteral("Could not add %1: %2.").arg(feed, reason);
+}
+inline const QString feedAddressInvalid = QStringLiteral(
+    "That is not a calendar address. Paste an https:// or webcal:// address on standard input.");
+inline const QString feedNameTaken =
+    QStringLiteral("A calendar with that name or address is already added.");
+inline const QString feedListUnreadable =
+    QStringLiteral("Your keyring could not be read. Unlock it, then try again.");
+inline const QString feedListNotSaved =
+    QStringLiteral("Your keyring could not save the calendar list.");
+inline QString feedRemoved(const QString& name) {
+    return QStringLiteral("Removed %1.").arg(name);
+}
+inline QString feedUnknown(const QString& name) {
+    return QStringLiteral("No calendar by address is named %1.").arg(name);
+}
+
 // The test meeting itself.
 inline const QString testMeetingTitle = QStringLiteral("Hourward reminder test");
 inline const QString testMeetingNotes = QStringLiteral(

@@ -63,6 +63,12 @@ QCoro::Task<std::optional<int>> run(QStringList arguments, QIODevice& input, QTe
         co_return Modes::disableLoginService(output);
     if (present(flags, "--enable-login"))
         co_return Modes::enableLogin(output);
+    if (const std::optional<QString> name =
+            nextArgument(flags, QStringLiteral("--add-calendar-url")))
+        co_return co_await Modes::addCalendarURL(*name, input, output);
+    if (const std::optional<QString> name =
+            nextArgument(flags, QStringLiteral("--remove-calendar-url")))
+        co_return co_await Modes::removeCalendarURL(*name, output);
     const bool statusOnly = present(flags, "--calendar-status");
     if (statusOnly || present(flags, "--create-test-meeting"))
         co_return co_await Modes::checkCalendar(statusOnly, output);

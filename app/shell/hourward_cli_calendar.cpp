@@ -21,8 +21,11 @@ QCoro::Task<int> checkCalendar(bool statusOnly, QTextStream& output) {
     const Settings settings;
     const SystemClock clock;
     // Looking is all the command line does: it never creates folders to gain access.
+    // Nor does it fetch calendars by address: it reads the copies the application keeps.
     const std::unique_ptr<DesktopCalendarReader> reader =
-        DesktopCalendarReader::make(settings, clock);
+        DesktopCalendarReader::make(settings, clock, FeedCalendarReader::Fetching::onlyWhenAdding);
+    if (reader->feeds())
+        co_await reader->feeds()->ready();
     const CalendarRead seen = co_await reader->read(clock.now());
     if (!seen.access) {
         printLine(output, CliTexts::calendarAccessNeeded);
@@ -34,6 +37,10 @@ QCoro::Task<int> checkCalendar(bool statusOnly, QTextStream& output) {
             printLine(output, CliTexts::calendarUnreadable(calendar));
         for (const QString& source : seen.late)
             printLine(output, CliTexts::sourceLate(source));
+        for (const QString& calendar : seen.stale)
+            printLine(output, CliTexts::calendarStale(calendar));
+        if (reader->feeds())
+            printFeedStates(*reader->feeds(), output);
         co_return 0;
     }
 

@@ -7,6 +7,8 @@
 #include <QString>
 #include <QTextStream>
 
+class FeedCalendarReader;
+
 // The command-line modes behind HourwardCLI::run, each giving its exit status.
 namespace HourwardCLI::Modes {
 
@@ -37,6 +39,15 @@ void printLine(QTextStream& output, const QString& line);
 // Makes Hourward start at login unless the systemd unit already does: 0, or 8 when the autostart
 // entry cannot be written.
 [[nodiscard]] int enableLogin(QTextStream& output);
+
+// Adds a calendar by address under `name`, the address read from `input` (its first line), once
+// a first fetch read it: 0; 2 for an address that is not one or a name or address already added;
+// 10 when the fetch failed, naming why; 1 when the keyring cannot be read or does not save.
+[[nodiscard]] QCoro::Task<int> addCalendarURL(QString name, QIODevice& input, QTextStream& output);
+// Removes the calendar by address named `name`: 0; 2 when there is none; 1 on a keyring failure.
+[[nodiscard]] QCoro::Task<int> removeCalendarURL(QString name, QTextStream& output);
+// One line per calendar by address: when it was last read, its events, its latest failure.
+void printFeedStates(const FeedCalendarReader& feeds, QTextStream& output);
 
 // The calendar store's state (with `statusOnly`) or a test meeting five minutes from now: 0; 3
 // without access to the calendars; 4 without a calendar for new events; 5 when saving fails.

@@ -8,6 +8,7 @@ add_library(hourward_shell STATIC
   ${CMAKE_CURRENT_LIST_DIR}/hourward_cli.cpp
   ${CMAKE_CURRENT_LIST_DIR}/hourward_cli_modes.h
   ${CMAKE_CURRENT_LIST_DIR}/hourward_cli_calendar.cpp
+  ${CMAKE_CURRENT_LIST_DIR}/hourward_cli_feeds.cpp
   ${CMAKE_CURRENT_LIST_DIR}/hourward_cli_connections.cpp
   ${CMAKE_CURRENT_LIST_DIR}/launch_supervisor.h
   ${CMAKE_CURRENT_LIST_DIR}/launch_supervisor.cpp

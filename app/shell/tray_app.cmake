@@ -76,12 +76,19 @@ if(HOURWARD_BUILD_TESTS)
     AUTOMOC ON RUNTIME_OUTPUT_DIRECTORY ${HOURWARD_TEST_OUTPUT_DIR})
   target_link_libraries(running_app_test PRIVATE
     hourward_shell_test_support hourward_platform hourward_test_main_core hourward_test_waits Qt6::DBus
+    Qt6::Network
     PkgConfig::XCB)
   add_test(NAME Shell.RunningApp
     COMMAND ${PROJECT_SOURCE_DIR}/scripts/with-keyring --no-keyring
             ${PROJECT_SOURCE_DIR}/scripts/with-xvfb $<TARGET_FILE:running_app_test>
             --gtest_filter=RunningAppTest.*)
   set_tests_properties(Shell.RunningApp PROPERTIES TIMEOUT 300 LABELS xvfb)
+  # A calendar by address, its address kept in a real keyring on the same kind of bus.
+  add_test(NAME Shell.RunningAppWithFeed
+    COMMAND ${PROJECT_SOURCE_DIR}/scripts/with-keyring
+            ${PROJECT_SOURCE_DIR}/scripts/with-xvfb $<TARGET_FILE:running_app_test>
+            --gtest_filter=FeedAppTest.*)
+  set_tests_properties(Shell.RunningAppWithFeed PROPERTIES TIMEOUT 300 LABELS xvfb)
   # The same on a bus of its own with no tray host.
   add_test(NAME Shell.RunningAppWithoutTray
     COMMAND ${PROJECT_SOURCE_DIR}/scripts/with-keyring --no-keyring

@@ -13,11 +13,16 @@ add_library(hourward_calendar STATIC
   ${CMAKE_CURRENT_LIST_DIR}/calendar_file_reader.h
   ${CMAKE_CURRENT_LIST_DIR}/calendar_file_reader.cpp
   ${CMAKE_CURRENT_LIST_DIR}/calendar_user_addresses.h
-  ${CMAKE_CURRENT_LIST_DIR}/calendar_user_addresses.cpp)
+  ${CMAKE_CURRENT_LIST_DIR}/calendar_user_addresses.cpp
+  ${CMAKE_CURRENT_LIST_DIR}/feed_calendar_reader.h
+  ${CMAKE_CURRENT_LIST_DIR}/feed_calendar_reader.cpp
+  ${CMAKE_CURRENT_LIST_DIR}/feed_list_store.h
+  ${CMAKE_CURRENT_LIST_DIR}/feed_list_store.cpp)
 target_include_directories(hourward_calendar PUBLIC ${PROJECT_SOURCE_DIR})
 find_package(Qt6 REQUIRED COMPONENTS Concurrent)
 target_link_libraries(hourward_calendar PUBLIC Qt6::Core QCoro6::Core hourward_platform HourwardCore
-  HourwardCalendar PRIVATE Qt6::Concurrent hourward_icalendar PkgConfig::LIBICAL)
+  HourwardCalendar hourward_calendar_feeds hourward_secrets
+  PRIVATE Qt6::Concurrent hourward_icalendar PkgConfig::LIBICAL)
 
 find_package(Qt6 REQUIRED COMPONENTS Test)
 # The tests read dates in a fixed local zone: floating iCalendar times are local time.
@@ -25,6 +30,14 @@ hourward_add_gtest(NAME calendar_test
   SOURCES ${CMAKE_CURRENT_LIST_DIR}/tests/calendar_discovery_test.cpp
           ${CMAKE_CURRENT_LIST_DIR}/tests/calendar_file_reader_test.cpp
   LIBRARIES hourward_calendar hourward_calendar_test_support Qt6::Test
+  MAIN qt-core
+  ENVIRONMENT TZ=America/New_York)
+
+# Calendars by address against a real HTTPS server on 127.0.0.1, with feeds written the way the
+# big services publish them.
+hourward_add_gtest(NAME feed_calendar_test
+  SOURCES ${CMAKE_CURRENT_LIST_DIR}/tests/feed_calendar_reader_test.cpp
+  LIBRARIES hourward_calendar hourward_feed_test_support Qt6::Test
   MAIN qt-core
   ENVIRONMENT TZ=America/New_York)
 

@@ -34,6 +34,9 @@ struct CalendarRead {
     // Names of the sources that did not answer in time; their last good meetings are in `events`
     // and their answer is used by the next read.
     QStringList late;
+    // Calendars read from a copy older than an hour (a feed whose server has not answered well
+    // since), each with the time of its last good read; their meetings are in `events`.
+    QStringList stale;
 };
 
 // `options` sorted as every calendar list is: by name, case-insensitive and in the user's locale,
@@ -71,6 +74,11 @@ public:
     // task, as a calendar server may take its time to answer.
     virtual QCoro::Task<Result<QString, CalendarWriteError>>
     createEvent(const NewCalendarEvent& event) = 0;
+
+    // Fetches anew what the reader keeps copies of (calendars subscribed to by address), as the
+    // user asked to refresh or the computer woke; the ordinary reads use the copies. Readers of
+    // local calendars have nothing to fetch.
+    virtual void refetch() {}
 
 Q_SIGNALS:
     // Something in the calendars changed (an event, a calendar, a file replaced by a sync tool).

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "app/sources/calendar_reader.h"
+#include "app/sources/feed_calendar_reader.h"
 
 #include <memory>
 
@@ -9,20 +10,25 @@ class Clock;
 class EdsCalendarReader;
 class Settings;
 
-// The user's calendars on this desktop: the Evolution data server's where it runs, and the local
-// store's iCalendar files. With the data server reachable, Evolution's own calendar files are left
-// to it (read twice they would give every meeting twice) and the other roots are read beside it;
-// without it, the files alone, as if it did not exist. Lists and events are the two merged:
-// calendars by name, meetings by start, one per id.
+// The user's calendars on this desktop: the Evolution data server's where it runs, the local
+// store's iCalendar files, and the calendars subscribed to by address (feeds). With the data server
+// reachable, Evolution's own calendar files are left to it (read twice they would give every
+// meeting twice) and the other roots are read beside it; without it, the files alone, as if it did
+// not exist. Lists and events are the two merged: calendars by name, meetings by start, one per id.
 class DesktopCalendarReader final : public CalendarReader {
     Q_OBJECT
 public:
+    // Without `feeds`, no calendars by address are read.
     DesktopCalendarReader(std::unique_ptr<EdsCalendarReader> server,
-                          std::unique_ptr<CalendarFileReader> files, QObject* parent = nullptr);
+                          std::unique_ptr<CalendarFileReader> files,
+                          std::unique_ptr<FeedCalendarReader> feeds = nullptr,
+                          QObject* parent = nullptr);
     ~DesktopCalendarReader() override;
-    // Both readers over the same settings and clock, which must outlive the reader.
-    static std::unique_ptr<DesktopCalendarReader> make(const Settings& settings,
-                                                       const Clock& clock);
+    // Every reader over the same settings and clock, which must outlive the reader; the feeds
+    // fetched as `fetching` says.
+    static std::unique_ptr<DesktopCalendarReader>
+    make(const Settings& settings, const Clock& clock,
+         FeedCalendarReader::Fetching fetching = FeedCalendarReader::Fetching::automatic);
 
     [[nodiscard]] bool hasFullAccess() const override;
     // With the data server reachable there is nothing to open. A data server that is installed
@@ -34,11 +40,17 @@ public:
     // Into the data server's default calendar while it is reachable, else into the local store.
     QCoro::Task<Result<QString, CalendarWriteError>>
     createEvent(const NewCalendarEvent& event) override;
+    void refetch() override;
+
+    // The calendars by address, for the screens that list and edit them; absent without feeds.
+    [[nodiscard]] FeedCalendarReader* feeds() const { return m_feeds.get(); }
 
 private:
+    QCoro::Task<CalendarRead> addFeeds(CalendarRead read, double now);
     // Tells the local store whether Evolution's files are the data server's to read.
     void share(bool serverReachable);
 
     std::unique_ptr<EdsCalendarReader> m_server;
     std::unique_ptr<CalendarFileReader> m_files;
+    std::unique_ptr<FeedCalendarReader> m_feeds;
 };

@@ -76,7 +76,7 @@ QCoro::Task<CalendarRead> EdsCalendarReader::read(double now) {
         co_await qCoro(&m_looking, &QFutureWatcherBase::finished, m_deadline);
     if (!self)
         co_return CalendarRead{};
-    CalendarRead answer{m_last.reachable, m_last.calendars, events(now), m_last.unreadable, {}};
+    CalendarRead answer{m_last.reachable, m_last.calendars, events(now), m_last.unreadable, {}, {}};
     if (m_waiting)
         answer.late.append(sourceName);
     co_return answer;

@@ -28,4 +28,14 @@ inline const QString chooseFolderMessage =
                    "never changes Fantastical’s files.");
 inline const QString chooseFolderConfirm = QStringLiteral("Connect folder");
 
+// ---- calendars subscribed to by address ----
+// `feed` is the feed's name and host ("Work · outlook.office365.com"), `reason` a FeedFailure's
+// few words.
+inline QString feedFailed(const QString& feed, const QString& reason) {
+    return QStringLiteral("%1 (%2)").arg(feed, reason);
+}
+inline QString feedStale(const QString& feed, const QString& lastRead) {
+    return QStringLiteral("%1, last read %2").arg(feed, lastRead);
+}
+
 } // namespace SourceTexts

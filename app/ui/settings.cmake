@@ -5,6 +5,7 @@ set(hourward_settings_qml
   settings/CalendarToggle.qml
   settings/CalendarsCard.qml
   settings/DisclosureSection.qml
+  settings/FeedsSection.qml
   settings/LinkButton.qml
   settings/PhoneAlertsCard.qml
   settings/ScreenAlertsCard.qml
@@ -25,6 +26,7 @@ qt_add_qml_module(hourward_settings
   DEPENDENCIES Hourward.Ui Hourward.Model
   SOURCES
     settings/account_groups.h settings/account_groups.cpp
+    settings/feeds_controller.h settings/feeds_controller.cpp
     settings/secure_field_accessible.h settings/secure_field_accessible.cpp
     settings/settings_controller.h settings/settings_controller.cpp
     settings/settings_services.h settings/settings_services.cpp
@@ -46,6 +48,12 @@ hourward_add_gtest(NAME secure_field_test
   LIBRARIES hourward_settings hourward_modelplugin Qt6::Quick
   MAIN qt-gui
   ENVIRONMENT QT_QPA_PLATFORM=offscreen QT_QUICK_BACKEND=software)
+
+# Calendars by address added through the screen's controller, against a real HTTPS server.
+hourward_add_gtest(NAME feeds_controller_test
+  SOURCES ${CMAKE_CURRENT_LIST_DIR}/settings/tests/feeds_controller_test.cpp
+  LIBRARIES hourward_settings hourward_feed_test_support Qt6::Test
+  MAIN qt-core)
 
 hourward_add_gtest(NAME account_groups_test
   SOURCES ${CMAKE_CURRENT_LIST_DIR}/settings/tests/account_groups_test.cpp

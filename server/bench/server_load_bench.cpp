@@ -3,7 +3,10 @@
 // and `snapshot` (median and 99th percentile), the server's peak memory, and its CPU time while
 // nothing is due.
 //
-//   server_load_bench [ACCOUNTS] [CLIENTS] [REQUESTS] [IDLE_SECONDS]
+//   server_load_bench [ACCOUNTS] [CLIENTS] [REQUESTS] [IDLE_SECONDS] [RATE]
+//
+// RATE is the requests per second of all clients together (each client waits its turn); 0, the
+// default, sends each request as soon as the last one was answered.
 #include "core/clock.h"
 #include "net/api/server_requests.h"
 #include "server/store/server_store.h"
@@ -71,10 +74,11 @@ double percentile(QList<double> values, double fraction) {
 class Client : public QObject {
 public:
     Client(quint16 port, const QList<QString>& tokens, const QList<QByteArray>& snapshots,
-           int requests, QList<double>& stateTimes, QList<double>& snapshotTimes,
+           int requests, double interval, QList<double>& stateTimes, QList<double>& snapshotTimes,
            std::function<void()> done)
         : m_port(port), m_tokens(tokens), m_snapshots(snapshots), m_left(requests),
-          m_stateTimes(stateTimes), m_snapshotTimes(snapshotTimes), m_done(std::move(done)) {}
+          m_interval(interval), m_stateTimes(stateTimes), m_snapshotTimes(snapshotTimes),
+          m_done(std::move(done)) {}
 
     void next() {
         if (m_left-- <= 0) {
@@ -120,7 +124,8 @@ private:
             m_socket->disconnect(this);
             m_socket->abort();
             m_socket.release()->deleteLater();
-            QTimer::singleShot(0, this, [this] { next(); });
+            const int wait = std::max(0, int(m_interval * 1000 - ms));
+            QTimer::singleShot(wait, this, [this] { next(); });
         }
     }
 
@@ -128,6 +133,7 @@ private:
     const QList<QString>& m_tokens;
     const QList<QByteArray>& m_snapshots;
     int m_left;
+    double m_interval;
     QList<double>& m_stateTimes;
     QList<double>& m_snapshotTimes;
     std::function<void()> m_done;
@@ -147,6 +153,8 @@ int main(int argc, char** argv) {
     const int clients = arguments.value(2, QStringLiteral("100")).toInt();
     const int requests = arguments.value(3, QStringLiteral("20000")).toInt();
     const int idleSeconds = arguments.value(4, QStringLiteral("60")).toInt();
+    const double rate = arguments.value(5, QStringLiteral("0")).toDouble();
+    const double interval = rate > 0 ? clients / rate : 0;
 
     QTemporaryDir data;
     QList<QString> tokens;
@@ -164,18 +172,18 @@ int main(int argc, char** argv) {
             tokens.append(*store->createToken(name, name, now));
             const QList<Meeting> meetings = meetingsOf(account, now);
             snapshots.append(SnapshotRequest{meetings}.encode());
-            static_cast<void>(store->saveSnapshot(*store->authenticate(tokens.last()), meetings, now));
             static_cast<void>(
-                store->savePushover(name, {QString(30, u'u'), QString(30, u't')}));
+                store->saveSnapshot(*store->authenticate(tokens.last()), meetings, now));
+            static_cast<void>(store->savePushover(name, {QString(30, u'u'), QString(30, u't')}));
         }
     }
 
     QProcess server;
     server.setProcessChannelMode(QProcess::ForwardedOutputChannel);
     server.start(QStringLiteral(HOURWARD_SERVER_PROGRAM),
-                 {QStringLiteral("serve"), QStringLiteral("--listen"), QStringLiteral("127.0.0.1:0"),
-                  QStringLiteral("--data"), data.path(), QStringLiteral("--config"),
-                  QStringLiteral("/dev/null")});
+                 {QStringLiteral("serve"), QStringLiteral("--listen"),
+                  QStringLiteral("127.0.0.1:0"), QStringLiteral("--data"), data.path(),
+                  QStringLiteral("--config"), QStringLiteral("/dev/null")});
     QByteArray log;
     quint16 port = 0;
     QElapsedTimer waiting;
@@ -210,7 +218,7 @@ int main(int argc, char** argv) {
     wall.start();
     for (int c = 0; c < clients; ++c) {
         pool.push_back(std::make_unique<Client>(port, tokens, snapshots, requests / clients,
-                                                stateTimes, snapshotTimes, [&] {
+                                                interval, stateTimes, snapshotTimes, [&] {
                                                     if (--running == 0)
                                                         application.quit();
                                                 }));
@@ -219,9 +227,10 @@ int main(int argc, char** argv) {
     application.exec();
     const double seconds = double(wall.elapsed()) / 1000;
 
-    std::printf("accounts %d x 50 meetings, %d clients, %lld requests in %.1f s (%.0f/s)\n",
-                accounts, clients, static_cast<long long>(stateTimes.size() + snapshotTimes.size()),
-                seconds, double(stateTimes.size() + snapshotTimes.size()) / seconds);
+    std::printf("accounts %d x 50 meetings, %d clients%s, %lld requests in %.1f s (%.0f/s)\n",
+                accounts, clients, rate > 0 ? qPrintable(QStringLiteral(" at %1/s").arg(rate)) : "",
+                static_cast<long long>(stateTimes.size() + snapshotTimes.size()), seconds,
+                double(stateTimes.size() + snapshotTimes.size()) / seconds);
     std::printf("state:    median %.2f ms, p99 %.2f ms\n", percentile(stateTimes, 0.5),
                 percentile(stateTimes, 0.99));
     std::printf("snapshot: median %.2f ms, p99 %.2f ms\n", percentile(snapshotTimes, 0.5),

@@ -3,6 +3,7 @@
 #include "core/clock.h"
 #include "server/api/api_handler.h"
 #include "server/api/api_server.h"
+#include "server/feeds/source_fetcher.h"
 #include "server/journal.h"
 #include "server/scheduler/pushover_phone.h"
 #include "server/scheduler/reminder_scheduler.h"
@@ -207,7 +208,10 @@ int ServeCommand::run(const ServerOptions& options, ServerStore& store, const QS
     for (const int number : {SIGHUP, SIGTERM, SIGINT})
         sigaction(number, &action, nullptr);
 
+    SourceFetcher sources(store, clock, QDir(dataFolder).filePath(QStringLiteral("feeds")),
+                          scheduler);
     scheduler.start();
+    sources.start();
     Journal::info(QStringLiteral("listening on %1:%2 (%3)")
                       .arg(listen->address.toString())
                       .arg(server.port())

@@ -1,5 +1,6 @@
 #include "server/cli/server_commands.h"
 
+#include "calendar/feeds/feed_address.h"
 #include "core/clock.h"
 #include "server/cli/serve_command.h"
 #include "server/cli/server_options.h"
@@ -10,7 +11,6 @@
 #include <QFile>
 #include <QRegularExpression>
 #include <QTextStream>
-#include <QUrl>
 
 #include <cstdio>
 #include <grp.h>
@@ -128,13 +128,6 @@ int tokenCommand(const ServerOptions& options, ServerStore& store) {
     return misuse(QStringLiteral("unknown command token %1").arg(action));
 }
 
-bool validFeedAddress(const QString& text) {
-    const QUrl url(text, QUrl::StrictMode);
-    const QString scheme = url.scheme().toLower();
-    return url.isValid() && !url.host().isEmpty() &&
-           (scheme == QLatin1String("https") || scheme == QLatin1String("webcal"));
-}
-
 int sourceCommand(const ServerOptions& options, ServerStore& store) {
     const QString& action = options.command.at(1);
     if (action == QLatin1String("list")) {
@@ -154,9 +147,9 @@ int sourceCommand(const ServerOptions& options, ServerStore& store) {
         // process list and the shell's history.
         QTextStream input(stdin);
         const QString address = input.readLine(16'384).trimmed();
-        if (!validFeedAddress(address))
+        if (!FeedAddress::normalized(address))
             return failure(QStringLiteral("the feed address must be an https:// or webcal:// "
-                                          "address"));
+                                          "address (http:// only on this machine)"));
         if (!store.addSource(name, account, address))
             return failure(QStringLiteral("a source named %1 exists already").arg(name));
         Journal::info(QStringLiteral("source %1 added for account %2").arg(name, account));

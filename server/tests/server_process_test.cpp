@@ -11,9 +11,12 @@
 #include <QFile>
 #include <QRandomGenerator>
 #include <QSslSocket>
+#include <QTcpServer>
+#include <QTcpSocket>
 
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <csignal>
 
 namespace {
@@ -337,4 +340,94 @@ TEST(ServerProcess, SourcesTakeTheirAddressFromStandardInputAndNeverShowIt) {
         0);
     EXPECT_TRUE(
         server.command({QStringLiteral("source"), QStringLiteral("list")}).output.isEmpty());
+}
+
+namespace {
+
+// A calendar feed over plain HTTP on this machine (which feeds may use only here), answering
+// every request with `calendar`.
+class FeedServer {
+public:
+    explicit FeedServer(QByteArray calendar) : m_calendar(std::move(calendar)) {
+        QObject::connect(&m_server, &QTcpServer::newConnection, &m_server, [this] {
+            while (QTcpSocket* socket = m_server.nextPendingConnection()) {
+                QObject::connect(socket, &QTcpSocket::readyRead, socket, [this, socket] {
+                    m_request += socket->readAll();
+                    if (!m_request.contains("\r\n\r\n"))
+                        return;
+                    m_request.clear();
+                    ++m_fetches;
+                    socket->write("HTTP/1.1 200 OK\r\nContent-Type: text/calendar\r\n"
+                                  "Connection: close\r\nContent-Length: " +
+                                  QByteArray::number(m_calendar.size()) + "\r\n\r\n" + m_calendar);
+                    socket->disconnectFromHost();
+                });
+                QObject::connect(socket, &QTcpSocket::disconnected, socket, &QObject::deleteLater);
+            }
+        });
+        EXPECT_TRUE(m_server.listen(QHostAddress::LocalHost));
+    }
+    [[nodiscard]] QByteArray address() const {
+        return "http://127.0.0.1:" + QByteArray::number(m_server.serverPort()) +
+               "/private-4f9a2c/basic.ics";
+    }
+    [[nodiscard]] int fetches() const { return m_fetches; }
+
+private:
+    QTcpServer m_server;
+    QByteArray m_calendar;
+    QByteArray m_request;
+    int m_fetches = 0;
+};
+
+QByteArray calendarWithMeetingAt(double start) {
+    const auto stamp = [](double at) {
+        return QDateTime::fromSecsSinceEpoch(qint64(at), Qt::UTC)
+            .toString(QStringLiteral("yyyyMMdd'T'HHmmss'Z'"))
+            .toLatin1();
+    };
+    return "BEGIN:VCALENDAR\r\nVERSION:2.0\r\nPRODID:-//Hourward tests//EN\r\n"
+           "BEGIN:VEVENT\r\nUID:team-sync@example.org\r\nDTSTAMP:" +
+           stamp(start - 86400) + "\r\nDTSTART:" + stamp(start) +
+           "\r\nDTEND:" + stamp(start + 1800) +
+           "\r\nSUMMARY:Team sync\r\nDESCRIPTION:Join https://zoom.us/j/987654\r\n"
+           "END:VEVENT\r\nEND:VCALENDAR\r\n";
+}
+
+} // namespace
+
+// An account whose computers never upload: the server reads its calendar itself and reminds the
+// phone of its video meeting.
+TEST(ServerProcess, RemindsOfTheMeetingsOfADirectSource) {
+    FakePushover pushover;
+    ServerProcess server(&pushover);
+    const double start = std::floor(wallClock()) + 606;
+    FeedServer feed(calendarWithMeetingAt(start));
+    const QString token = server.createToken(QStringLiteral("laptop"));
+    const auto added =
+        server.command({QStringLiteral("source"), QStringLiteral("add"), QStringLiteral("team"),
+                        QStringLiteral("--account"), QStringLiteral("default")},
+                       feed.address() + "\n");
+    ASSERT_EQ(added.exitCode, 0) << added.errors.toStdString();
+    ASSERT_TRUE(server.start());
+    ASSERT_TRUE(server.post(token, QStringLiteral("pushover"), credentials.encode()));
+
+    std::optional<ServerState> state;
+    ASSERT_TRUE(eventually(
+        [&] {
+            state = server.state(token);
+            return state && state->events.size() == 1;
+        },
+        std::chrono::seconds(20)));
+    EXPECT_EQ(state->events.first().title, "Team sync");
+    EXPECT_EQ(state->events.first().start, start);
+    EXPECT_EQ(state->health.directSources, 1);
+    EXPECT_EQ(state->health.sources.value(QStringLiteral("team")), "ok");
+    EXPECT_FALSE(state->health.snapshotAge);
+
+    ASSERT_TRUE(
+        eventually([&] { return !pushover.messages().isEmpty(); }, std::chrono::seconds(20)));
+    EXPECT_EQ(pushover.messages().first().form.value("message"), "Team sync");
+    EXPECT_EQ(pushover.messages().first().form.value("tags"), state->events.first().id);
+    EXPECT_FALSE(server.errors().contains("private-4f9a2c"));
 }

@@ -15,6 +15,8 @@
 #include <QFile>
 #include <QJsonDocument>
 #include <QProcess>
+#include <QTcpServer>
+#include <QTcpSocket>
 #include <QTimeZone>
 
 #include <gtest/gtest.h>
@@ -210,6 +212,170 @@ protected:
     static inline StatusNotifierWatcher* watcher = nullptr;
     qsizetype m_itemsBefore = 0;
 };
+
+// A calendar published at a plain-http address on this computer's loopback (the one place a
+// feed may be read without encryption), answering every request with the feed of the moment.
+class LoopbackFeedServer : public QObject {
+public:
+    LoopbackFeedServer() {
+        EXPECT_TRUE(m_server.listen(QHostAddress::LocalHost, 0));
+        connect(&m_server, &QTcpServer::newConnection, this, [this] {
+            while (QTcpSocket* socket = m_server.nextPendingConnection()) {
+                connect(socket, &QTcpSocket::readyRead, socket, [this, socket] {
+                    m_received += socket->readAll();
+                    if (!m_received.contains("\r\n\r\n"))
+                        return;
+                    m_received.clear();
+                    ++requests;
+                    socket->write("HTTP/1.1 200 OK\r\nContent-Type: text/calendar\r\n"
+                                  "Connection: close\r\nContent-Length: " +
+                                  QByteArray::number(feed.size()) + "\r\n\r\n" + feed);
+                    socket->disconnectFromHost();
+                });
+                connect(socket, &QTcpSocket::disconnected, socket, &QObject::deleteLater);
+            }
+        });
+    }
+    [[nodiscard]] QByteArray address(const char* path) const {
+        return "http://127.0.0.1:" + QByteArray::number(m_server.serverPort()) + path;
+    }
+
+    QByteArray feed;
+    int requests = 0;
+
+private:
+    QTcpServer m_server;
+    QByteArray m_received;
+};
+
+// With the user's keyring on the bus: the feed's address is kept there.
+using FeedAppTest = RunningAppTest;
+
+TEST_F(FeedAppTest, AMeetingAddedToAFeedAlertsOneMinuteBeforeAfterOneFetch) {
+    LoopbackFeedServer server;
+    const auto calendarOf = [](const QByteArray& events) {
+        return "BEGIN:VCALENDAR\r\nVERSION:2.0\r\nPRODID:-//Hourward tests//EN\r\n" + events +
+               "END:VCALENDAR\r\n";
+    };
+    const auto unwrap = [](const QByteArray& file) {
+        const qsizetype from = file.indexOf("BEGIN:VEVENT");
+        return file.mid(from, file.indexOf("END:VCALENDAR") - from);
+    };
+    const double now = static_cast<double>(QDateTime::currentSecsSinceEpoch());
+    server.feed = calendarOf(unwrap(event("later", "Planning", now + 5 * 3600)));
+
+    // Added from the command line, the address on standard input.
+    const QByteArray address = server.address("/private-7d2c1f/basic.ics");
+    const ProgramRun added =
+        m_sandbox.run({QStringLiteral("--add-calendar-url"), QStringLiteral("Work")}, address);
+    ASSERT_TRUE(added.finished);
+    EXPECT_EQ(added.status, 0) << added.outputText().toStdString();
+    EXPECT_EQ(added.lines(), QStringList{QStringLiteral("Added Work · 127.0.0.1.")});
+    EXPECT_EQ(server.requests, 1);
+
+    RunningApp app(m_sandbox);
+    app.start({QStringLiteral("--background")});
+    const QString item = trayItem();
+    ASSERT_FALSE(item.isEmpty());
+    ASSERT_TRUE(runUntil(&nameOwned, 20s));
+    ASSERT_TRUE(runUntil([&] { return server.requests >= 2; }, 30s)) << "no fetch at start";
+
+    // A video meeting appears on the server; the user refreshes, and one fetch brings it.
+    const double start = static_cast<double>(QDateTime::currentSecsSinceEpoch()) + 90;
+    server.feed = calendarOf(unwrap(event("later", "Planning", now + 5 * 3600)) +
+                             unwrap(event("standup", "Feed stand-up", start)));
+    const int fetchesBefore = server.requests;
+    // "Refresh calendars" as the desktop entry's action asks for it: the tray menu's entries are
+    // numbered anew whenever the menu changes, which a fetch in progress may make it do.
+    QDBusMessage refresh = QDBusMessage::createMethodCall(
+        kBusName, QStringLiteral("/dev/hourward/Hourward"),
+        QStringLiteral("org.freedesktop.Application"), QStringLiteral("ActivateAction"));
+    refresh << QStringLiteral("refresh") << QVariantList() << QVariantMap();
+    const QDBusMessage refreshed = QDBusConnection::sessionBus().call(refresh);
+    ASSERT_EQ(refreshed.type(), QDBusMessage::ReplyMessage)
+        << refreshed.errorMessage().toStdString();
+    ASSERT_TRUE(runUntil([&] { return server.requests > fetchesBefore; }, 30s))
+        << app.errors().toStdString();
+    ASSERT_TRUE(runUntil(
+        [&] { return labels(menu(item)).contains(QStringLiteral("Next: Feed stand-up")); }, 30s))
+        << labels(menu(item)).join(u'|').toStdString();
+    EXPECT_EQ(server.requests, fetchesBefore + 1);
+
+    // The alert covers both screens one minute before the start, not earlier.
+    ASSERT_TRUE(runUntil([] { return XWindows::viewableCount(kAlertTitle) == 2; }, 120s))
+        << windowList().toStdString();
+    const double shownAt = static_cast<double>(QDateTime::currentMSecsSinceEpoch()) / 1000;
+    EXPECT_GE(shownAt, start - 61);
+    EXPECT_LE(shownAt, start - 50);
+
+    // The address itself went nowhere: not into the settings file, not onto standard error.
+    QFile settings(m_sandbox.config() + QStringLiteral("/Hourward/Hourward.conf"));
+    if (settings.open(QIODevice::ReadOnly)) {
+        EXPECT_FALSE(settings.readAll().contains("private-7d2c1f"));
+    }
+    app.signal(SIGTERM);
+    EXPECT_TRUE(app.finish().has_value());
+    EXPECT_FALSE(app.errors().contains("private-7d2c1f"));
+    EXPECT_FALSE(added.errors.contains("private-7d2c1f"));
+}
+
+TEST_F(FeedAppTest, TheCommandLineAddsListsAndRemovesCalendarsByAddress) {
+    LoopbackFeedServer server;
+    server.feed =
+        event("soon", "Review", static_cast<double>(QDateTime::currentSecsSinceEpoch()) + 3 * 3600);
+    const auto run = [&](const QStringList& arguments, const QByteArray& input = {}) {
+        return m_sandbox.run(arguments, input);
+    };
+    const struct {
+        QStringList arguments;
+        QByteArray input;
+        int status;
+        QString line;
+    } cases[] = {
+        {{"--add-calendar-url", "Office"},
+         "http://calendar.example.org/a.ics",
+         2,
+         "That is not a calendar address. Paste an https:// or webcal:// address on standard "
+         "input."},
+        {{"--add-calendar-url", "Office"},
+         server.address("/office.ics"),
+         0,
+         "Added Office · 127.0.0.1."},
+        {{"--add-calendar-url", "office"},
+         server.address("/other.ics"),
+         2,
+         "A calendar with that name or address is already added."},
+        {{"--remove-calendar-url", "Home"}, {}, 2, "No calendar by address is named Home."},
+    };
+    for (const auto& one : cases) {
+        const ProgramRun ran = run(one.arguments, one.input);
+        ASSERT_TRUE(ran.finished);
+        EXPECT_EQ(ran.status, one.status) << ran.outputText().toStdString();
+        EXPECT_EQ(ran.lines().value(0), one.line);
+    }
+
+    const ProgramRun status = run({QStringLiteral("--calendar-status")});
+    EXPECT_EQ(status.status, 0) << status.outputText().toStdString();
+    // The keyring lives for the whole run: other tests' calendars may be listed too.
+    const QStringList feedLines =
+        status.lines().filter(QStringLiteral("Calendar by address Office"));
+    ASSERT_EQ(feedLines.size(), 1) << status.outputText().toStdString();
+    EXPECT_TRUE(feedLines.first().startsWith(
+        QStringLiteral("Calendar by address Office · 127.0.0.1: last read ")))
+        << feedLines.first().toStdString();
+    EXPECT_TRUE(feedLines.first().endsWith(QStringLiteral("; 1 events; 1 upcoming meetings.")))
+        << feedLines.first().toStdString();
+    EXPECT_FALSE(status.output.contains("office.ics"));
+
+    const ProgramRun removed =
+        run({QStringLiteral("--remove-calendar-url"), QStringLiteral("Office")});
+    EXPECT_EQ(removed.status, 0);
+    EXPECT_EQ(removed.lines(), QStringList{QStringLiteral("Removed Office.")});
+    EXPECT_TRUE(run({QStringLiteral("--calendar-status")})
+                    .lines()
+                    .filter(QStringLiteral("Calendar by address Office"))
+                    .isEmpty());
+}
 
 // A session with no tray host, as GNOME without the AppIndicator extension.
 using RunningAppWithoutTrayTest = DesktopSessionTest;

@@ -67,6 +67,9 @@ SettingsGroup {
             }
         }
     }
+    FeedsSection {
+        Layout.fillWidth: true
+    }
     LabeledField {
         Layout.fillWidth: true
         Layout.topMargin: 4
