@@ -41,6 +41,15 @@ hourward_add_gtest(NAME feed_calendar_test
   MAIN qt-core
   ENVIRONMENT TZ=America/New_York)
 
+# A calendar by address of 20,000 events: the steady 304 fetch, a changed feed through this
+# desktop's source (prints figures).
+if(HOURWARD_BUILD_TESTS)
+  add_executable(feed_bench ${CMAKE_CURRENT_LIST_DIR}/bench/feed_bench.cpp)
+  set_target_properties(feed_bench PROPERTIES RUNTIME_OUTPUT_DIRECTORY ${CMAKE_BINARY_DIR}/bench)
+  target_link_libraries(feed_bench PRIVATE hourward_calendar hourward_feed_test_support
+    hourward_test_waits)
+endif()
+
 hourward_add_benchmark(NAME calendar_bench
   SOURCES ${CMAKE_CURRENT_LIST_DIR}/bench/calendar_bench.cpp
   LIBRARIES hourward_calendar hourward_bench_main_core)

@@ -1,11 +1,11 @@
 #include "app/sources/feed_calendar_reader.h"
 
 #include "app/platform/settings.h"
-#include "calendar/calendar_meeting_rules.h"
 #include "app/sources/calendar_user_addresses.h"
-#include "calendar/feeds/feed_reading.h"
 #include "app/sources/source_texts.h"
+#include "calendar/calendar_meeting_rules.h"
 #include "calendar/feeds/feed_address.h"
+#include "calendar/feeds/feed_reading.h"
 #include "core/clock.h"
 
 #include <QCoroFuture>
@@ -52,12 +52,7 @@ FeedCalendarReader::FeedCalendarReader(const Settings& settings, const Clock& cl
       m_feeds(cacheFolder, clock), m_fetching(fetching) {
     connect(&m_feeds, &CalendarFeeds::fetched, this, &FeedCalendarReader::fetched);
     m_fetchTimer.setInterval(fetchInterval);
-    connect(&m_fetchTimer, &QTimer::timeout, this, [this]() -> QCoro::Task<> {
-        QPointer<FeedCalendarReader> self(this);
-        co_await reloadList();
-        if (self)
-            m_feeds.fetchAll();
-    });
+    connect(&m_fetchTimer, &QTimer::timeout, this, &FeedCalendarReader::fetchDue);
     if (m_fetching == Fetching::automatic)
         m_fetchTimer.start();
     m_listRetry.setSingleShot(true);
@@ -67,6 +62,14 @@ FeedCalendarReader::FeedCalendarReader(const Settings& settings, const Clock& cl
 }
 
 FeedCalendarReader::~FeedCalendarReader() = default;
+
+QCoro::Task<> FeedCalendarReader::fetchDue() {
+    // The list first: a feed added or removed elsewhere (the command line) is fetched or left.
+    QPointer<FeedCalendarReader> self(this);
+    co_await reloadList();
+    if (self)
+        m_feeds.fetchAll();
+}
 
 QString FeedCalendarReader::defaultCacheFolder() {
     return QStandardPaths::writableLocation(QStandardPaths::GenericCacheLocation) +

@@ -2,8 +2,8 @@
 
 #include "app/sources/calendar_reader.h"
 #include "app/sources/feed_list_store.h"
-#include "calendar/feeds/feed_reading.h"
 #include "calendar/feeds/calendar_feeds.h"
+#include "calendar/feeds/feed_reading.h"
 
 #include <QHash>
 #include <QTimer>
@@ -94,6 +94,8 @@ private:
         double until = 0;
         QStringList addresses;
     };
+    // Every five minutes.
+    QCoro::Task<> fetchDue();
     void adopt(QList<FeedSubscription> feeds);
     // Reads the feed's copy on a worker thread, once at a time per feed.
     QCoro::Task<> parse(FeedSubscription feed);

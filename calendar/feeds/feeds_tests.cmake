@@ -16,10 +16,3 @@ if(HOURWARD_BUILD_APP)
     LIBRARIES hourward_calendar_feeds hourward_feed_test_support hourward_test_waits ZLIB::ZLIB
     MAIN qt-core)
 endif()
-
-if(HOURWARD_BUILD_APP AND HOURWARD_BUILD_TESTS)
-  add_executable(feed_bench ${CMAKE_CURRENT_LIST_DIR}/bench/feed_bench.cpp)
-  set_target_properties(feed_bench PROPERTIES RUNTIME_OUTPUT_DIRECTORY ${CMAKE_BINARY_DIR}/bench)
-  target_link_libraries(feed_bench PRIVATE hourward_calendar hourward_feed_test_support
-    hourward_test_waits)
-endif()
