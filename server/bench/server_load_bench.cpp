@@ -222,7 +222,9 @@ int main(int argc, char** argv) {
                                                     if (--running == 0)
                                                         application.quit();
                                                 }));
-        pool.back()->next();
+        // Paced clients start spread over one interval, as computers that woke at different times.
+        QTimer::singleShot(int(interval * 1000 * c / clients), pool.back().get(),
+                           [client = pool.back().get()] { client->next(); });
     }
     application.exec();
     const double seconds = double(wall.elapsed()) / 1000;

@@ -28,6 +28,8 @@ CREATE TABLE IF NOT EXISTS delivery(account TEXT PRIMARY KEY, status TEXT NOT NU
 CREATE TABLE IF NOT EXISTS sources(
   name TEXT PRIMARY KEY, account TEXT NOT NULL, address TEXT NOT NULL,
   status TEXT NOT NULL DEFAULT 'not read yet', events TEXT NOT NULL DEFAULT '[]');
+CREATE INDEX IF NOT EXISTS snapshots_by_account ON snapshots(account);
+CREATE INDEX IF NOT EXISTS sources_by_account ON sources(account);
 CREATE TABLE IF NOT EXISTS reminders(
   account TEXT NOT NULL, id TEXT NOT NULL, stage INTEGER NOT NULL, state INTEGER NOT NULL,
   receipt TEXT NOT NULL DEFAULT '', next REAL NOT NULL DEFAULT 0,
