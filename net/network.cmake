@@ -6,8 +6,6 @@ add_library(hourward_net STATIC
   ${CMAKE_CURRENT_LIST_DIR}/network_error.h
   ${CMAKE_CURRENT_LIST_DIR}/network_failure.h
   ${CMAKE_CURRENT_LIST_DIR}/network_failure.cpp
-  ${CMAKE_CURRENT_LIST_DIR}/network_json.h
-  ${CMAKE_CURRENT_LIST_DIR}/network_json.cpp
   ${CMAKE_CURRENT_LIST_DIR}/pushover/network_pushover.cpp
   ${CMAKE_CURRENT_LIST_DIR}/network_server.cpp
   ${CMAKE_CURRENT_LIST_DIR}/http_client.h
@@ -16,13 +14,11 @@ add_library(hourward_net STATIC
   ${CMAKE_CURRENT_LIST_DIR}/pushover/pushover_message.cpp
   ${CMAKE_CURRENT_LIST_DIR}/pushover/pushover_replies.h
   ${CMAKE_CURRENT_LIST_DIR}/pushover/pushover_replies.cpp
-  ${CMAKE_CURRENT_LIST_DIR}/server_replies.h
-  ${CMAKE_CURRENT_LIST_DIR}/server_replies.cpp
   ${CMAKE_CURRENT_LIST_DIR}/server_trust.h
   ${CMAKE_CURRENT_LIST_DIR}/server_trust.cpp)
 target_include_directories(hourward_net PUBLIC ${PROJECT_SOURCE_DIR})
 target_link_libraries(hourward_net
-  PUBLIC Qt6::Core Qt6::Network QCoro6::Core QCoro6::Network HourwardCore)
+  PUBLIC Qt6::Core Qt6::Network QCoro6::Core QCoro6::Network HourwardCore hourward_api)
 
 if(HOURWARD_BUILD_TESTS)
   # A real HTTPS server on 127.0.0.1 with certificates made at test time, for every test that

@@ -3,12 +3,12 @@
 #include "core/clock.h"
 #include "core/meeting.h"
 #include "core/result.h"
+#include "net/api/server_replies.h"
 #include "net/http_client.h"
 #include "net/network_access.h"
 #include "net/network_error.h"
 #include "net/network_failure.h"
 #include "net/pushover/pushover_replies.h"
-#include "net/server_replies.h"
 
 #include <QByteArray>
 #include <QMap>
@@ -51,7 +51,10 @@ server(NetworkAccess access, QString path, std::optional<QByteArray> body = std:
     auto reply = co_await serverBytes(std::move(access), std::move(path), std::move(body));
     if (!reply)
         co_return reply.error();
-    co_return Reply::decode(reply.value());
+    auto decoded = Reply::decode(reply.value());
+    if (!decoded)
+        co_return NetworkFailure::decoding(decoded.error());
+    co_return std::move(decoded).value();
 }
 
 // ---- Pushover ----

@@ -7,9 +7,6 @@
 #include "core/credentials.h"
 #include "core/meeting_source.h"
 
-#include <QJsonDocument>
-#include <QJsonObject>
-
 #include <algorithm>
 #include <chrono>
 #include <cmath>
@@ -193,9 +190,8 @@ QCoro::Task<> AppModel::acknowledge(QString id) {
         // Pending until the server confirms; the refresh cycle sends it again otherwise.
         m_pendingAcks.insert(id);
         storePendingAcks();
-        const QJsonObject body{{QStringLiteral("id"), id}};
-        const Result<OKResponse, NetworkFailure> sent = co_await m_services.network->serverPost(
-            QStringLiteral("ack"), QJsonDocument(body).toJson(QJsonDocument::Compact));
+        const Result<OKResponse, NetworkFailure> sent =
+            co_await m_services.network->acknowledge(id);
         if (!self)
             co_return;
         if (!sent) {

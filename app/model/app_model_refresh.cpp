@@ -10,9 +10,6 @@
 #include "core/schedule_merge.h"
 #include "core/server_health_rule.h"
 
-#include <QJsonDocument>
-#include <QJsonObject>
-
 #include <algorithm>
 #include <variant>
 
@@ -174,9 +171,8 @@ QCoro::Task<> AppModel::runRefresh() {
     chosen = selected();
 
     if (m_services.settings->uploadMacSnapshot()) {
-        const QJsonObject body{{QStringLiteral("events"), Meeting::toJsonArray(chosen)}};
-        Result<OKResponse, NetworkFailure> uploaded = co_await m_services.network->serverPost(
-            QStringLiteral("snapshot"), QJsonDocument(body).toJson(QJsonDocument::Compact));
+        Result<OKResponse, NetworkFailure> uploaded =
+            co_await m_services.network->uploadSnapshot(chosen);
         if (!self)
             co_return;
         if (!uploaded) {
@@ -195,9 +191,7 @@ QCoro::Task<> AppModel::runRefresh() {
 
     const QList<QString> pending(m_pendingAcks.begin(), m_pendingAcks.end());
     for (const QString& id : pending) {
-        const QJsonObject body{{QStringLiteral("id"), id}};
-        Result<OKResponse, NetworkFailure> sent = co_await m_services.network->serverPost(
-            QStringLiteral("ack"), QJsonDocument(body).toJson(QJsonDocument::Compact));
+        Result<OKResponse, NetworkFailure> sent = co_await m_services.network->acknowledge(id);
         if (!self)
             co_return;
         if (!sent) {

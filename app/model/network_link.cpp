@@ -2,10 +2,9 @@
 
 #include "core/credentials.h"
 #include "core/meeting_source.h"
+#include "net/api/server_endpoint.h"
+#include "net/api/server_requests.h"
 #include "net/network.h"
-
-#include <QJsonDocument>
-#include <QJsonObject>
 
 namespace {
 
@@ -20,11 +19,14 @@ public:
           m_pinLocations(std::move(pinLocations)) {}
 
     QCoro::Task<Result<ServerState, NetworkFailure>> serverState() override {
-        return Network::server<ServerState>(access(), QStringLiteral("state"));
+        return Network::server<ServerState>(access(), ServerEndpoints::path(ServerEndpoint::state));
     }
-    QCoro::Task<Result<OKResponse, NetworkFailure>> serverPost(QString path,
-                                                               QByteArray body) override {
-        return Network::server<OKResponse>(access(), std::move(path), std::move(body));
+    QCoro::Task<Result<OKResponse, NetworkFailure>>
+    uploadSnapshot(QList<Meeting> meetings) override {
+        return post(ServerEndpoint::snapshot, SnapshotRequest{std::move(meetings)}.encode());
+    }
+    QCoro::Task<Result<OKResponse, NetworkFailure>> acknowledge(QString id) override {
+        return post(ServerEndpoint::ack, AckRequest{std::move(id)}.encode());
     }
     QCoro::Task<Result<std::optional<QString>, NetworkFailure>> push(Meeting meeting) override {
         return Network::push(access(), std::move(meeting), false, m_clock);
@@ -40,7 +42,7 @@ public:
     }
 
     QCoro::Task<Result<OKResponse, NetworkFailure>> serverTest() override {
-        return Network::server<OKResponse>(access(), QStringLiteral("test"), QByteArray("{}"));
+        return post(ServerEndpoint::test, TestRequest{}.encode());
     }
     QCoro::Task<Result<std::optional<QString>, NetworkFailure>> pushTest() override {
         const double now = m_clock.now();
@@ -51,17 +53,19 @@ public:
     }
     QCoro::Task<Result<OKResponse, NetworkFailure>> handOverPushover(QString user,
                                                                      QString token) override {
-        const QByteArray body = QJsonDocument(QJsonObject{{QStringLiteral("user"), user},
-                                                          {QStringLiteral("token"), token}})
-                                    .toJson(QJsonDocument::Compact);
-        return Network::server<OKResponse>(access(), QStringLiteral("pushover"), body);
+        return post(ServerEndpoint::pushover,
+                    PushoverHandOver{std::move(user), std::move(token)}.encode());
     }
     QCoro::Task<Result<OKResponse, NetworkFailure>> clearSnapshot() override {
-        return Network::server<OKResponse>(access(), QStringLiteral("snapshot"),
-                                           QByteArray(R"({"events":[]})"));
+        return uploadSnapshot({});
     }
 
 private:
+    [[nodiscard]] QCoro::Task<Result<OKResponse, NetworkFailure>> post(ServerEndpoint endpoint,
+                                                                       QByteArray body) const {
+        return Network::server<OKResponse>(access(), ServerEndpoints::path(endpoint),
+                                           std::move(body));
+    }
     [[nodiscard]] NetworkAccess access() const {
         return networkAccess(m_settings, m_secrets, m_timeout, m_pinLocations);
     }

@@ -6,14 +6,14 @@
 #include "core/clock.h"
 #include "core/meeting.h"
 #include "core/result.h"
+#include "net/api/server_replies.h"
 #include "net/network_access.h"
 #include "net/network_failure.h"
 #include "net/pushover/pushover_replies.h"
-#include "net/server_replies.h"
 #include "net/server_trust.h"
 
-#include <QByteArray>
 #include <QCoroTask>
+#include <QList>
 #include <QString>
 #include <QStringList>
 
@@ -28,9 +28,13 @@ public:
 
     // The server's "state".
     [[nodiscard]] virtual QCoro::Task<Result<ServerState, NetworkFailure>> serverState() = 0;
-    // A POST of a JSON body to one of the server's endpoints ("snapshot", "ack").
+    // Hands the server the meetings this computer selected for alerts, in place of the ones it
+    // handed over before.
     [[nodiscard]] virtual QCoro::Task<Result<OKResponse, NetworkFailure>>
-    serverPost(QString path, QByteArray body) = 0;
+    uploadSnapshot(QList<Meeting> meetings) = 0;
+    // Tells the server a meeting was acknowledged here.
+    [[nodiscard]] virtual QCoro::Task<Result<OKResponse, NetworkFailure>>
+    acknowledge(QString id) = 0;
 
     // The emergency phone alert for a meeting; gives its receipt when one came.
     [[nodiscard]] virtual QCoro::Task<Result<std::optional<QString>, NetworkFailure>>

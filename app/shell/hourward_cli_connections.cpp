@@ -80,8 +80,7 @@ QCoro::Task<int> verifyConnections(bool syncNow, QTextStream& output) {
         const QList<Meeting> schedule =
             MeetingSelection::uploaded(*events, ScheduleUpload::manualMeetings(manual.text),
                                        ScheduleUpload::overrides(settings.meetingChoices()));
-        const auto uploaded =
-            co_await server->serverPost(QStringLiteral("snapshot"), ScheduleUpload::body(schedule));
+        const auto uploaded = co_await server->uploadSnapshot(schedule);
         if (!uploaded.ok()) {
             printLine(output, CliTexts::connectionFailed);
             co_return 6;

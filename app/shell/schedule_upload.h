@@ -9,8 +9,8 @@
 
 #include <optional>
 
-// The alert schedule the command line uploads to the user's server at once: what it reads and
-// sends; which meetings go is MeetingSelection::uploaded.
+// The alert schedule the command line uploads to the user's server at once: what it reads; which
+// meetings go is MeetingSelection::uploaded, and the body is the protocol's SnapshotRequest.
 namespace ScheduleUpload {
 
 // The user's choices as stored under "meetingChoices": a JSON object of meeting id to boolean.
@@ -20,8 +20,5 @@ namespace ScheduleUpload {
 // The added meetings as stored in the secret "manual-meetings": a JSON array of meeting records.
 // Empty when absent or when any part of it does not decode.
 [[nodiscard]] QList<Meeting> manualMeetings(const QString& stored);
-
-// The upload's body: {"events": [meeting records]}, compact.
-[[nodiscard]] QByteArray body(const QList<Meeting>& meetings);
 
 } // namespace ScheduleUpload

@@ -68,6 +68,12 @@ if(HOURWARD_BUILD_TESTS)
   add_test(NAME Shell.Keyring
     COMMAND ${PROJECT_SOURCE_DIR}/scripts/with-keyring $<TARGET_FILE:shell_keyring_test>)
   set_tests_properties(Shell.Keyring PROPERTIES TIMEOUT 600)
+  # The connection modes are also checked against the project's own server program.
+  if(HOURWARD_BUILD_SERVER)
+    target_compile_definitions(shell_keyring_test PRIVATE
+      HOURWARD_SERVER_PROGRAM="$<TARGET_FILE:hourward-server>")
+    add_dependencies(shell_keyring_test hourward-server)
+  endif()
 endif()
 
 # The example unit as systemd reads it, with the build's program as its ExecStart.

@@ -1,6 +1,19 @@
 #include "net/pushover/pushover_replies.h"
 
-#include "net/network_json.h"
+#include "net/api/record_reader.h"
+
+namespace {
+
+// A reply decoded as `Record`, its problem reported as a decoding failure.
+template <typename Record>
+Result<Record, NetworkFailure> decodeReply(const QByteArray& body) {
+    auto value = RecordReader::parse(body);
+    if (!value)
+        return NetworkFailure::decoding(value.error());
+    return Record::fromJson(value.value());
+}
+
+} // namespace
 
 QJsonObject PushResponse::toJson() const {
     QJsonObject object{{"status", status}};
@@ -10,17 +23,17 @@ QJsonObject PushResponse::toJson() const {
 }
 
 Result<PushResponse, NetworkFailure> PushResponse::fromJson(const QJsonValue& value) {
-    NetworkJsonReader reader(value, QStringLiteral("PushResponse"));
+    RecordReader reader(value, QStringLiteral("PushResponse"));
     PushResponse response;
     response.status = reader.integer(QStringLiteral("status"));
     response.receipt = reader.optionalText(QStringLiteral("receipt"));
     if (reader.failed())
-        return reader.failure();
+        return NetworkFailure::decoding(reader.problem());
     return response;
 }
 
 Result<PushResponse, NetworkFailure> PushResponse::decode(const QByteArray& body) {
-    return decodeNetworkReply<PushResponse>(body);
+    return decodeReply<PushResponse>(body);
 }
 
 QJsonObject ReceiptResponse::toJson() const {
@@ -28,16 +41,16 @@ QJsonObject ReceiptResponse::toJson() const {
 }
 
 Result<ReceiptResponse, NetworkFailure> ReceiptResponse::fromJson(const QJsonValue& value) {
-    NetworkJsonReader reader(value, QStringLiteral("ReceiptResponse"));
+    RecordReader reader(value, QStringLiteral("ReceiptResponse"));
     ReceiptResponse response;
     response.status = reader.integer(QStringLiteral("status"));
     response.acknowledged = reader.integer(QStringLiteral("acknowledged"));
     response.expired = reader.integer(QStringLiteral("expired"));
     if (reader.failed())
-        return reader.failure();
+        return NetworkFailure::decoding(reader.problem());
     return response;
 }
 
 Result<ReceiptResponse, NetworkFailure> ReceiptResponse::decode(const QByteArray& body) {
-    return decodeNetworkReply<ReceiptResponse>(body);
+    return decodeReply<ReceiptResponse>(body);
 }

@@ -8,9 +8,10 @@
 #include "app/sources/source_texts.h"
 #include "core/meeting.h"
 #include "https_test_server.h"
-#include "net/server_replies.h"
+#include "net/api/server_replies.h"
 #include "shell_sandbox.h"
 #include "test_certificates.h"
+#include "testing/bounded_wait.h"
 
 #include <QDateTime>
 #include <QDir>
@@ -19,7 +20,9 @@
 #include <QJsonDocument>
 #include <QJsonObject>
 #include <QProcess>
+#include <QRegularExpression>
 #include <QSettings>
+#include <QTemporaryDir>
 #include <QTimeZone>
 
 #include <gtest/gtest.h>
@@ -357,6 +360,59 @@ TEST_F(ConnectionCheck, SyncUploadsTheSelectedScheduleBeforeReadingTheState) {
     EXPECT_EQ(*events, (QList<Meeting>{copy, m_plain}));
     expectNoSecretIn(run);
 }
+
+#ifdef HOURWARD_SERVER_PROGRAM
+// The same modes against hourward-server itself, serving HTTPS with the pinned certificate.
+TEST_F(ConnectionCheck, VerifyAndSyncSpeakToHourwardServer) {
+    writeCache();
+    QTemporaryDir data;
+    const QString certificate = data.filePath(QStringLiteral("server.pem"));
+    const QString key = data.filePath(QStringLiteral("server.key"));
+    m_sandbox.writeFile(certificate, m_certificate.certificate.toPem());
+    m_sandbox.writeFile(key, m_certificate.key.toPem());
+    const QStringList where{QStringLiteral("--data"), data.path(), QStringLiteral("--config"),
+                            QStringLiteral("/dev/null")};
+
+    QProcess create;
+    create.start(
+        QStringLiteral(HOURWARD_SERVER_PROGRAM),
+        QStringList{QStringLiteral("token"), QStringLiteral("create"), QStringLiteral("laptop")} +
+            where);
+    ASSERT_TRUE(create.waitForFinished(30'000));
+    const QString token = QString::fromUtf8(create.readAllStandardOutput()).trimmed();
+    ASSERT_TRUE(Secrets::set(QStringLiteral("server-token"), token).ok());
+
+    QProcess server;
+    QByteArray log;
+    server.start(QStringLiteral(HOURWARD_SERVER_PROGRAM),
+                 QStringList{QStringLiteral("serve"), QStringLiteral("--listen"),
+                             QStringLiteral("127.0.0.1:0"), QStringLiteral("--certificate"),
+                             certificate, QStringLiteral("--key"), key} +
+                     where);
+    const QRegularExpression listening(QStringLiteral("listening on 127\\.0\\.0\\.1:(\\d+)"));
+    QRegularExpressionMatch match;
+    ASSERT_TRUE(eventually([&] {
+        log += server.readAllStandardError();
+        match = listening.match(QString::fromUtf8(log));
+        return match.hasMatch();
+    })) << log.toStdString();
+    m_sandbox.configure([&](Settings& settings) {
+        settings.setServerURL(QStringLiteral("https://127.0.0.1:%1/").arg(match.captured(1)));
+    });
+
+    const ProgramRun run = m_sandbox.run({"--verify-connections", "--sync-now"});
+    ASSERT_TRUE(run.finished);
+    // The server holds no Pushover credentials yet: an unhealthy server.
+    EXPECT_EQ(run.status, 7);
+    EXPECT_EQ(run.lines(),
+              (QStringList{kFantasticalLine, "Alert schedule: 1 selected meetings synced.",
+                           "Server: 1 events, scheduler running, Pushover missing."}));
+    expectNoSecretIn(run);
+    server.kill();
+    server.waitForFinished(30'000);
+    EXPECT_FALSE(log.contains(token.toUtf8()));
+}
+#endif
 
 TEST_F(ConnectionCheck, ChoicesThatDoNotDecodeCountAsNone) {
     writeCache();

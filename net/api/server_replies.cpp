@@ -1,8 +1,9 @@
-#include "net/server_replies.h"
+#include "net/api/server_replies.h"
 
-#include "net/network_json.h"
+#include "net/api/record_reader.h"
 
 #include <QJsonArray>
+#include <QJsonDocument>
 
 QJsonObject ServerHealth::toJson() const {
     QJsonObject sourcesObject;
@@ -18,8 +19,8 @@ QJsonObject ServerHealth::toJson() const {
     return object;
 }
 
-Result<ServerHealth, NetworkFailure> ServerHealth::fromJson(const QJsonValue& value) {
-    NetworkJsonReader reader(value, QStringLiteral("ServerHealth"));
+Result<ServerHealth, QString> ServerHealth::fromJson(const QJsonValue& value) {
+    RecordReader reader(value, QStringLiteral("ServerHealth"));
     ServerHealth health;
     health.configured = reader.boolean(QStringLiteral("configured"));
     const QJsonValue sources = reader.member(QStringLiteral("sources"));
@@ -36,12 +37,12 @@ Result<ServerHealth, NetworkFailure> ServerHealth::fromJson(const QJsonValue& va
     health.scheduler = reader.boolean(QStringLiteral("scheduler"));
     health.directSources = reader.integer(QStringLiteral("directSources"));
     if (reader.failed())
-        return reader.failure();
+        return reader.problem();
     return health;
 }
 
-Result<ServerHealth, NetworkFailure> ServerHealth::decode(const QByteArray& body) {
-    return decodeNetworkReply<ServerHealth>(body);
+Result<ServerHealth, QString> ServerHealth::decode(const QByteArray& body) {
+    return decodeRecord<ServerHealth>(body);
 }
 
 QJsonObject ServerState::toJson() const {
@@ -50,8 +51,8 @@ QJsonObject ServerState::toJson() const {
                        {"health", health.toJson()}};
 }
 
-Result<ServerState, NetworkFailure> ServerState::fromJson(const QJsonValue& value) {
-    NetworkJsonReader reader(value, QStringLiteral("ServerState"));
+Result<ServerState, QString> ServerState::fromJson(const QJsonValue& value) {
+    RecordReader reader(value, QStringLiteral("ServerState"));
     ServerState state;
     const QJsonValue events = reader.member(QStringLiteral("events"));
     if (!reader.failed()) {
@@ -70,7 +71,7 @@ Result<ServerState, NetworkFailure> ServerState::fromJson(const QJsonValue& valu
     }
     const QJsonValue health = reader.member(QStringLiteral("health"));
     if (reader.failed())
-        return reader.failure();
+        return reader.problem();
     auto decodedHealth = ServerHealth::fromJson(health);
     if (!decodedHealth)
         return decodedHealth.error();
@@ -78,23 +79,31 @@ Result<ServerState, NetworkFailure> ServerState::fromJson(const QJsonValue& valu
     return state;
 }
 
-Result<ServerState, NetworkFailure> ServerState::decode(const QByteArray& body) {
-    return decodeNetworkReply<ServerState>(body);
+Result<ServerState, QString> ServerState::decode(const QByteArray& body) {
+    return decodeRecord<ServerState>(body);
 }
 
 QJsonObject OKResponse::toJson() const {
     return QJsonObject{{"ok", ok}};
 }
 
-Result<OKResponse, NetworkFailure> OKResponse::fromJson(const QJsonValue& value) {
-    NetworkJsonReader reader(value, QStringLiteral("OKResponse"));
+Result<OKResponse, QString> OKResponse::fromJson(const QJsonValue& value) {
+    RecordReader reader(value, QStringLiteral("OKResponse"));
     OKResponse response;
     response.ok = reader.boolean(QStringLiteral("ok"));
     if (reader.failed())
-        return reader.failure();
+        return reader.problem();
     return response;
 }
 
-Result<OKResponse, NetworkFailure> OKResponse::decode(const QByteArray& body) {
-    return decodeNetworkReply<OKResponse>(body);
+Result<OKResponse, QString> OKResponse::decode(const QByteArray& body) {
+    return decodeRecord<OKResponse>(body);
+}
+
+QByteArray ServerState::encode() const {
+    return QJsonDocument(toJson()).toJson(QJsonDocument::Compact);
+}
+
+QByteArray OKResponse::encode() const {
+    return QJsonDocument(toJson()).toJson(QJsonDocument::Compact);
 }

@@ -1,4 +1,4 @@
-#include "net/network_json.h"
+#include "net/api/record_reader.h"
 
 #include <QJsonArray>
 #include <QJsonDocument>
@@ -6,14 +6,14 @@
 
 #include <cmath>
 
-NetworkJsonReader::NetworkJsonReader(const QJsonValue& value, QString record)
+RecordReader::RecordReader(const QJsonValue& value, QString record)
     : m_object(value.toObject()), m_record(std::move(record)) {
     if (!value.isObject())
-        m_failure = QStringLiteral("%1: expected an object").arg(m_record);
+        m_problem = QStringLiteral("%1: expected an object").arg(m_record);
 }
 
-std::optional<QJsonValue> NetworkJsonReader::read(const QString& key, bool required) {
-    if (m_failure)
+std::optional<QJsonValue> RecordReader::read(const QString& key, bool required) {
+    if (m_problem)
         return std::nullopt;
     const QJsonValue value = m_object.value(key);
     if (value.isUndefined() || value.isNull()) {
@@ -24,12 +24,12 @@ std::optional<QJsonValue> NetworkJsonReader::read(const QString& key, bool requi
     return value;
 }
 
-void NetworkJsonReader::fail(const QString& key, const QString& problem) {
-    if (!m_failure)
-        m_failure = QStringLiteral("%1.%2: %3").arg(m_record, key, problem);
+void RecordReader::fail(const QString& key, const QString& problem) {
+    if (!m_problem)
+        m_problem = QStringLiteral("%1.%2: %3").arg(m_record, key, problem);
 }
 
-bool NetworkJsonReader::boolean(const QString& key) {
+bool RecordReader::boolean(const QString& key) {
     const auto value = read(key, true);
     if (!value)
         return false;
@@ -40,7 +40,7 @@ bool NetworkJsonReader::boolean(const QString& key) {
     return value->toBool();
 }
 
-qint64 NetworkJsonReader::integer(const QString& key) {
+qint64 RecordReader::integer(const QString& key) {
     const auto value = read(key, true);
     if (!value)
         return 0;
@@ -54,7 +54,7 @@ qint64 NetworkJsonReader::integer(const QString& key) {
     return static_cast<qint64>(number);
 }
 
-QString NetworkJsonReader::text(const QString& key) {
+QString RecordReader::text(const QString& key) {
     const auto value = read(key, true);
     if (!value)
         return QString();
@@ -65,7 +65,7 @@ QString NetworkJsonReader::text(const QString& key) {
     return value->toString();
 }
 
-std::optional<double> NetworkJsonReader::optionalNumber(const QString& key) {
+std::optional<double> RecordReader::optionalNumber(const QString& key) {
     const auto value = read(key, false);
     if (!value)
         return std::nullopt;
@@ -76,7 +76,7 @@ std::optional<double> NetworkJsonReader::optionalNumber(const QString& key) {
     return value->toDouble();
 }
 
-std::optional<QString> NetworkJsonReader::optionalText(const QString& key) {
+std::optional<QString> RecordReader::optionalText(const QString& key) {
     const auto value = read(key, false);
     if (!value)
         return std::nullopt;
@@ -87,22 +87,17 @@ std::optional<QString> NetworkJsonReader::optionalText(const QString& key) {
     return value->toString();
 }
 
-QJsonValue NetworkJsonReader::member(const QString& key) {
+QJsonValue RecordReader::member(const QString& key) {
     return read(key, true).value_or(QJsonValue());
 }
 
-NetworkFailure NetworkJsonReader::failure() const {
-    return NetworkFailure::decoding(m_failure.value_or(QString()));
-}
-
-Result<QJsonValue, NetworkFailure> NetworkJsonReader::parse(const QByteArray& body) {
+Result<QJsonValue, QString> RecordReader::parse(const QByteArray& body) {
     QJsonParseError error;
     const QJsonDocument document = QJsonDocument::fromJson(body, &error);
     if (error.error != QJsonParseError::NoError)
-        return NetworkFailure::decoding(
-            QStringLiteral("The reply is not valid JSON (%1 at offset %2).")
-                .arg(error.errorString())
-                .arg(error.offset));
+        return QStringLiteral("The body is not valid JSON (%1 at offset %2).")
+            .arg(error.errorString())
+            .arg(error.offset);
     if (document.isObject())
         return QJsonValue(document.object());
     return QJsonValue(document.array());

@@ -2,7 +2,6 @@
 
 #include "core/meeting.h"
 #include "core/result.h"
-#include "net/network_failure.h"
 
 #include <QByteArray>
 #include <QJsonObject>
@@ -13,8 +12,9 @@
 
 #include <optional>
 
-// The records the user's server answers with. Decoding is strict about the types of the keys it
-// knows (all required unless noted) and ignores keys it does not know.
+// The records the user's server answers with, encoded by the server and decoded by the desktop.
+// Decoding is strict about the types of the keys it knows (all required unless noted) and ignores
+// keys it does not know; a failure is a short text naming the key.
 
 // The server's report on itself.
 struct ServerHealth {
@@ -33,8 +33,8 @@ struct ServerHealth {
 
     [[nodiscard]] bool operator==(const ServerHealth&) const = default;
     [[nodiscard]] QJsonObject toJson() const;
-    [[nodiscard]] static Result<ServerHealth, NetworkFailure> fromJson(const QJsonValue& value);
-    [[nodiscard]] static Result<ServerHealth, NetworkFailure> decode(const QByteArray& body);
+    [[nodiscard]] static Result<ServerHealth, QString> fromJson(const QJsonValue& value);
+    [[nodiscard]] static Result<ServerHealth, QString> decode(const QByteArray& body);
 };
 
 // The answer to "state": the server's schedule, the meetings acknowledged on the phone, health.
@@ -45,8 +45,9 @@ struct ServerState {
 
     [[nodiscard]] bool operator==(const ServerState&) const = default;
     [[nodiscard]] QJsonObject toJson() const;
-    [[nodiscard]] static Result<ServerState, NetworkFailure> fromJson(const QJsonValue& value);
-    [[nodiscard]] static Result<ServerState, NetworkFailure> decode(const QByteArray& body);
+    [[nodiscard]] QByteArray encode() const;
+    [[nodiscard]] static Result<ServerState, QString> fromJson(const QJsonValue& value);
+    [[nodiscard]] static Result<ServerState, QString> decode(const QByteArray& body);
 };
 
 // The answer to every POST. Callers count a decodable reply as success whatever `ok` says.
@@ -55,6 +56,7 @@ struct OKResponse {
 
     [[nodiscard]] bool operator==(const OKResponse&) const = default;
     [[nodiscard]] QJsonObject toJson() const;
-    [[nodiscard]] static Result<OKResponse, NetworkFailure> fromJson(const QJsonValue& value);
-    [[nodiscard]] static Result<OKResponse, NetworkFailure> decode(const QByteArray& body);
+    [[nodiscard]] QByteArray encode() const;
+    [[nodiscard]] static Result<OKResponse, QString> fromJson(const QJsonValue& value);
+    [[nodiscard]] static Result<OKResponse, QString> decode(const QByteArray& body);
 };
