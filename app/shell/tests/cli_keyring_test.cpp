@@ -405,8 +405,8 @@ TEST_F(ConnectionCheck, VerifyAndSyncSpeakToHourwardServer) {
     // The server holds no Pushover credentials yet: an unhealthy server.
     EXPECT_EQ(run.status, 7);
     EXPECT_EQ(run.lines(),
-              (QStringList{kFantasticalLine, "Alert schedule: 1 selected meetings synced.",
-                           "Server: 1 events, scheduler running, Pushover missing."}));
+              (QStringList{kFantasticalLine, "Alert schedule: 1 selected meeting synced.",
+                           "Server: 1 event, scheduler running, Pushover missing."}));
     expectNoSecretIn(run);
     server.kill();
     server.waitForFinished(30'000);

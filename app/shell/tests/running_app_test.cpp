@@ -646,17 +646,23 @@ TEST_F(RunningAppChoicesTest, ALongerLeadAHeadsUpAndASnoozeUntilTheStart) {
     RunningApp app(m_sandbox);
     app.start({QStringLiteral("--background")});
 
-    ASSERT_TRUE(runUntil([&] { return !notifications.shown().isEmpty(); }, 30s))
-        << app.errors().toStdString();
-    EXPECT_EQ(notifications.shown().at(0).summary, QStringLiteral("Quarterly planning"));
-    EXPECT_TRUE(notifications.shown().at(0).actions.contains(QStringLiteral("join")));
+    // Without a tray the program also says once that it runs: the heads-up is told by its title.
+    const auto headsUp = [&]() -> std::optional<NotificationService::Shown> {
+        for (const NotificationService::Shown& shown : notifications.shown()) {
+            if (shown.summary == QStringLiteral("Quarterly planning"))
+                return shown;
+        }
+        return std::nullopt;
+    };
+    ASSERT_TRUE(runUntil([&] { return headsUp().has_value(); }, 30s)) << app.errors().toStdString();
+    EXPECT_TRUE(headsUp()->actions.contains(QStringLiteral("join")));
 
     // The screen alert three minutes before, and the notification makes way for it.
     ASSERT_TRUE(runUntil([] { return XWindows::viewableCount(kAlertTitle) == 2; }, 40s))
         << windowList().toStdString();
     const double shownAt = static_cast<double>(QDateTime::currentMSecsSinceEpoch()) / 1000;
     EXPECT_NEAR(shownAt, begins - 180, 3);
-    EXPECT_TRUE(runUntil([&] { return notifications.onScreen().isEmpty(); }, 10s));
+    EXPECT_TRUE(runUntil([&] { return !notifications.onScreen().contains(headsUp()->id); }, 10s));
 
     // Past the input guard: Tab to "Other times…", open it, Tab to "When it starts", press it.
     runFor(1500ms);
