@@ -1,5 +1,6 @@
 #include "app/sources/desktop_calendar_reader.h"
 
+#include "app/sources/akonadi_calendar_reader.h"
 #include "app/sources/calendar_discovery.h"
 #include "app/sources/calendar_file_reader.h"
 #include "app/sources/calendar_meeting_rules.h"
@@ -9,10 +10,14 @@
 
 DesktopCalendarReader::DesktopCalendarReader(std::unique_ptr<EdsCalendarReader> server,
                                              std::unique_ptr<CalendarFileReader> files,
+                                             std::unique_ptr<AkonadiCalendarReader> kde,
                                              QObject* parent)
-    : CalendarReader(parent), m_server(std::move(server)), m_files(std::move(files)) {
+    : CalendarReader(parent), m_server(std::move(server)), m_files(std::move(files)),
+      m_kde(std::move(kde)) {
     connect(m_server.get(), &CalendarReader::storeChanged, this, &CalendarReader::storeChanged);
     connect(m_files.get(), &CalendarReader::storeChanged, this, &CalendarReader::storeChanged);
+    if (m_kde)
+        connect(m_kde.get(), &CalendarReader::storeChanged, this, &CalendarReader::storeChanged);
 }
 
 DesktopCalendarReader::~DesktopCalendarReader() = default;
@@ -21,7 +26,8 @@ std::unique_ptr<DesktopCalendarReader> DesktopCalendarReader::make(const Setting
                                                                    const Clock& clock) {
     return std::make_unique<DesktopCalendarReader>(
         std::make_unique<EdsCalendarReader>(settings, clock),
-        std::make_unique<CalendarFileReader>(settings, clock));
+        std::make_unique<CalendarFileReader>(settings, clock),
+        std::make_unique<AkonadiCalendarReader>(settings));
 }
 
 void DesktopCalendarReader::share(bool serverReachable) {
@@ -30,11 +36,12 @@ void DesktopCalendarReader::share(bool serverReachable) {
 }
 
 bool DesktopCalendarReader::hasFullAccess() const {
-    return m_server->hasFullAccess() || m_files->hasFullAccess();
+    return m_server->hasFullAccess() || m_files->hasFullAccess() ||
+           (m_kde && m_kde->hasFullAccess());
 }
 
 Result<bool, CalendarAccessError> DesktopCalendarReader::requestAccess() {
-    if (m_server->hasFullAccess())
+    if (m_server->hasFullAccess() || (m_kde && m_kde->hasFullAccess()))
         return true;
     if (m_server->installed())
         return m_server->requestAccess();
@@ -42,11 +49,13 @@ Result<bool, CalendarAccessError> DesktopCalendarReader::requestAccess() {
 }
 
 QList<CalendarOption> DesktopCalendarReader::calendars() const {
-    return sortedByName(m_server->calendars() + m_files->calendars());
+    return sortedByName(m_server->calendars() + m_files->calendars() +
+                        (m_kde ? m_kde->calendars() : QList<CalendarOption>{}));
 }
 
 QList<Meeting> DesktopCalendarReader::events(double now) const {
-    return CalendarMeetingRules::uniqueByStart(m_server->events(now) + m_files->events(now));
+    return CalendarMeetingRules::uniqueByStart(m_server->events(now) + m_files->events(now) +
+                                               (m_kde ? m_kde->events(now) : QList<Meeting>{}));
 }
 
 namespace {
@@ -64,6 +73,16 @@ CalendarRead merged(const CalendarRead& server, const CalendarRead& files) {
 } // namespace
 
 QCoro::Task<CalendarRead> DesktopCalendarReader::read(double now) {
+    if (!m_kde)
+        co_return co_await readServerAndFiles(now);
+    // Side by side: a helper just started may take a moment for its first snapshot.
+    QCoro::Task<CalendarRead> kdeReading = m_kde->read(now);
+    const CalendarRead others = co_await readServerAndFiles(now);
+    const CalendarRead kde = co_await std::move(kdeReading);
+    co_return merged(others, kde);
+}
+
+QCoro::Task<CalendarRead> DesktopCalendarReader::readServerAndFiles(double now) {
     QPointer<DesktopCalendarReader> self(this);
     if (!m_server->looked()) {
         // Until the data server has answered once it is not known whose Evolution's files are;
@@ -88,5 +107,7 @@ QCoro::Task<Result<QString, CalendarWriteError>>
 DesktopCalendarReader::createEvent(const NewCalendarEvent& event) {
     if (m_server->hasFullAccess())
         co_return co_await m_server->createEvent(event);
+    if (m_kde && m_kde->hasWritableCalendar() && !m_files->hasWritableCalendar())
+        co_return co_await m_kde->createEvent(event);
     co_return co_await m_files->createEvent(event);
 }

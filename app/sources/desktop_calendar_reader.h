@@ -1,5 +1,6 @@
 #pragma once
 
+#include "app/sources/akonadi_calendar_reader.h"
 #include "app/sources/calendar_reader.h"
 
 #include <memory>
@@ -12,13 +13,15 @@ class Settings;
 // The user's calendars on this desktop: the Evolution data server's where it runs, and the local
 // store's iCalendar files. With the data server reachable, Evolution's own calendar files are left
 // to it (read twice they would give every meeting twice) and the other roots are read beside it;
-// without it, the files alone, as if it did not exist. Lists and events are the two merged:
-// calendars by name, meetings by start, one per id.
+// without it, the files alone, as if it did not exist. KDE's Akonadi is read beside both where it
+// runs. Lists and events are all of them merged: calendars by name, meetings by start, one per id.
 class DesktopCalendarReader final : public CalendarReader {
     Q_OBJECT
 public:
     DesktopCalendarReader(std::unique_ptr<EdsCalendarReader> server,
-                          std::unique_ptr<CalendarFileReader> files, QObject* parent = nullptr);
+                          std::unique_ptr<CalendarFileReader> files,
+                          std::unique_ptr<AkonadiCalendarReader> kde = nullptr,
+                          QObject* parent = nullptr);
     ~DesktopCalendarReader() override;
     // Both readers over the same settings and clock, which must outlive the reader.
     static std::unique_ptr<DesktopCalendarReader> make(const Settings& settings,
@@ -31,14 +34,18 @@ public:
     [[nodiscard]] QList<CalendarOption> calendars() const override;
     [[nodiscard]] QList<Meeting> events(double now) const override;
     QCoro::Task<CalendarRead> read(double now) override;
-    // Into the data server's default calendar while it is reachable, else into the local store.
+    // Into the data server's default calendar while it is reachable; else into Akonadi's when it
+    // has a writable calendar and the local store none; else into the local store.
     QCoro::Task<Result<QString, CalendarWriteError>>
     createEvent(const NewCalendarEvent& event) override;
 
 private:
+    // The data server and the local store, which decide together whose Evolution's files are.
+    QCoro::Task<CalendarRead> readServerAndFiles(double now);
     // Tells the local store whether Evolution's files are the data server's to read.
     void share(bool serverReachable);
 
     std::unique_ptr<EdsCalendarReader> m_server;
     std::unique_ptr<CalendarFileReader> m_files;
+    std::unique_ptr<AkonadiCalendarReader> m_kde;
 };
