@@ -62,5 +62,13 @@ if(HOURWARD_BUILD_TESTS)
       set_tests_properties(Akonadi.${case} PROPERTIES LABELS "akonadi;nosanitize" TIMEOUT 300
         SKIP_RETURN_CODE 77)
     endforeach()
+    # The real program alerting for a meeting that only Akonadi holds, on a private X server.
+    if(HOURWARD_BUILD_VIEWS)
+      add_test(NAME Akonadi.AlertOnXvfb
+        COMMAND ${PROJECT_SOURCE_DIR}/scripts/with-akonadi ${PROJECT_SOURCE_DIR}/scripts/with-xvfb
+                ${CMAKE_CURRENT_LIST_DIR}/tests/akonadi_alert_on_xvfb.sh $<TARGET_FILE:hourward>)
+      set_tests_properties(Akonadi.AlertOnXvfb PROPERTIES LABELS "akonadi;xvfb;nosanitize"
+        TIMEOUT 300 SKIP_RETURN_CODE 77)
+    endif()
   endif()
 endif()

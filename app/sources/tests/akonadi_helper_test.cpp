@@ -69,6 +69,21 @@ TEST_F(AkonadiHelperTest, StartsWhileAkonadiIsOnTheBusAndEndsWhenItGoes) {
     EXPECT_EQ(standIn.starts(), 1) << "nothing is started while Akonadi is away";
 }
 
+TEST_F(AkonadiHelperTest, EndsItsHelperWhenItGoes) {
+    StandIn standIn(kEmpty + "\n");
+    qint64 pid = 0;
+    {
+        AkonadiHelper helper(standIn.program(), kService);
+        QSignalSpy snapshots(&helper, &AkonadiHelper::snapshot);
+        helper.start();
+        ASSERT_TRUE(eventually([&] { return snapshots.size() == 1; }));
+        pid = helper.processId();
+        ASSERT_GT(pid, 0);
+    }
+    // Reaped by the helper's owner already: no such process remains, not even a zombie.
+    EXPECT_FALSE(QFile::exists(QStringLiteral("/proc/%1").arg(pid)));
+}
+
 TEST_F(AkonadiHelperTest, TakesASnapshotAtTheLimitAndRefusesWhatIsNotOne) {
     // A valid snapshot of exactly the limit, padded in a field the reader does not know.
     QByteArray atLimit = R"({"calendars":[],"occurrences":[],"identities":[],"pad":")";
