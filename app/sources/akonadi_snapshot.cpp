@@ -39,7 +39,7 @@ struct Fields {
     }
     QStringList texts(const char* key) {
         QStringList list;
-        for (const QJsonValue& value : at(key, QJsonValue::Array).toArray()) {
+        for (const auto& value : at(key, QJsonValue::Array).toArray()) {
             if (!value.isString())
                 ok = false;
             list.append(value.toString());
@@ -98,14 +98,14 @@ std::optional<AkonadiSnapshot> AkonadiSnapshot::parse(const QByteArray& line) {
     snapshot.identities = fields.texts("identities");
     if (!fields.ok)
         return std::nullopt;
-    for (const QJsonValue& value : calendars) {
-        std::optional<Calendar> calendar = calendarOf(value);
+    for (const auto& value : calendars) {
+        std::optional<Calendar> calendar = calendarOf(QJsonValue(value));
         if (!calendar)
             return std::nullopt;
         snapshot.calendars.append(std::move(*calendar));
     }
-    for (const QJsonValue& value : occurrences) {
-        std::optional<Occurrence> occurrence = occurrenceOf(value);
+    for (const auto& value : occurrences) {
+        std::optional<Occurrence> occurrence = occurrenceOf(QJsonValue(value));
         if (!occurrence)
             return std::nullopt;
         snapshot.occurrences.append(std::move(*occurrence));
