@@ -38,7 +38,8 @@ QString AkonadiCalendarReader::defaultProgram() {
     return ResourceFolder::path() + QStringLiteral("/hourward-akonadi");
 }
 
-void AkonadiCalendarReader::take(const AkonadiSnapshot& snapshot) {
+void AkonadiCalendarReader::take(const AkonadiSnapshot& fresh) {
+    const AkonadiSnapshot snapshot = m_last ? fresh.keepingFrom(*m_last) : fresh;
     const bool changed = !m_last || !(*m_last == snapshot);
     m_last = snapshot;
     m_current = true;
@@ -106,9 +107,11 @@ QCoro::Task<CalendarRead> AkonadiCalendarReader::read(double now) {
     if (!self)
         co_return CalendarRead{};
     CalendarRead answer{hasFullAccess(), calendars(), events(now), {}, {}};
-    if (m_last && !m_current) {
-        for (const AkonadiSnapshot::Calendar& calendar : m_last->calendars)
-            answer.unreadable.append(calendar.option.name);
+    if (m_last) {
+        for (const AkonadiSnapshot::Calendar& calendar : m_last->calendars) {
+            if (!m_current || m_last->unreadable.contains(calendar.option.id))
+                answer.unreadable.append(calendar.option.name);
+        }
     } else if (!m_last && m_helper.akonadiPresent()) {
         answer.late.append(sourceName);
     }

@@ -14,7 +14,8 @@ class Settings;
 // snapshot at start and after every change; the questions are answered from the last one, so
 // nothing here waits, except a first read that gives the helper a moment for its first
 // snapshot. While the helper is down or Akonadi is gone, the last good snapshot stands, and its
-// calendars are named unreadable.
+// calendars are named unreadable; so does a calendar's part of it when Akonadi does not give
+// that calendar's events.
 class AkonadiCalendarReader final : public CalendarReader {
     Q_OBJECT
 public:
@@ -50,7 +51,7 @@ Q_SIGNALS:
     void snapshotTaken();
 
 private:
-    void take(const AkonadiSnapshot& snapshot);
+    void take(const AkonadiSnapshot& fresh);
 
     const Settings& m_settings;
     QString m_program;

@@ -2,6 +2,7 @@
 
 #include <QDBusConnection>
 #include <QDBusConnectionInterface>
+#include <QFileInfo>
 #include <QLoggingCategory>
 
 #include <csignal>
@@ -62,7 +63,8 @@ void AkonadiHelper::start() {
 }
 
 void AkonadiHelper::launch() {
-    if (!m_present || running())
+    // Without the hourward-kde package there is nothing to start, now or after a pause.
+    if (!m_present || running() || !QFileInfo(m_program).isExecutable())
         return;
     m_pending.clear();
     m_process.start(QIODevice::ReadWrite);

@@ -13,7 +13,8 @@
 // watched for as long as it runs, and ended with Hourward. Every line it prints is a snapshot; a
 // line longer than the limit or not a snapshot is refused, and the helper that printed it is
 // stopped and started again, as is one that ends, after a pause that doubles up to a minute and
-// starts short again once a snapshot came through.
+// starts short again once a snapshot came through. Where the helper is not installed nothing is
+// started.
 class AkonadiHelper final : public QObject {
     Q_OBJECT
 public:

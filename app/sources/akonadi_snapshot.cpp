@@ -4,6 +4,7 @@
 #include <QJsonDocument>
 #include <QJsonObject>
 
+#include <algorithm>
 #include <cmath>
 
 const QString AkonadiSnapshot::account = QStringLiteral("Akonadi");
@@ -96,6 +97,7 @@ std::optional<AkonadiSnapshot> AkonadiSnapshot::parse(const QByteArray& line) {
     const QJsonArray occurrences = fields.at("occurrences", QJsonValue::Array).toArray();
     AkonadiSnapshot snapshot;
     snapshot.identities = fields.texts("identities");
+    snapshot.unreadable = fields.texts("unreadable");
     if (!fields.ok)
         return std::nullopt;
     for (const auto& value : calendars) {
@@ -111,4 +113,19 @@ std::optional<AkonadiSnapshot> AkonadiSnapshot::parse(const QByteArray& line) {
         snapshot.occurrences.append(std::move(*occurrence));
     }
     return snapshot;
+}
+
+AkonadiSnapshot AkonadiSnapshot::keepingFrom(const AkonadiSnapshot& earlier) const {
+    if (unreadable.isEmpty())
+        return *this;
+    AkonadiSnapshot kept = *this;
+    for (const Occurrence& occurrence : earlier.occurrences) {
+        if (unreadable.contains(occurrence.calendar))
+            kept.occurrences.append(occurrence);
+    }
+    std::stable_sort(kept.occurrences.begin(), kept.occurrences.end(),
+                     [](const Occurrence& a, const Occurrence& b) {
+                         return a.occurrence.start < b.occurrence.start;
+                     });
+    return kept;
 }

@@ -31,12 +31,17 @@ struct AkonadiSnapshot {
     QList<Occurrence> occurrences;
     // The user's addresses among KDE's identities.
     QStringList identities;
+    // Ids of the calendars whose events Akonadi did not give this time.
+    QStringList unreadable;
 
     bool operator==(const AkonadiSnapshot&) const = default;
 
     // The snapshot of one line; nothing when it is not JSON or any field is missing or of the
     // wrong type (the whole line is then refused, never a part of it).
     static std::optional<AkonadiSnapshot> parse(const QByteArray& line);
+    // This snapshot with the occurrences of its unreadable calendars taken from `earlier`, the
+    // last good one: a resource that breaks down for a moment hides none of its meetings.
+    [[nodiscard]] AkonadiSnapshot keepingFrom(const AkonadiSnapshot& earlier) const;
     // The account every Akonadi calendar belongs to in the calendar list.
     static const QString account;
 };

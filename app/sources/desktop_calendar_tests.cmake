@@ -48,7 +48,7 @@ if(HOURWARD_BUILD_TESTS)
     hourward_test_waits Qt6::Test Qt6::DBus GTest::gtest)
   add_test(NAME Akonadi.Helper
     COMMAND ${PROJECT_SOURCE_DIR}/scripts/with-keyring --no-keyring
-            $<TARGET_FILE:akonadi_calendar_test> --gtest_filter=AkonadiHelperTest.*)
+            $<TARGET_FILE:akonadi_calendar_test> --gtest_filter=AkonadiHelperTest.*:AkonadiSnapshotTest.*)
   set_tests_properties(Akonadi.Helper PROPERTIES LABELS akonadi TIMEOUT 300)
   if(TARGET hourward_akonadi_helper)
     add_dependencies(akonadi_calendar_test hourward_akonadi_helper)

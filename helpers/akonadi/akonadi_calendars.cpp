@@ -115,9 +115,10 @@ std::optional<Snapshot> read(const QDateTime& from, const QDateTime& to) {
         snapshot.calendars.append({calendarId(collection), collection.displayName(),
                                    bool(collection.rights() & Akonadi::Collection::CanCreateItem)});
         std::optional<QList<SnapshotOccurrence>> occurrences = occurrencesIn(collection, from, to);
-        if (!occurrences)
-            return std::nullopt;
-        snapshot.occurrences.append(*occurrences);
+        if (occurrences)
+            snapshot.occurrences.append(*occurrences);
+        else
+            snapshot.unreadable.append(calendarId(collection));
     }
     std::stable_sort(
         snapshot.occurrences.begin(), snapshot.occurrences.end(),

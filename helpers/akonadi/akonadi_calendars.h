@@ -17,7 +17,8 @@ namespace AkonadiCalendars {
 std::optional<Akonadi::Collection::List> eventCollections();
 
 // The snapshot of the occurrences starting or running in [from, to); nothing when Akonadi does
-// not answer.
+// not answer with its calendar list. A calendar whose events it does not give is named
+// unreadable.
 std::optional<Snapshot> read(const QDateTime& from, const QDateTime& to);
 
 // How the helper names a collection in its output.

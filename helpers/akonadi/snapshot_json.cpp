@@ -47,6 +47,7 @@ QByteArray snapshotLine(const Snapshot& snapshot) {
         {QStringLiteral("to"), double(snapshot.to)},
         {QStringLiteral("calendars"), calendars},
         {QStringLiteral("occurrences"), occurrences},
-        {QStringLiteral("identities"), QJsonArray::fromStringList(snapshot.identities)}};
+        {QStringLiteral("identities"), QJsonArray::fromStringList(snapshot.identities)},
+        {QStringLiteral("unreadable"), QJsonArray::fromStringList(snapshot.unreadable)}};
     return QJsonDocument(document).toJson(QJsonDocument::Compact) + '\n';
 }

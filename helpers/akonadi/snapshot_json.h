@@ -39,6 +39,9 @@ struct Snapshot {
     QList<SnapshotOccurrence> occurrences;
     // The user's own addresses from KDE's identities.
     QStringList identities;
+    // Ids of the calendars whose events could not be fetched this time (their resource broke
+    // down): listed, without occurrences.
+    QStringList unreadable;
 };
 
 // One line of compact JSON, ending in a newline.

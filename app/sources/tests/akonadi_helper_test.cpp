@@ -1,6 +1,7 @@
 // How Hourward runs the KDE calendars helper, with small stand-in helpers on a private session bus
 // where the test itself plays Akonadi's bus name: started only while the name is there, ended when
-// it goes, its lines bounded and checked, started again after it ends or misbehaves.
+// it goes, its lines bounded and checked, started again after it ends or misbehaves; and how a
+// snapshot keeps what a calendar Akonadi did not give last held.
 #include "app/sources/akonadi_helper.h"
 #include "app/sources/akonadi_snapshot.h"
 #include "app/testing/bounded_wait.h"
@@ -15,7 +16,7 @@
 namespace {
 
 const QString kService = QStringLiteral("dev.hourward.test.Akonadi");
-const QByteArray kEmpty = R"({"calendars":[],"occurrences":[],"identities":[]})";
+const QByteArray kEmpty = R"({"calendars":[],"occurrences":[],"identities":[],"unreadable":[]})";
 
 // A stand-in helper: notes each start in `starts`, prints `output`, then waits.
 class StandIn {
@@ -69,6 +70,17 @@ TEST_F(AkonadiHelperTest, StartsWhileAkonadiIsOnTheBusAndEndsWhenItGoes) {
     EXPECT_EQ(standIn.starts(), 1) << "nothing is started while Akonadi is away";
 }
 
+TEST_F(AkonadiHelperTest, WithoutTheHelperInstalledNothingIsTried) {
+    StandIn standIn(kEmpty + "\n");
+    QFile(standIn.program()).setPermissions(QFile::ReadOwner | QFile::WriteOwner);
+    AkonadiHelper helper(standIn.program(), kService);
+    QSignalSpy interruptions(&helper, &AkonadiHelper::interrupted);
+    helper.start();
+    runFor(std::chrono::milliseconds(2500));
+    EXPECT_FALSE(helper.running());
+    EXPECT_TRUE(interruptions.isEmpty()) << "no start was tried, so none failed";
+}
+
 TEST_F(AkonadiHelperTest, EndsItsHelperWhenItGoes) {
     StandIn standIn(kEmpty + "\n");
     qint64 pid = 0;
@@ -86,7 +98,8 @@ TEST_F(AkonadiHelperTest, EndsItsHelperWhenItGoes) {
 
 TEST_F(AkonadiHelperTest, TakesASnapshotAtTheLimitAndRefusesWhatIsNotOne) {
     // A valid snapshot of exactly the limit, padded in a field the reader does not know.
-    QByteArray atLimit = R"({"calendars":[],"occurrences":[],"identities":[],"pad":")";
+    QByteArray atLimit =
+        R"({"calendars":[],"occurrences":[],"identities":[],"unreadable":[],"pad":")";
     atLimit += QByteArray(AkonadiHelper::maximumLine - atLimit.size() - 2, 'x') + "\"}";
     ASSERT_EQ(atLimit.size(), AkonadiHelper::maximumLine);
     {
@@ -105,13 +118,13 @@ TEST_F(AkonadiHelperTest, TakesASnapshotAtTheLimitAndRefusesWhatIsNotOne) {
         {"over the limit without an end of line", QByteArray(AkonadiHelper::maximumLine + 1, 'x')},
         {"not JSON", "calendars: none\n"},
         {"a calendar list of the wrong type",
-         R"({"calendars":"Work","occurrences":[],"identities":[]})"
+         R"({"calendars":"Work","occurrences":[],"identities":[],"unreadable":[]})"
          "\n"},
         {"an occurrence without its start",
-         R"({"calendars":[{"id":"akonadi:1","name":"W","writable":true}],"occurrences":[{"calendar":"akonadi:1","uid":"u","end":2,"allDay":false,"cancelled":false,"declined":[]}],"identities":[]})"
+         R"({"calendars":[{"id":"akonadi:1","name":"W","writable":true}],"occurrences":[{"calendar":"akonadi:1","uid":"u","end":2,"allDay":false,"cancelled":false,"declined":[]}],"identities":[],"unreadable":[]})"
          "\n"},
         {"a calendar that is not Akonadi's",
-         R"({"calendars":[{"id":"/home/me/work.ics","name":"W","writable":true}],"occurrences":[],"identities":[]})"
+         R"({"calendars":[{"id":"/home/me/work.ics","name":"W","writable":true}],"occurrences":[],"identities":[],"unreadable":[]})"
          "\n"},
     };
     for (const auto& each : hostile) {
@@ -143,6 +156,42 @@ TEST_F(AkonadiHelperTest, AHelperThatEndsIsStartedAgainAfterLongerPauses) {
     helper.start();
     ASSERT_TRUE(eventually([&] { return standIn.starts() >= 3; }));
     EXPECT_GE(snapshots.size(), 2);
+}
+
+} // namespace
+
+namespace {
+
+QByteArray snapshotWith(const QByteArray& occurrences, const QByteArray& unreadable) {
+    return R"({"calendars":[{"id":"akonadi:1","name":"Work","writable":true},)"
+           R"({"id":"akonadi:2","name":"Team","writable":false}],"occurrences":[)" +
+           occurrences + R"(],"identities":["me@example.com"],"unreadable":[)" + unreadable + "]}";
+}
+
+QByteArray occurrenceLine(const char* calendar, const char* uid, int start) {
+    return QByteArray(R"({"calendar":")") + calendar + R"(","uid":")" + uid + R"(","start":)" +
+           QByteArray::number(start) + R"(,"end":)" + QByteArray::number(start + 1800) +
+           R"(,"allDay":false,"cancelled":false,"declined":[],"title":"T"})";
+}
+
+TEST(AkonadiSnapshotTest, ACalendarAkonadiDidNotGiveKeepsItsLastOccurrences) {
+    const std::optional<AkonadiSnapshot> earlier =
+        AkonadiSnapshot::parse(snapshotWith(occurrenceLine("akonadi:1", "old-work", 100) + "," +
+                                                occurrenceLine("akonadi:2", "old-team", 200),
+                                            ""));
+    const std::optional<AkonadiSnapshot> fresh = AkonadiSnapshot::parse(
+        snapshotWith(occurrenceLine("akonadi:1", "new-work", 300), R"("akonadi:2")"));
+    ASSERT_TRUE(earlier && fresh);
+    EXPECT_EQ(fresh->calendars[0].option.account, QStringLiteral("Akonadi"));
+    EXPECT_EQ(fresh->identities, QStringList{QStringLiteral("me@example.com")});
+    EXPECT_FALSE(fresh->occurrences[0].occurrence.url.has_value());
+
+    const AkonadiSnapshot kept = fresh->keepingFrom(*earlier);
+    QStringList uids;
+    for (const AkonadiSnapshot::Occurrence& each : kept.occurrences)
+        uids.append(each.occurrence.uid);
+    EXPECT_EQ(uids, (QStringList{QStringLiteral("old-team"), QStringLiteral("new-work")}))
+        << "the readable calendar's new occurrences replace its old, the other's stay, by start";
 }
 
 } // namespace
