@@ -101,9 +101,11 @@ QList<Meeting> AkonadiCalendarReader::events(double now) const {
 
 QCoro::Task<CalendarRead> AkonadiCalendarReader::read(double now) {
     QPointer<AkonadiCalendarReader> self(this);
-    // A helper just started has its first snapshot within moments; the first look waits for it.
-    if (!m_last && m_helper.akonadiPresent())
-        co_await qCoro(this, &AkonadiCalendarReader::snapshotTaken, m_firstWait);
+    // A helper just started has its first snapshot within moments; the first look waits for it
+    // (where none runs, as without the hourward-kde package, there is nothing to wait for).
+    if (!m_last && m_helper.running())
+        co_await qCoro(this, &AkonadiCalendarReader::snapshotTaken,
+                       std::chrono::milliseconds(firstWaitMilliseconds));
     if (!self)
         co_return CalendarRead{};
     CalendarRead answer{hasFullAccess(), calendars(), events(now), {}, {}};
@@ -112,7 +114,7 @@ QCoro::Task<CalendarRead> AkonadiCalendarReader::read(double now) {
             if (!m_current || m_last->unreadable.contains(calendar.option.id))
                 answer.unreadable.append(calendar.option.name);
         }
-    } else if (!m_last && m_helper.akonadiPresent()) {
+    } else if (!m_last && m_helper.running()) {
         answer.late.append(sourceName);
     }
     co_return answer;

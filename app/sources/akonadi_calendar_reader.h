@@ -4,7 +4,6 @@
 #include "app/sources/akonadi_snapshot.h"
 #include "app/sources/calendar_reader.h"
 
-#include <chrono>
 #include <optional>
 
 class Settings;
@@ -40,7 +39,7 @@ public:
     // Whether the last snapshot has a calendar that takes new events.
     [[nodiscard]] bool hasWritableCalendar() const;
     // How long the first read waits for the helper's first snapshot.
-    void setFirstWait(std::chrono::milliseconds wait) { m_firstWait = wait; }
+    static constexpr int firstWaitMilliseconds = 10000;
     // The running helper's process id, 0 when none runs.
     [[nodiscard]] qint64 helperProcessId() const { return m_helper.processId(); }
     static QString defaultProgram();
@@ -58,6 +57,5 @@ private:
     std::optional<AkonadiSnapshot> m_last;
     // The helper's snapshot is the current state of Akonadi (false while it is down).
     bool m_current = false;
-    std::chrono::milliseconds m_firstWait{10000};
     AkonadiHelper m_helper;
 };

@@ -2,11 +2,14 @@
 // where the test itself plays Akonadi's bus name: started only while the name is there, ended when
 // it goes, its lines bounded and checked, started again after it ends or misbehaves; and how a
 // snapshot keeps what a calendar Akonadi did not give last held.
+#include "app/platform/settings.h"
+#include "app/sources/akonadi_calendar_reader.h"
 #include "app/sources/akonadi_helper.h"
 #include "app/sources/akonadi_snapshot.h"
 #include "app/testing/bounded_wait.h"
 
 #include <QDBusConnection>
+#include <QElapsedTimer>
 #include <QFile>
 #include <QSignalSpy>
 #include <QTemporaryDir>
@@ -79,6 +82,21 @@ TEST_F(AkonadiHelperTest, WithoutTheHelperInstalledNothingIsTried) {
     runFor(std::chrono::milliseconds(2500));
     EXPECT_FALSE(helper.running());
     EXPECT_TRUE(interruptions.isEmpty()) << "no start was tried, so none failed";
+}
+
+TEST_F(AkonadiHelperTest, AReaderWithoutTheHelperAnswersAtOnceAndNamesNothingLate) {
+    const Settings settings;
+    AkonadiCalendarReader reader(settings, QStringLiteral("/nonexistent/hourward-akonadi"),
+                                 kService);
+    QElapsedTimer took;
+    took.start();
+    const std::optional<CalendarRead> read = awaitWithin(reader.read(0), std::chrono::seconds(30));
+    ASSERT_TRUE(read);
+    EXPECT_LT(took.elapsed(), AkonadiCalendarReader::firstWaitMilliseconds)
+        << "no helper runs, so there is no first snapshot to wait for";
+    EXPECT_FALSE(read->access);
+    EXPECT_TRUE(read->late.isEmpty());
+    EXPECT_TRUE(read->unreadable.isEmpty());
 }
 
 TEST_F(AkonadiHelperTest, EndsItsHelperWhenItGoes) {
