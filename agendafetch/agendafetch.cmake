@@ -75,7 +75,7 @@ if(HOURWARD_BUILD_TESTS)
     LIBRARIES agendafetch_test_support SQLite::SQLite3)
   target_compile_definitions(agendafetch_tests PRIVATE
     AGENDAFETCH_BINARY="$<TARGET_FILE:agendafetch>"
-    AGENDAFETCH_LZFSE_FIXTURES="${PROJECT_SOURCE_DIR}/../shared/fixtures/lzfse")
+    AGENDAFETCH_LZFSE_FIXTURES="${HOURWARD_SHARED_FIXTURES}/lzfse")
   add_dependencies(agendafetch_tests agendafetch)
   set_target_properties(agendafetch_tests PROPERTIES AUTOMOC OFF)
 endif()

@@ -8,8 +8,8 @@
 #include "agendafetch/utf8_text.h"
 #include "icalendar/document.h"
 #include "icalendar/ical_handles.h"
+#include "icalendar/recurrence_expansion.h"
 #include "icalendar/removed_properties.h"
-#include "icalendar/rule_cost.h"
 
 #include <libical/ical.h>
 
@@ -29,6 +29,8 @@ namespace {
 
 // A day on either side of the window covers every zone's offset and a daylight-saving shift.
 constexpr double kDay = 86'400;
+
+constexpr icalendar::RecurrenceLimits kRecurrenceLimits{.candidates = kRecurrenceCandidateLimit};
 
 using CivilDate = std::tuple<int, int, int>;
 
@@ -244,38 +246,34 @@ private:
         const bool skipAhead = rule.count == 0 && rule.freq >= ICAL_DAILY_RECURRENCE &&
                                rule.freq <= ICAL_YEARLY_RECURRENCE && first.start < skipTo;
         const double from = skipAhead ? skipTo : first.start;
-        if (icalendar::estimated_candidates(rule, std::max(until - from, 0.0)) >
-            kRecurrenceCandidateLimit) {
-            throw RowError();
-        }
         rule.until = utc_time(until);
-        const icalendar::RecurrenceIterator iterator(
-            icalrecur_iterator_new(rule, first.localStart));
-        if (!iterator) {
-            throw RowError();
-        }
-        if (skipAhead && icalrecur_iterator_set_start(iterator.get(), utc_time(skipTo)) == 0) {
-            return;
-        }
-        for (;;) {
-            icaltimetype next = icalrecur_iterator_next(iterator.get());
-            if (icaltime_is_null_time(next)) {
-                break;
-            }
-            if (++m_instances > kRecurrenceInstanceLimit) {
-                throw RowError();
-            }
+        const icaltimetype resume = utc_time(skipTo);
+        const auto visit = [&](icaltimetype next) {
             next.zone = first.zone;
             Occurrence occurrence = first;
             occurrence.localStart = next;
             occurrence.start = utc_seconds(next, first.zone);
             if (occurrence.start > m_window.end() + kDay) {
-                break;
+                return false;
             }
             if (m_window.contains(occurrence.start)) {
                 candidates.push_back(occurrence);
             }
+            return true;
+        };
+        switch (icalendar::expand_rule(rule, first.localStart, skipAhead ? &resume : nullptr,
+                                       std::max(until - from, 0.0), kRecurrenceLimits, m_instances,
+                                       visit)) {
+        case icalendar::RuleExpansion::finished:
+        case icalendar::RuleExpansion::stopped:
+        case icalendar::RuleExpansion::unresumable:
+            return;
+        case icalendar::RuleExpansion::tooCostly:
+        case icalendar::RuleExpansion::unreadable:
+        case icalendar::RuleExpansion::budgetSpent:
+            break;
         }
+        throw RowError();
     }
 
     void add_date_occurrence(const Occurrence& first, icalproperty* property,
@@ -411,7 +409,7 @@ private:
     IcalZones m_zones;
     const MeetingSink& m_yield;
     std::string m_ownerAddress;
-    std::size_t m_instances = 0;
+    icalendar::InstanceBudget m_instances{kRecurrenceInstanceLimit};
 };
 
 } // namespace

@@ -9,7 +9,7 @@ target_include_directories(agendafetch_lzfse PUBLIC ${PROJECT_SOURCE_DIR})
 set_target_properties(agendafetch_lzfse PROPERTIES AUTOMOC OFF AUTOUIC OFF AUTORCC OFF)
 
 # Decoded streams are checked against the reference vectors shared beside the repository.
-set(AGENDAFETCH_LZFSE_FIXTURES ${CMAKE_SOURCE_DIR}/../shared/fixtures/lzfse)
+set(AGENDAFETCH_LZFSE_FIXTURES ${HOURWARD_SHARED_FIXTURES}/lzfse)
 
 hourward_add_fuzzer(NAME lzfse_fuzz
   SOURCES ${CMAKE_CURRENT_LIST_DIR}/fuzz/lzfse_fuzz.cpp

@@ -1,31 +1,26 @@
 #include "core/alert_policy.h"
 
+#include "core/phone_cadence.h"
+
 namespace {
 
-// A meeting that began more than two minutes ago no longer alerts.
-constexpr double startGrace = 120;
-constexpr double pushLead = 120;
 constexpr double shortestSnooze = 5;
 constexpr double longestSnooze = 30;
-
-// Written as positive comparisons so that a NaN in any field makes the result false.
-bool alertableWindow(const Meeting& meeting, double now) {
-    return !meeting.cancelled && !meeting.allDay && meeting.start < meeting.end &&
-           now - startGrace <= meeting.start;
-}
 
 } // namespace
 
 namespace AlertPolicy {
 
 bool shouldShow(const Meeting& meeting, double now, double lead, const AlertRecord& record) {
-    return alertableWindow(meeting, now) && !record.acknowledged && meeting.start - now <= lead &&
+    // Written as positive comparisons so that a NaN in any field makes the result false.
+    return meeting.eligible(now) && !record.acknowledged && meeting.start - now <= lead &&
            record.snoozedUntil <= now;
 }
 
 bool shouldPush(const Meeting& meeting, double now, const AlertRecord& record) {
-    return alertableWindow(meeting, now) && meeting.start - now <= pushLead &&
-           !record.acknowledged && !record.phoneSent;
+    return PhoneCadence::dueStage(meeting, now, record.acknowledged, record.phoneSent ? 1 : 0,
+                                  PhoneCadence::desktopStages)
+        .has_value();
 }
 
 double snoozeUntil(double now, const Meeting& meeting) {

@@ -1,4 +1,5 @@
 # HourwardCore: the pure scheduling rules (meeting record, link safety and detection, alert policy,
+# the phone's push stages and retries,
 # selection, the limits of a meeting added by hand, the stored choices and added meetings, the
 # agenda's range, the schedule's merge with the server's copy, the server health rule, update
 # deferral). QtCore only: no GUI, no files, no network. meeting_host_names.h is plain C++, shared
@@ -13,6 +14,7 @@ add_library(HourwardCore STATIC
   ${CMAKE_CURRENT_LIST_DIR}/meeting_hosts.cpp
   ${CMAKE_CURRENT_LIST_DIR}/meeting_selection.cpp
   ${CMAKE_CURRENT_LIST_DIR}/new_meeting_rule.cpp
+  ${CMAKE_CURRENT_LIST_DIR}/phone_cadence.cpp
   ${CMAKE_CURRENT_LIST_DIR}/schedule_merge.cpp
   ${CMAKE_CURRENT_LIST_DIR}/server_health_rule.cpp
   ${CMAKE_CURRENT_LIST_DIR}/stored_schedule.cpp
@@ -32,6 +34,7 @@ hourward_add_gtest(NAME core_tests
     ${CMAKE_CURRENT_LIST_DIR}/tests/meeting_selection_test.cpp
     ${CMAKE_CURRENT_LIST_DIR}/tests/meeting_test.cpp
     ${CMAKE_CURRENT_LIST_DIR}/tests/new_meeting_rule_test.cpp
+    ${CMAKE_CURRENT_LIST_DIR}/tests/phone_cadence_test.cpp
     ${CMAKE_CURRENT_LIST_DIR}/tests/schedule_merge_test.cpp
     ${CMAKE_CURRENT_LIST_DIR}/tests/server_health_rule_test.cpp
     ${CMAKE_CURRENT_LIST_DIR}/tests/stored_schedule_test.cpp

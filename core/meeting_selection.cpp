@@ -1,6 +1,7 @@
 #include "core/meeting_selection.h"
 
 #include "core/canonical_text.h"
+#include "core/meeting_source.h"
 #include "core/whole_seconds.h"
 
 #include <QSet>
@@ -14,8 +15,8 @@
 
 namespace {
 
-const QString manualSource = QStringLiteral("manual");
-const QString macSource = QStringLiteral("mac");
+const QString manualSource = QString(MeetingSource::manual);
+const QString macSource = QString(MeetingSource::mac);
 
 // The text that makes two meetings the same appointment seen twice. QString::toLower applies the
 // full Unicode lower-case mapping of every character ("İ" becomes "i" and a combining dot above,

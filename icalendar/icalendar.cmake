@@ -9,6 +9,7 @@ add_library(hourward_icalendar STATIC
   ${CMAKE_CURRENT_LIST_DIR}/component_nesting.cpp
   ${CMAKE_CURRENT_LIST_DIR}/document.cpp
   ${CMAKE_CURRENT_LIST_DIR}/ical_handles.cpp
+  ${CMAKE_CURRENT_LIST_DIR}/recurrence_expansion.cpp
   ${CMAKE_CURRENT_LIST_DIR}/removed_properties.cpp
   ${CMAKE_CURRENT_LIST_DIR}/rule_cost.cpp
 )
@@ -21,6 +22,7 @@ hourward_add_gtest(NAME icalendar_tests
   SOURCES
     ${CMAKE_CURRENT_LIST_DIR}/tests/component_nesting_test.cpp
     ${CMAKE_CURRENT_LIST_DIR}/tests/document_test.cpp
+    ${CMAKE_CURRENT_LIST_DIR}/tests/recurrence_expansion_test.cpp
     ${CMAKE_CURRENT_LIST_DIR}/tests/removed_properties_test.cpp
     ${CMAKE_CURRENT_LIST_DIR}/tests/rule_cost_test.cpp
   LIBRARIES hourward_icalendar)

@@ -1,7 +1,8 @@
 // Whole runs of the built agendafetch over generated caches of 5,000, 20,000 and 80,000 calendar
 // items (every tenth one recurring with raw iCalendar data, see generated_cache.h): wall time, the
 // child's CPU time and peak resident memory, as the application would see them; once with the
-// helper threads the machine allows and once with the calling thread alone.
+// helper threads the machine allows and once with the calling thread alone; and 20,000 items
+// whose series are rich (several VTIMEZONEs, EXDATE lists, moved instances, long agendas).
 #include "agendafetch/tests/child_process.h"
 #include "agendafetch/tests/generated_cache.h"
 
@@ -11,18 +12,21 @@
 #include <map>
 #include <memory>
 #include <string>
+#include <utility>
 
 namespace {
 
 using namespace agendafetch::testing;
 
 void WholeRun(benchmark::State& state) {
-    static std::map<int, std::unique_ptr<CacheFixture>> caches;
+    static std::map<std::pair<int, bool>, std::unique_ptr<CacheFixture>> caches;
     const int items = static_cast<int>(state.range(0));
     const bool helpers = state.range(1) != 0;
-    auto& cache = caches[items];
+    const bool rich = state.range(2) != 0;
+    auto& cache = caches[{items, rich}];
     if (!cache) {
-        cache = generated_cache({.items = items, .now = static_cast<double>(std::time(nullptr))});
+        cache = generated_cache(
+            {.items = items, .now = static_cast<double>(std::time(nullptr)), .richSeries = rich});
     }
     ChildRun run;
     run.program = AGENDAFETCH_BINARY;
@@ -55,8 +59,10 @@ void WholeRun(benchmark::State& state) {
 }
 
 BENCHMARK(WholeRun)
-    ->ArgNames({"items", "helpers"})
-    ->ArgsProduct({{5000, 20000, 80000}, {1, 0}})
+    ->ArgNames({"items", "helpers", "rich"})
+    ->ArgsProduct({{5000, 20000, 80000}, {1, 0}, {0}})
+    ->Args({20000, 1, 1})
+    ->Args({20000, 0, 1})
     ->UseManualTime()
     ->Iterations(5)
     ->Unit(benchmark::kMillisecond);

@@ -2,10 +2,12 @@
 """Cold runs of agendafetch against the same read in Python (python_reader.py), same cache, same
 machine, taken in turn so that both see the same load.
 
-    agendafetch/bench/python_compare.py [BUILD_DIR] [ITEMS] [RUNS]
+    agendafetch/bench/python_compare.py [BUILD_DIR] [ITEMS] [RUNS] [rich]
 
 BUILD_DIR defaults to build, ITEMS to 20000 (the benchmark's cache: every tenth item a recurring
-series with raw iCalendar data), RUNS to 5 of each. The cache is written by the build's
+series with raw iCalendar data), RUNS to 5 of each; `rich` makes every series the shape calendar
+servers write for long-running meetings (several VTIMEZONEs, EXDATE lists, moved instances, long
+agendas, see generated_cache.h). The cache is written by the build's
 tools/agendafetch_make_cache, as agendafetch_bench writes it. Every run is a fresh process given
 the environment the application gives the reader (HOME, PATH, TZ); wall time, CPU time (user and
 system, all threads) and peak resident memory come from the kernel's accounting of the child. The
@@ -66,14 +68,15 @@ def main():
     build = os.path.abspath(sys.argv[1] if len(sys.argv) > 1 else os.path.join(root, "build"))
     items = int(sys.argv[2]) if len(sys.argv) > 2 else 20000
     runs = int(sys.argv[3]) if len(sys.argv) > 3 else 5
+    shape = sys.argv[4:5]
     program = [os.path.join(build, "lib/hourward/agendafetch/agendafetch")]
     reader = [sys.executable, os.path.join(os.path.dirname(os.path.abspath(__file__)),
                                            "python_reader.py")]
 
     with tempfile.TemporaryDirectory() as folder:
         cache = os.path.join(folder, "Fantastical-8.fcdata")
-        subprocess.run([os.path.join(build, "tools/agendafetch_make_cache"), str(items), cache],
-                       check=True)
+        subprocess.run([os.path.join(build, "tools/agendafetch_make_cache"), str(items), cache] +
+                       shape, check=True)
         environment = {"HOME": folder, "PATH": "/usr/bin:/bin", "TZ": "Asia/Jerusalem"}
         load_before = os.getloadavg()[0]
         figures = {"agendafetch": [], "python": []}
@@ -95,7 +98,8 @@ def main():
     if not same_meetings(snapshots["agendafetch"], snapshots["python"]):
         sys.exit("the two readers found different meetings: the comparison does not hold")
     print(f"{machine()}; load {load_before:.1f} before, {load_after:.1f} after")
-    print(f"{items} items, {len(snapshots['python']['events'])} meetings found by both, "
+    print(f"{items} items{' (' + shape[0] + ' series)' if shape else ''}, "
+          f"{len(snapshots['python']['events'])} meetings found by both, "
           f"{runs} cold runs of each in turn (medians)")
     medians = {}
     for name, rows in figures.items():

@@ -18,10 +18,9 @@ const char* const kBerlinZone =
     "DTSTART:19701025T030000\r\nRRULE:FREQ=YEARLY;BYMONTH=10;BYDAY=-1SU\r\nEND:STANDARD\r\n"
     "END:VTIMEZONE\r\n";
 
-// A zone of its own name, an hour and a bit east of UTC with a summer shift, as some servers
-// write for zones they do not name after the database.
-std::string custom_zone(const std::string& name, int index) {
-    const int minutes = 60 + 15 * (index % 4);
+// A zone of its own name, `minutes` east of UTC with an hour's summer shift, as some servers write
+// for zones they do not name after the database.
+std::string custom_zone(const std::string& name, int minutes) {
     char standard[8];
     char summer[8];
     std::snprintf(standard, sizeof standard, "+%02d%02d", minutes / 60, minutes % 60);
@@ -62,7 +61,26 @@ std::string unusual_name(int index) {
            std::to_string(index);
 }
 
-std::string recurring_ics(int index, double now, const std::string& zone, bool unusual) {
+// The offices whose zones a rich series' file defines, besides Berlin.
+const char* const kOfficeZones[] = {"Custom/Harbour", "Custom/Valley", "Custom/Ridge"};
+
+// A meeting's agenda as a long-running series accumulates it: a few kilobytes of notes after the
+// joining details, in one DESCRIPTION folded at 75 octets as servers write long lines.
+std::string with_long_agenda(const std::string& descriptionLine) {
+    std::string line = descriptionLine.substr(0, descriptionLine.size() - 2);
+    for (int point = 0; point < 40; ++point) {
+        line += "\\n" + std::to_string(point + 1) + ". Status of work stream " +
+                std::to_string(point % 13) +
+                "\\, open questions\\, owners and the dates agreed last time";
+    }
+    std::string folded;
+    for (std::size_t at = 0; at < line.size(); at += 74) {
+        folded += (at == 0 ? "" : "\r\n ") + line.substr(at, 74);
+    }
+    return folded + "\r\n";
+}
+
+std::string recurring_ics(int index, double now, const std::string& zone, bool unusual, bool rich) {
     static const char* const rules[] = {"FREQ=WEEKLY;BYDAY=MO,WE",
                                         "FREQ=DAILY;BYDAY=MO,TU,WE,TH,FR", "FREQ=WEEKLY;INTERVAL=2",
                                         "FREQ=MONTHLY;BYDAY=2TU"};
@@ -73,18 +91,35 @@ std::string recurring_ics(int index, double now, const std::string& zone, bool u
     const std::string name = unusual ? unusual_name(index) : "Series " + std::to_string(index);
     std::string ics =
         "BEGIN:VCALENDAR\r\nPRODID:-//Example Corp//Team Calendar 4.2//EN\r\nVERSION:2.0\r\n";
-    if (zone == "Europe/Berlin") {
+    if (rich) {
+        ics += kBerlinZone;
+        for (std::size_t office = 0; office < std::size(kOfficeZones); ++office) {
+            ics += custom_zone(kOfficeZones[office], 60 * static_cast<int>(office + 2));
+        }
+    } else if (zone == "Europe/Berlin") {
         ics += kBerlinZone;
     } else if (zone.starts_with("Custom/")) {
-        ics += custom_zone(zone, index);
+        ics += custom_zone(zone, 60 + 15 * (index % 4));
     }
     const std::string tzid = ";TZID=" + zone + ":";
     ics += "BEGIN:VEVENT\r\nDTSTART" + tzid + start + "\r\n";
     ics += "DTEND" + tzid + ical_stamp(first + 1800) + "\r\n";
     ics += std::string("RRULE:") + rules[index % 4] + "\r\n";
     ics += "EXDATE" + tzid + ical_stamp(first + 7 * 86400.0) + "\r\n";
-    ics += "UID:" + uid + "\r\nSUMMARY:" + name + "\r\n" + description(index);
-    for (int attendee = 0; attendee < 5; ++attendee) {
+    // The week of the window's start, counted from the first occurrence.
+    const int weeksToNow = static_cast<int>((now - first) / (7 * 86400.0));
+    if (rich) {
+        // Holidays and absences: a dozen weeks around the window, in one list.
+        std::string dates;
+        for (int week = -6; week < 6; week += 1) {
+            dates += (dates.empty() ? "" : ",") +
+                     ical_stamp(first + 7 * 86400.0 * (weeksToNow + 2 * week + 1));
+        }
+        ics += "EXDATE" + tzid + dates + "\r\n";
+    }
+    ics += "UID:" + uid + "\r\nSUMMARY:" + name + "\r\n" +
+           (rich ? with_long_agenda(description(index)) : description(index));
+    for (int attendee = 0; attendee < (rich ? 30 : 5); ++attendee) {
         ics += "ATTENDEE;CUTYPE=INDIVIDUAL;ROLE=REQ-PARTICIPANT;PARTSTAT=ACCEPTED;CN=Person " +
                std::to_string(attendee) + ":mailto:person" + std::to_string(attendee) +
                "@example.com\r\n";
@@ -96,6 +131,19 @@ std::string recurring_ics(int index, double now, const std::string& zone, bool u
     ics += "DTSTART" + tzid + ical_stamp(moved + 3600) + "\r\n";
     ics += "DTEND" + tzid + ical_stamp(moved + 5400) + "\r\n";
     ics += "UID:" + uid + "\r\nSUMMARY:" + name + " (moved)\r\nEND:VEVENT\r\n";
+    if (rich) {
+        // Instances around the window moved to another office's morning.
+        for (int week = -4; week <= 4; week += 2) {
+            const double original = first + 7 * 86400.0 * (weeksToNow + week);
+            const std::string office =
+                kOfficeZones[static_cast<std::size_t>(index + week + 4) % std::size(kOfficeZones)];
+            ics += "BEGIN:VEVENT\r\nRECURRENCE-ID" + tzid + ical_stamp(original) + "\r\n";
+            ics += "DTSTART;TZID=" + office + ":" + ical_stamp(original + 7200) + "\r\n";
+            ics += "DTEND;TZID=" + office + ":" + ical_stamp(original + 9000) + "\r\n";
+            ics += "UID:" + uid + "\r\nSUMMARY:" + name + " (week " + std::to_string(week) +
+                   ")\r\n" + description(index + week) + "END:VEVENT\r\n";
+        }
+    }
     return ics + "END:VCALENDAR\r\n";
 }
 
@@ -153,7 +201,7 @@ std::unique_ptr<CacheFixture> generated_cache(const GeneratedCacheOptions& optio
             const int series = index / options.recurringEvery;
             const std::string& zone =
                 options.zones[static_cast<std::size_t>(series) % options.zones.size()];
-            const std::string ics = recurring_ics(index, now, zone, unusual);
+            const std::string ics = recurring_ics(index, now, zone, unusual, options.richSeries);
             item.raw = series % 2 == 0 ? stored_block(ics) : ics;
         }
         cache->add_item(item);

@@ -22,7 +22,11 @@ struct GeneratedCacheOptions {
     std::vector<std::string> zones = {"Europe/Berlin"};
     // Every seventh title and series name carries quotes, backslashes, control characters and
     // text beyond ASCII, so that the output's escaping is exercised.
-    bool unusualText = false;
+    bool unusualText = false; // Series as calendar servers write them for long-running team
+                              // meetings: every file defines
+    // the time zones of several offices (VTIMEZONE), excludes a list of dates (EXDATE) and moves
+    // several instances around the window (RECURRENCE-ID), with a long agenda and many attendees.
+    bool richSeries = false;
 };
 
 [[nodiscard]] std::unique_ptr<CacheFixture> generated_cache(const GeneratedCacheOptions& options);

@@ -4,6 +4,8 @@
 #include "app/model/app_model.h"
 #include "app/model/model_texts.h"
 #include "core/alert_policy.h"
+#include "core/credentials.h"
+#include "core/meeting_source.h"
 
 #include <QJsonDocument>
 #include <QJsonObject>
@@ -14,12 +16,9 @@
 
 namespace {
 
-const QString kPushoverToken = QStringLiteral("pushover-token");
-
 constexpr double kRefreshAge = 30;
 constexpr double kScreenLead = 60;
 constexpr int kBackupThreshold = 2;
-constexpr qsizetype kPushoverTokenLength = 30;
 
 } // namespace
 
@@ -28,7 +27,8 @@ bool AppModel::localPhoneBackup() const {
 }
 
 bool AppModel::hasPushoverToken() const {
-    return m_services.secrets->get(kPushoverToken).size() == kPushoverTokenLength;
+    return m_services.secrets->get(KeyringAccount::pushoverToken).size() ==
+           CredentialRule::pushoverCharacters;
 }
 
 void AppModel::updateRecord(const QString& id, const AlertRecord& record) {
@@ -190,7 +190,7 @@ void AppModel::previewAlert() {
                          current + 1860,
                          QStringLiteral("Preview"),
                          std::nullopt,
-                         QStringLiteral("mac"),
+                         QString(MeetingSource::mac),
                          false,
                          false};
     QPointer<AppModel> self(this);

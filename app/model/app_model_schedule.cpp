@@ -3,7 +3,9 @@
 #include "app/model/app_model.h"
 #include "app/model/model_texts.h"
 #include "app/model/property_update.h"
+#include "core/credentials.h"
 #include "core/meeting_selection.h"
+#include "core/meeting_source.h"
 #include "core/new_meeting_rule.h"
 
 #include <QCoroTimer>
@@ -16,8 +18,6 @@
 #include <utility>
 
 namespace {
-
-const QString kManualMeetingsSecret = QStringLiteral("manual-meetings");
 
 constexpr std::chrono::milliseconds kRefreshPoll{100};
 // How soon a save the keyring refused is tried again.
@@ -38,7 +38,7 @@ QCoro::Task<> AppModel::addMeeting(QString title, double start, qint64 duration,
                           start + double(duration) * 60,
                           ModelTexts::addedCalendar,
                           link.isEmpty() ? std::nullopt : std::optional<QString>(link),
-                          QStringLiteral("manual"),
+                          QString(MeetingSource::manual),
                           false,
                           false};
 
@@ -161,7 +161,7 @@ QCoro::Task<> AppModel::saveManualMeetings(QString manual) {
     m_manualSaveRetry = QDeadlineTimer(QDeadlineTimer::Forever);
     const int started = ++m_manualSavesStarted;
     const Result<Done, SecretError> saved =
-        co_await m_services.secrets->save(kManualMeetingsSecret, std::move(manual));
+        co_await m_services.secrets->save(KeyringAccount::manualMeetings, std::move(manual));
     if (!self)
         co_return;
     // Saves finish in order: only the latest one tells whether the keyring holds the list shown.

@@ -1,6 +1,8 @@
 #include "app/model/network_link.h"
 
-#include "app/net/network.h"
+#include "core/credentials.h"
+#include "core/meeting_source.h"
+#include "net/network.h"
 
 #include <QJsonDocument>
 #include <QJsonObject>
@@ -44,7 +46,7 @@ public:
         const double now = m_clock.now();
         Meeting sample{
             QStringLiteral("test"), QStringLiteral("Test"), now,   now + 60, QStringLiteral("Test"),
-            std::nullopt,           QStringLiteral("mac"),  false, false};
+            std::nullopt,           MeetingSource::mac,     false, false};
         return Network::push(access(), std::move(sample), true, m_clock);
     }
     QCoro::Task<Result<OKResponse, NetworkFailure>> handOverPushover(QString user,
@@ -85,10 +87,10 @@ NetworkAccess networkAccess(const Settings& settings, const SecretStore& secrets
                             std::chrono::milliseconds timeout, QStringList pinLocations) {
     return NetworkAccess{
         .serverURL = settings.serverURL(),
-        .serverToken = Secrets::credential(secrets.get(QStringLiteral("server-token"))),
+        .serverToken = Secrets::credential(secrets.get(QString(KeyringAccount::serverToken))),
         .pushoverAPIHost = settings.pushoverAPIHost(),
-        .pushoverUser = Secrets::credential(secrets.get(QStringLiteral("pushover-user"))),
-        .pushoverToken = Secrets::credential(secrets.get(QStringLiteral("pushover-token"))),
+        .pushoverUser = Secrets::credential(secrets.get(QString(KeyringAccount::pushoverUser))),
+        .pushoverToken = Secrets::credential(secrets.get(QString(KeyringAccount::pushoverToken))),
         .timeout = timeout,
         .pinLocations = std::move(pinLocations)};
 }

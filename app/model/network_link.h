@@ -1,15 +1,16 @@
 #pragma once
 
 #include "app/model/secret_store.h"
-#include "app/net/network_access.h"
-#include "app/net/network_failure.h"
-#include "app/net/pushover_replies.h"
-#include "app/net/server_replies.h"
-#include "app/net/server_trust.h"
+#include "app/platform/resource_folder.h"
 #include "app/platform/settings.h"
 #include "core/clock.h"
 #include "core/meeting.h"
 #include "core/result.h"
+#include "net/network_access.h"
+#include "net/network_failure.h"
+#include "net/pushover/pushover_replies.h"
+#include "net/server_replies.h"
+#include "net/server_trust.h"
 
 #include <QByteArray>
 #include <QCoroTask>
@@ -58,7 +59,7 @@ public:
     [[nodiscard]] static std::unique_ptr<NetworkLink>
     internet(const Clock& clock, const Settings& settings, const SecretStore& secrets,
              std::chrono::milliseconds timeout = Network::requestTimeout,
-             QStringList pinLocations = ServerTrust::pinLocations());
+             QStringList pinLocations = ServerTrust::pinLocations(ResourceFolder::path()));
 };
 
 // What a request made now is sent with: the address settings as `settings` holds them and the

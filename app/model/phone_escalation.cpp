@@ -2,9 +2,10 @@
 
 #include "app/model/model_texts.h"
 #include "app/model/network_link.h"
-#include "app/net/network.h"
-#include "app/net/pushover_message.h"
 #include "core/alert_policy.h"
+#include "core/phone_cadence.h"
+#include "net/network.h"
+#include "net/pushover/pushover_message.h"
 
 #include <limits>
 #include <utility>
@@ -14,13 +15,8 @@ namespace {
 // The notice names the meeting on one line, short enough to be read at a glance.
 constexpr qsizetype kNoticeNameCharacters = 60;
 
-// A phone alert Pushover refused is refused again however often it is sent.
-constexpr double kNeverAgain = std::numeric_limits<double>::infinity();
-
-constexpr double kRetryDelay = 30;
 // Before any retry time or receipt poll.
 constexpr double kDistantPast = -std::numeric_limits<double>::infinity();
-constexpr double kReceiptInterval = 15;
 
 QString phoneRefusedNotice(const Meeting& meeting) {
     QString name = PushoverMessage::meetingName(meeting).simplified();
@@ -66,7 +62,7 @@ void PhoneEscalation::startSends(double now) {
 }
 
 void PhoneEscalation::pollReceipts(double now) {
-    if (!m_model.localPhoneBackup() || !(now - m_receiptAt > kReceiptInterval))
+    if (!m_model.localPhoneBackup() || !PhoneCadence::receiptsDue(m_receiptAt, now))
         return;
     m_receiptAt = now;
     QList<std::pair<QString, QString>> outstanding;
@@ -88,7 +84,7 @@ QCoro::Task<> PhoneEscalation::send(Meeting meeting) {
         m_busy.remove(id);
     };
     const auto failed = [&] {
-        m_retryAfter.insert(id, m_model.now() + kRetryDelay);
+        m_retryAfter.insert(id, PhoneCadence::retryAfter(m_model.now(), false));
         m_model.setNotice(ModelTexts::phoneFailed);
         giveUp();
     };
@@ -117,7 +113,7 @@ QCoro::Task<> PhoneEscalation::send(Meeting meeting) {
             failed();
             co_return;
         }
-        m_retryAfter.insert(id, kNeverAgain);
+        m_retryAfter.insert(id, PhoneCadence::retryAfter(m_model.now(), true));
         m_model.setNotice(phoneRefusedNotice(meeting));
         giveUp();
         co_return;

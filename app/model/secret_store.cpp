@@ -1,6 +1,7 @@
 #include "app/model/secret_store.h"
 
-#include "app/net/secret_cache.h"
+#include "app/keyring/secret_cache.h"
+#include "core/credentials.h"
 
 #include <QHash>
 #include <QStringList>
@@ -9,8 +10,9 @@
 
 namespace {
 
-const QStringList kAlertCycleItems{QStringLiteral("pushover-token"),
-                                   QStringLiteral("pushover-user"), QStringLiteral("server-token")};
+const QStringList kAlertCycleItems{QString(KeyringAccount::pushoverToken),
+                                   QString(KeyringAccount::pushoverUser),
+                                   QString(KeyringAccount::serverToken)};
 
 class KeyringStore final : public SecretStore {
 public:

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "app/net/secrets.h"
+#include "app/keyring/secrets.h"
 #include "core/result.h"
 
 #include <QCoroTask>

@@ -1,6 +1,9 @@
 # The seams to the operating system that keep reminders alive: the logind inhibitor lock against
-# idle sleep, and the wake-from-sleep signal. Both are silently absent without logind.
+# idle sleep, and the wake-from-sleep signal, both silently absent without logind; and the
+# desktop's notifications.
 add_library(hourward_system STATIC
+  ${CMAKE_CURRENT_LIST_DIR}/desktop_notification.h
+  ${CMAKE_CURRENT_LIST_DIR}/desktop_notification.cpp
   ${CMAKE_CURRENT_LIST_DIR}/system_activity.h
   ${CMAKE_CURRENT_LIST_DIR}/system_activity.cpp
   ${CMAKE_CURRENT_LIST_DIR}/system_wake.h

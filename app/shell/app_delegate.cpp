@@ -2,8 +2,8 @@
 
 #include "app/alert/canberra_sound.h"
 #include "app/alert/display_choice.h"
+#include "app/keyring/secret_cache.h"
 #include "app/model/app_model.h"
-#include "app/net/secret_cache.h"
 #include "app/shell/start_flags.h"
 #include "app/shell/system_login_item.h"
 #include "app/shell/tray_icon.h"

@@ -1,11 +1,12 @@
 #include "app/shell/hourward_cli.h"
 
-#include "app/net/secrets.h"
+#include "app/keyring/secrets.h"
 #include "app/shell/autostart.h"
 #include "app/shell/cli_texts.h"
 #include "app/shell/hourward_cli_modes.h"
 #include "app/shell/start_flags.h"
 #include "app/shell/system_login_item.h"
+#include "core/credentials.h"
 
 #include <QCoreApplication>
 #include <QStringDecoder>
@@ -109,9 +110,9 @@ QCoro::Task<int> renderPreviews(PreviewRenderer render, QString folder, QTextStr
 }
 
 int setSecret(const QString& name, QIODevice& input) {
-    static const QStringList importable{QStringLiteral("pushover-user"),
-                                        QStringLiteral("pushover-token"),
-                                        QStringLiteral("server-token")};
+    static const QStringList importable{QString(KeyringAccount::pushoverUser),
+                                        QString(KeyringAccount::pushoverToken),
+                                        QString(KeyringAccount::serverToken)};
     if (!importable.contains(name))
         return 2;
     QStringDecoder utf8(QStringDecoder::Utf8, QStringDecoder::Flag::Stateless);

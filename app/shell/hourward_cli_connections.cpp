@@ -1,12 +1,13 @@
+#include "app/keyring/secret_cache.h"
+#include "app/keyring/secrets.h"
 #include "app/model/network_link.h"
 #include "app/model/secret_store.h"
-#include "app/net/secret_cache.h"
-#include "app/net/secrets.h"
 #include "app/platform/settings.h"
 #include "app/shell/cli_texts.h"
 #include "app/shell/hourward_cli_modes.h"
 #include "app/shell/schedule_upload.h"
 #include "app/sources/fantastical_reader.h"
+#include "core/credentials.h"
 
 #include <QScopeGuard>
 
@@ -35,7 +36,7 @@ QCoro::Task<int> verifyConnections(bool syncNow, QTextStream& output) {
     const std::unique_ptr<NetworkLink> server = NetworkLink::internet(clock, settings, *secrets);
     // Whichever way the check ends, the keyring's reads end before the process does.
     const auto settle = qScopeGuard([] { SecretCache::flush(std::chrono::seconds(3)); });
-    co_await secrets->fetch(QStringLiteral("server-token"));
+    co_await secrets->fetch(QString(KeyringAccount::serverToken));
     const FantasticalReader::ReadResult read =
         co_await FantasticalReader::read(settings, settings.excludedCalendars());
     if (!read.ok()) {
@@ -48,7 +49,7 @@ QCoro::Task<int> verifyConnections(bool syncNow, QTextStream& output) {
     if (syncNow) {
         // A list the keyring could not give is not an empty one: uploading without it would take
         // the meetings added by hand off the server's schedule, and their phone alerts with them.
-        const SecretAnswer manual = co_await secrets->read(QStringLiteral("manual-meetings"));
+        const SecretAnswer manual = co_await secrets->read(QString(KeyringAccount::manualMeetings));
         if (!manual.readable()) {
             printLine(output, CliTexts::connectionFailed);
             co_return 6;

@@ -5,6 +5,7 @@
 #include "app/alert/takeover_environment.h"
 #include "app/alert/takeover_view.h"
 #include "app/model/app_model.h"
+#include "core/meeting_source.h"
 
 #include <QDir>
 #include <QGuiApplication>
@@ -101,7 +102,7 @@ Meeting weeklyPlanning(double now) {
                    now + 9000,
                    QStringLiteral("Work"),
                    std::nullopt,
-                   QStringLiteral("mac"),
+                   QString(MeetingSource::mac),
                    false,
                    false};
 }
@@ -139,7 +140,7 @@ public:
         return TakeoverView::properties(Meeting{QStringLiteral("preview-started"),
                                                 QStringLiteral("Weekly planning"), now - 135,
                                                 now + 1665, QStringLiteral("Work"), std::nullopt,
-                                                QStringLiteral("mac"), false, false},
+                                                QString(MeetingSource::mac), false, false},
                                         m_takeover);
     }
 

@@ -1,7 +1,7 @@
 #include "app/shell/update_manager.h"
 
+#include "app/keyring/secret_cache.h"
 #include "app/model/app_model.h"
-#include "app/net/secret_cache.h"
 #include "core/update_policy.h"
 
 #include <QCoreApplication>

@@ -1,4 +1,4 @@
-#include "app/shell/desktop_notification.h"
+#include "app/platform/desktop_notification.h"
 #include "app/shell/packagekit_updater.h"
 #include "app/shell/update_manager.h"
 #include "app/shell/update_relaunch.h"

@@ -15,8 +15,6 @@ find_package(QCoro6 REQUIRED COMPONENTS DBus)
 
 add_library(hourward_updates STATIC
   ${CMAKE_CURRENT_LIST_DIR}/updater.h
-  ${CMAKE_CURRENT_LIST_DIR}/desktop_notification.h
-  ${CMAKE_CURRENT_LIST_DIR}/desktop_notification.cpp
   ${CMAKE_CURRENT_LIST_DIR}/update_manager.h
   ${CMAKE_CURRENT_LIST_DIR}/update_manager.cpp
   ${CMAKE_CURRENT_LIST_DIR}/update_services.cpp

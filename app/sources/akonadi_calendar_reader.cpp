@@ -2,8 +2,8 @@
 
 #include "app/platform/resource_folder.h"
 #include "app/platform/settings.h"
-#include "app/sources/calendar_meeting_rules.h"
 #include "app/sources/calendar_user_addresses.h"
+#include "calendar/calendar_meeting_rules.h"
 
 #include <QCoroProcess>
 #include <QCoroSignal>

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "app/sources/calendar_occurrence.h"
+#include "calendar/calendar_occurrence.h"
 #include "core/calendar_option.h"
 
 #include <QByteArray>

@@ -1,7 +1,7 @@
 #include "app/sources/calendar_file_cache.h"
 
-#include "app/sources/calendar_ics_reader.h"
-#include "app/sources/calendar_meeting_rules.h"
+#include "calendar/calendar_ics_reader.h"
+#include "calendar/calendar_meeting_rules.h"
 
 #include <QFile>
 #include <QSet>

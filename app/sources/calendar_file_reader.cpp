@@ -3,8 +3,8 @@
 #include "app/platform/app_folder.h"
 #include "app/platform/settings.h"
 #include "app/sources/calendar_file_cache.h"
-#include "app/sources/calendar_ics_writer.h"
 #include "app/sources/calendar_user_addresses.h"
+#include "calendar/calendar_ics_writer.h"
 #include "core/clock.h"
 
 #include <QCoroFuture>

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "calendar/new_calendar_event.h"
 #include "core/calendar_option.h"
 #include "core/meeting.h"
 #include "core/result.h"
@@ -19,16 +20,6 @@ enum class CalendarWriteError {
 // Why asking for access to the calendars failed.
 enum class CalendarAccessError {
     requestFailed, // the request itself could not be carried out
-};
-
-// An event to add: a timed event with one on-screen reminder.
-struct NewCalendarEvent {
-    QString title;
-    double start = 0;
-    double end = 0;
-    QString notes;
-    // Seconds before the start at which the reminder fires.
-    double alarmBefore = 0;
 };
 
 // One look at the calendars: whether they can be read, the calendar list and the coming events, as

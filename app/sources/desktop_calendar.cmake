@@ -3,8 +3,6 @@
 # iCalendar files.
 pkg_check_modules(LIBECAL REQUIRED IMPORTED_TARGET libecal-2.0)
 target_sources(hourward_calendar PRIVATE
-  ${CMAKE_CURRENT_LIST_DIR}/calendar_meeting_rules.h
-  ${CMAKE_CURRENT_LIST_DIR}/calendar_meeting_rules.cpp
   ${CMAKE_CURRENT_LIST_DIR}/eds_component.h
   ${CMAKE_CURRENT_LIST_DIR}/eds_component.cpp
   ${CMAKE_CURRENT_LIST_DIR}/eds_session.h

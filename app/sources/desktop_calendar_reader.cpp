@@ -3,8 +3,8 @@
 #include "app/sources/akonadi_calendar_reader.h"
 #include "app/sources/calendar_discovery.h"
 #include "app/sources/calendar_file_reader.h"
-#include "app/sources/calendar_meeting_rules.h"
 #include "app/sources/eds_calendar_reader.h"
+#include "calendar/calendar_meeting_rules.h"
 
 #include <QPointer>
 

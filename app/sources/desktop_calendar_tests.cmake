@@ -6,13 +6,13 @@
 if(HOURWARD_BUILD_TESTS)
   find_package(Qt6 REQUIRED COMPONENTS Test DBus Network)
   add_executable(eds_calendar_test
-    ${CMAKE_CURRENT_LIST_DIR}/tests/calendar_test_support.h
     ${CMAKE_CURRENT_LIST_DIR}/tests/eds_test_server.h
     ${CMAKE_CURRENT_LIST_DIR}/tests/eds_test_server.cpp
     ${CMAKE_CURRENT_LIST_DIR}/tests/eds_calendar_reader_test.cpp)
   set_target_properties(eds_calendar_test PROPERTIES
     RUNTIME_OUTPUT_DIRECTORY ${HOURWARD_TEST_OUTPUT_DIR})
-  target_link_libraries(eds_calendar_test PRIVATE hourward_calendar hourward_test_main_core
+  target_link_libraries(eds_calendar_test PRIVATE hourward_calendar hourward_calendar_test_support
+    hourward_test_main_core
     Qt6::Test Qt6::DBus Qt6::Network PkgConfig::LIBECAL GTest::gtest GTest::gmock)
 
   add_test(NAME Eds.DataServer
@@ -37,14 +37,14 @@ hourward_add_benchmark(NAME eds_calendar_bench
 # over a real, private Akonadi (scripts/with-akonadi) with an iCalendar file resource.
 if(HOURWARD_BUILD_TESTS)
   add_executable(akonadi_calendar_test
-    ${CMAKE_CURRENT_LIST_DIR}/tests/calendar_test_support.h
     ${CMAKE_CURRENT_LIST_DIR}/tests/akonadi_helper_test.cpp
     ${CMAKE_CURRENT_LIST_DIR}/tests/akonadi_calendar_test.cpp)
   set_target_properties(akonadi_calendar_test PROPERTIES
     RUNTIME_OUTPUT_DIRECTORY ${HOURWARD_TEST_OUTPUT_DIR})
   target_compile_definitions(akonadi_calendar_test PRIVATE
     HOURWARD_AKONADI_HELPER="${HOURWARD_RESOURCE_DIR}/hourward-akonadi")
-  target_link_libraries(akonadi_calendar_test PRIVATE hourward_calendar hourward_test_main_core
+  target_link_libraries(akonadi_calendar_test PRIVATE hourward_calendar
+    hourward_calendar_test_support hourward_test_main_core
     hourward_test_waits Qt6::Test Qt6::DBus GTest::gtest)
   add_test(NAME Akonadi.Helper
     COMMAND ${PROJECT_SOURCE_DIR}/scripts/with-keyring --no-keyring

@@ -1,8 +1,8 @@
 #include "app/sources/eds_session.h"
 
-#include "app/sources/calendar_ics_writer.h"
-#include "app/sources/calendar_meeting_rules.h"
 #include "app/sources/eds_component.h"
+#include "calendar/calendar_ics_writer.h"
+#include "calendar/calendar_meeting_rules.h"
 
 #include <QPromise>
 #include <QTimeZone>

@@ -22,13 +22,6 @@ target_include_directories(hourward_fantastical PUBLIC ${PROJECT_SOURCE_DIR})
 target_link_libraries(hourward_fantastical PUBLIC Qt6::Core QCoro6::Core hourward_platform HourwardCore
   hourward_calendar)
 
-add_library(hourward_folder_chooser_dialog STATIC
-  ${CMAKE_CURRENT_LIST_DIR}/folder_chooser.h
-  ${CMAKE_CURRENT_LIST_DIR}/folder_chooser_dialog.h
-  ${CMAKE_CURRENT_LIST_DIR}/folder_chooser_dialog.cpp)
-target_include_directories(hourward_folder_chooser_dialog PUBLIC ${PROJECT_SOURCE_DIR})
-target_link_libraries(hourward_folder_chooser_dialog PUBLIC Qt6::Widgets)
-
 hourward_add_gtest(NAME fantastical_test
   SOURCES ${CMAKE_CURRENT_LIST_DIR}/tests/fantastical_access_test.cpp
           ${CMAKE_CURRENT_LIST_DIR}/tests/fantastical_reader_test.cpp
@@ -37,12 +30,6 @@ hourward_add_gtest(NAME fantastical_test
           ${CMAKE_CURRENT_LIST_DIR}/tests/support/read_error.h
   LIBRARIES hourward_fantastical hourward_test_waits hourward_test_home
   MAIN qt-core)
-
-hourward_add_gtest(NAME folder_chooser_dialog_test
-  SOURCES ${CMAKE_CURRENT_LIST_DIR}/tests/folder_chooser_dialog_test.cpp
-  LIBRARIES hourward_folder_chooser_dialog
-  MAIN plain
-  ENVIRONMENT QT_QPA_PLATFORM=offscreen)
 
 # The shipped reader program on cache files written with the helper's own cache writer; built with
 # the test so it is never stale.

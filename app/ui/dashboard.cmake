@@ -34,6 +34,7 @@ qt_add_qml_module(hourward_dashboard
     dashboard/agenda_rules.h dashboard/agenda_rules.cpp
     dashboard/agenda_text.h dashboard/agenda_text.cpp
     dashboard/desktop_actions.h dashboard/desktop_actions.cpp
+    dashboard/meeting_list_model.h dashboard/meeting_list_model.cpp
     dashboard/new_meeting_form.h dashboard/new_meeting_form.cpp
   QML_FILES ${hourward_dashboard_qml}
 )

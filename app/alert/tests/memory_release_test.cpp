@@ -1,6 +1,6 @@
 #include "app/alert/memory_release.h"
 
-#include "app/testing/bounded_wait.h"
+#include "testing/bounded_wait.h"
 
 #include <QCoreApplication>
 #include <QObject>

@@ -1,8 +1,8 @@
 #include "app/alert/input_guard.h"
-#include "app/overlay/overlay.h"
 #include "app/alert/screen_panels.h"
+#include "app/overlay/overlay.h"
 
-#include "app/testing/bounded_wait.h"
+#include "testing/bounded_wait.h"
 
 #include <QCoreApplication>
 #include <QFile>

@@ -2,7 +2,7 @@
 #include "app/alert/takeover_item.h"
 #include "app/alert/takeover_view.h"
 
-#include "app/testing/bounded_wait.h"
+#include "testing/bounded_wait.h"
 
 #include <QCoreApplication>
 #include <QKeyEvent>

@@ -1,10 +1,10 @@
 #pragma once
 
 #include "app/model/app_model.h"
-#include "app/testing/bounded_wait.h"
 #include "https_test_server.h"
 #include "model_fakes.h"
 #include "test_certificates.h"
+#include "testing/bounded_wait.h"
 
 #include <QHash>
 #include <QJsonArray>

@@ -2,8 +2,8 @@
 // (see model_keyring.cmake): the model's alert cycle must not wait for the keyring.
 #include "model_harness.h"
 
-#include "app/net/secret_cache.h"
-#include "app/net/secrets.h"
+#include "app/keyring/secret_cache.h"
+#include "app/keyring/secrets.h"
 
 #include <QProcess>
 

@@ -1,6 +1,6 @@
 #include "app/overlay/overlay.h"
 
-#include "app/testing/bounded_wait.h"
+#include "testing/bounded_wait.h"
 
 #include <QCoreApplication>
 

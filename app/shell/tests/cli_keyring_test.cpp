@@ -3,12 +3,12 @@
 // cache, and a real HTTPS server on 127.0.0.1 pinned by its certificate.
 
 #include "agendafetch/tests/cache_fixture.h"
-#include "app/net/secrets.h"
-#include "app/net/server_replies.h"
+#include "app/keyring/secrets.h"
 #include "app/platform/settings.h"
 #include "app/sources/source_texts.h"
 #include "core/meeting.h"
 #include "https_test_server.h"
+#include "net/server_replies.h"
 #include "shell_sandbox.h"
 #include "test_certificates.h"
 

@@ -1,9 +1,9 @@
 // The tray application as a user's desktop runs it: a private session bus with a tray host, a real
 // X server, the real program in a private home with a calendar of its own.
 #include "app/platform/settings.h"
-#include "app/testing/bounded_wait.h"
 #include "shell_sandbox.h"
 #include "status_notifier_watcher.h"
+#include "testing/bounded_wait.h"
 #include "x_windows.h"
 
 #include <QDBusArgument>

@@ -3,8 +3,8 @@
 // series alone.
 #include "app/platform/settings.h"
 #include "app/sources/calendar_file_reader.h"
-#include "app/sources/calendar_ics_reader.h"
 #include "app/sources/file_stamp.h"
+#include "calendar/calendar_ics_reader.h"
 #include "core/clock.h"
 
 #include <QDir>

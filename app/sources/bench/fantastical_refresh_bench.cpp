@@ -8,8 +8,8 @@
 #include "app/platform/settings.h"
 #include "app/sources/fantastical_read_reuse.h"
 #include "app/sources/fantastical_reader.h"
-#include "app/testing/bounded_wait.h"
 #include "core/clock.h"
+#include "testing/bounded_wait.h"
 
 #include <QCoreApplication>
 #include <QDir>

@@ -3,7 +3,7 @@
 // helper reads the window around the real time.
 #include "app/platform/settings.h"
 #include "app/sources/akonadi_calendar_reader.h"
-#include "app/testing/bounded_wait.h"
+#include "testing/bounded_wait.h"
 
 #include "calendar_test_support.h"
 

@@ -6,7 +6,7 @@
 #include "app/sources/akonadi_calendar_reader.h"
 #include "app/sources/akonadi_helper.h"
 #include "app/sources/akonadi_snapshot.h"
-#include "app/testing/bounded_wait.h"
+#include "testing/bounded_wait.h"
 
 #include <QDBusConnection>
 #include <QElapsedTimer>

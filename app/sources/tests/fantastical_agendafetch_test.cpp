@@ -3,7 +3,7 @@
 #include "app/platform/settings.h"
 #include "app/sources/fantastical_reader.h"
 #include "app/sources/tests/support/read_error.h"
-#include "app/testing/bounded_wait.h"
+#include "testing/bounded_wait.h"
 
 #include <QDateTime>
 #include <QDir>

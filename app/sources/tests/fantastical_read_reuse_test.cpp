@@ -2,8 +2,8 @@
 #include "app/sources/fantastical_read_reuse.h"
 #include "app/sources/fantastical_reader.h"
 #include "app/sources/tests/support/read_error.h"
-#include "app/testing/bounded_wait.h"
 #include "core/clock.h"
+#include "testing/bounded_wait.h"
 
 #include <QDir>
 #include <QFile>

@@ -2,8 +2,8 @@
 #include "app/sources/fantastical_helper_run.h"
 #include "app/sources/fantastical_reader.h"
 #include "app/sources/tests/support/read_error.h"
-#include "app/testing/bounded_wait.h"
 #include "app/testing/scoped_home.h"
+#include "testing/bounded_wait.h"
 
 #include <QCoreApplication>
 #include <QDir>

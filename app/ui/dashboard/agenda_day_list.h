@@ -1,7 +1,7 @@
 #pragma once
 
-#include "app/model/meeting_list_model.h"
 #include "app/ui/dashboard/agenda_rules.h"
+#include "app/ui/dashboard/meeting_list_model.h"
 
 #include <QAbstractListModel>
 #include <QList>

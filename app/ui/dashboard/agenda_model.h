@@ -1,8 +1,8 @@
 #pragma once
 
 #include "app/model/app_model.h"
-#include "app/model/meeting_list_model.h"
 #include "app/ui/dashboard/agenda_day_list.h"
+#include "app/ui/dashboard/meeting_list_model.h"
 
 #include <QObject>
 #include <QPointer>

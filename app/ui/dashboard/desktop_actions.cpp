@@ -1,7 +1,7 @@
 #include "app/ui/dashboard/desktop_actions.h"
 
-#include "app/sources/folder_chooser_dialog.h"
 #include "app/ui/dashboard/agenda_rules.h"
+#include "app/ui/folder_chooser_dialog.h"
 
 #include <QDesktopServices>
 

@@ -1,11 +1,11 @@
 #include "app/ui/settings/settings_controller.h"
 
-#include "app/net/network.h"
-#include "app/net/secrets.h"
+#include "app/keyring/secrets.h"
 #include "app/sources/fantastical_access.h"
 #include "app/ui/meeting_format.h"
 #include "app/ui/settings/account_groups.h"
 #include "app/ui/tone.h"
+#include "net/network.h"
 
 #include <QStringList>
 

@@ -2,6 +2,7 @@
 
 #include "app/model/app_model.h"
 #include "app/ui/settings/settings_services.h"
+#include "core/credentials.h"
 
 #include <QCoroTask>
 #include <QObject>
@@ -149,9 +150,11 @@ private:
 
     SettingsServices m_services;
     QPointer<AppModel> m_model;
-    Credential m_userKey{QStringLiteral("pushover-user"), QStringLiteral("Pushover user key")};
-    Credential m_appToken{QStringLiteral("pushover-token"),
+    Credential m_userKey{QString(KeyringAccount::pushoverUser),
+                         QStringLiteral("Pushover user key")};
+    Credential m_appToken{QString(KeyringAccount::pushoverToken),
                           QStringLiteral("Pushover application token")};
-    Credential m_serverToken{QStringLiteral("server-token"), QStringLiteral("server access token")};
+    Credential m_serverToken{QString(KeyringAccount::serverToken),
+                             QStringLiteral("server access token")};
     QSet<QString> m_excluded;
 };

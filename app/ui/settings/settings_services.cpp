@@ -1,7 +1,7 @@
 #include "app/ui/settings/settings_services.h"
 
 #include "app/model/app_model.h"
-#include "app/sources/folder_chooser_dialog.h"
+#include "app/ui/folder_chooser_dialog.h"
 
 #include <QDesktopServices>
 

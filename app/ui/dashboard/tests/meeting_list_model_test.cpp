@@ -1,4 +1,4 @@
-#include "app/model/meeting_list_model.h"
+#include "app/ui/dashboard/meeting_list_model.h"
 
 #include <QSignalSpy>
 

@@ -3,8 +3,8 @@
 
 #include "settings_fixture.h"
 
-#include "app/net/secret_cache.h"
-#include "app/net/secrets.h"
+#include "app/keyring/secret_cache.h"
+#include "app/keyring/secrets.h"
 #include "app/ui/tone.h"
 
 #include <QDir>

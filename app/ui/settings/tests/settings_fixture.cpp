@@ -1,6 +1,6 @@
 #include "settings_fixture.h"
 
-#include "app/net/secret_cache.h"
+#include "app/keyring/secret_cache.h"
 
 #include <QDBusConnection>
 #include <QDir>
