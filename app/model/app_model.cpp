@@ -3,7 +3,9 @@
 #include "app/model/model_texts.h"
 #include "app/model/property_update.h"
 #include "app/platform/app_folder.h"
+#include "core/credentials.h"
 #include "core/meeting_selection.h"
+#include "core/meeting_source.h"
 #include "core/stored_schedule.h"
 
 #include <QFile>
@@ -81,7 +83,7 @@ QCoro::Task<> AppModel::loadManualMeetings() {
     // The next try comes from a timer the model owns, so no read waits past the model's end.
     QPointer<AppModel> self(this);
     const SecretAnswer stored =
-        co_await m_services.secrets->read(QStringLiteral("manual-meetings"));
+        co_await m_services.secrets->read(QString(KeyringAccount::manualMeetings));
     if (!self)
         co_return;
     if (!stored.readable()) {
@@ -153,12 +155,13 @@ void AppModel::showPreviewMeeting() {
     m_meetings = {Meeting{QStringLiteral("preview"),
                           QStringLiteral("Product planning with the team"), start, start + 1800,
                           QStringLiteral("Work"), QStringLiteral("https://zoom.us/j/5550100200"),
-                          QStringLiteral("mac"), false, false}};
+                          QString(MeetingSource::mac), false, false}};
     m_status = ModelTexts::previewStatus;
 }
 
 void AppModel::forceRefreshAtNextTick() {
     m_refreshAt = distantPast;
+    m_refreshAgain = m_isRefreshing;
 }
 
 // ---- QML ----

@@ -5,6 +5,7 @@
 #include "app/model/model_texts.h"
 #include "app/model/property_update.h"
 #include "app/sources/fantastical_access.h"
+#include "core/credentials.h"
 #include "core/meeting_selection.h"
 #include "core/schedule_merge.h"
 #include "core/server_health_rule.h"
@@ -49,10 +50,12 @@ QCoro::Task<> AppModel::refresh() {
     co_await runRefresh();
     if (!self)
         co_return;
-    // Whatever happened in the run: an edit made meanwhile makes the next tick refresh at once.
+    // Whatever happened in the run: an edit made meanwhile, or a change the calendars reported,
+    // makes the next tick refresh at once.
     updateProperty(this, m_isRefreshing, false, &AppModel::isRefreshingChanged);
     const double end = now();
-    m_refreshAt = revision == m_scheduleRevision ? end : distantPast;
+    m_refreshAt = revision == m_scheduleRevision && !m_refreshAgain ? end : distantPast;
+    m_refreshAgain = false;
     setLastRefresh(end);
     // The refresh may have brought a meeting due before the next pass.
     lookAgainAtNextDue(end);
@@ -141,7 +144,7 @@ QCoro::Task<> AppModel::runRefresh() {
 
     // The server token comes from the keyring, which may take its time (a prompt, a stuck
     // service): waited for here, where only this run waits, rather than inside the request.
-    co_await m_services.secrets->fetch(QStringLiteral("server-token"));
+    co_await m_services.secrets->fetch(QString(KeyringAccount::serverToken));
     if (!self)
         co_return;
     Result<ServerState, NetworkFailure> fetched = co_await m_services.network->serverState();
