@@ -47,7 +47,9 @@ hourward_pid=$!
 covered() { xwininfo -root -tree 2>/dev/null | grep '"Hourward meeting alert"' | grep -q '1280x800+0+0'; }
 wait_for 75 covered || fail "no alert covered the screen"
 shown=$(date +%s)
-[ "$shown" -lt "$start" ] || fail "the alert came $((shown - start)) s after the meeting's start"
+# Due a minute before the start; a loaded machine may take some seconds more, a refresh cycle
+# (30 s) more is a meeting that reached the program late.
+[ "$shown" -le $((start - 40)) ] || fail "the alert came only $((start - shown)) s before the start"
 echo "the alert covered the screen $((start - shown)) s before the start"
 helper=$(pgrep -P "$hourward_pid" -x hourward-akonad || true)
 [ -n "$helper" ] || fail "Hourward runs no KDE calendars helper"
