@@ -82,12 +82,27 @@ int watch(QCoreApplication& app) {
     if (!printSnapshot(last))
         return failWith("read_failed");
     int status = 0;
-    QObject::connect(&changes, &ChangeWatch::changed, &app, [&last, &status] {
-        if (!printSnapshot(last)) {
-            status = 1;
-            std::fprintf(stderr, "read_failed\n");
-            QCoreApplication::exit(1);
+    // Akonadi's jobs run event loops of their own, in which the next change may fall due: a read
+    // is never begun inside another (its older snapshot would be printed after the newer one);
+    // the change is read once the read in progress has ended.
+    bool reading = false;
+    bool again = false;
+    QObject::connect(&changes, &ChangeWatch::changed, &app, [&] {
+        if (reading) {
+            again = true;
+            return;
         }
+        reading = true;
+        do {
+            again = false;
+            if (!printSnapshot(last)) {
+                status = 1;
+                std::fprintf(stderr, "read_failed\n");
+                QCoreApplication::exit(1);
+                break;
+            }
+        } while (again);
+        reading = false;
     });
     QObject::connect(&changes, &ChangeWatch::serverGone, &app, [&status] {
         status = 1;
