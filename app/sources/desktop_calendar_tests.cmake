@@ -54,6 +54,7 @@ if(HOURWARD_BUILD_TESTS)
     add_dependencies(akonadi_calendar_test hourward_akonadi_helper)
     foreach(case GivesTheMeetingsOfTheFileByTheSharedRules
         ChangesThroughAkonadiAndInTheFileReachTheReader
+        TheTestMeetingGoesIntoAkonadiWhereNoFolderTakesIt
         KeepsTheLastMeetingsWhileAkonadiIsAwayAndReadsAgainOnItsReturn
         AKilledHelperIsStartedAgainAndHidesNothingMeanwhile)
       add_test(NAME Akonadi.${case}

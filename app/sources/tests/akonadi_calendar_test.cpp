@@ -3,6 +3,8 @@
 // helper reads the window around the real time.
 #include "app/platform/settings.h"
 #include "app/sources/akonadi_calendar_reader.h"
+#include "app/sources/desktop_calendar_reader.h"
+#include "core/clock.h"
 #include "testing/bounded_wait.h"
 
 #include "calendar_test_support.h"
@@ -209,6 +211,40 @@ TEST_F(AkonadiCalendarTest, ChangesThroughAkonadiAndInTheFileReachTheReader) {
     writeFile(m_file, edited);
     ASSERT_TRUE(eventually([&] { return has("Planning, edited"); }, kPatience));
     std::cout << "an edit to the file arrived after " << took.elapsed() << " ms\n";
+}
+
+// On a KDE desktop whose calendars are all in Akonadi (no calendar folder takes new events), the
+// test meeting goes into Akonadi, and from there back into the meetings.
+TEST_F(AkonadiCalendarTest, TheTestMeetingGoesIntoAkonadiWhereNoFolderTakesIt) {
+    const SystemClock clock;
+    const std::unique_ptr<DesktopCalendarReader> desktop =
+        DesktopCalendarReader::make(m_settings, clock);
+    ASSERT_TRUE(eventually(
+        [&] {
+            const QList<CalendarOption> calendars = desktop->calendars();
+            return std::any_of(calendars.cbegin(), calendars.cend(), [](const auto& option) {
+                return option.name == QStringLiteral("Work");
+            });
+        },
+        kPatience));
+    const NewCalendarEvent test{QStringLiteral("Hourward reminder test"), m_base + 300,
+                                m_base + 600, QStringLiteral("notes"), 60};
+    const std::optional<Result<QString, CalendarWriteError>> created =
+        awaitWithin(desktop->createEvent(test), kPatience);
+    ASSERT_TRUE(created && created->ok());
+    // The first Akonadi calendar that takes new events: Work, or one Akonadi made by itself.
+    const QList<CalendarOption> calendars = desktop->calendars();
+    EXPECT_TRUE(std::any_of(calendars.cbegin(), calendars.cend(), [&](const auto& option) {
+        return option.name == created->value() && option.account == QStringLiteral("Akonadi");
+    })) << created->value().toStdString();
+    EXPECT_TRUE(eventually(
+        [&] {
+            const QList<Meeting> meetings = desktop->events(m_base);
+            return std::any_of(meetings.cbegin(), meetings.cend(), [](const Meeting& meeting) {
+                return meeting.title == QStringLiteral("Hourward reminder test");
+            });
+        },
+        kPatience));
 }
 
 TEST_F(AkonadiCalendarTest, KeepsTheLastMeetingsWhileAkonadiIsAwayAndReadsAgainOnItsReturn) {
