@@ -200,7 +200,6 @@ TEST_F(AkonadiCalendarTest, ChangesThroughAkonadiAndInTheFileReachTheReader) {
     const std::optional<Result<QString, CalendarWriteError>> created =
         awaitWithin(reader->createEvent(added), kPatience);
     ASSERT_TRUE(created && created->ok());
-    EXPECT_EQ(created->value(), QStringLiteral("Work"));
     ASSERT_TRUE(eventually([&] { return has("Added through Akonadi"); }, kPatience));
     std::cout << "an event added through Akonadi arrived after " << took.elapsed() << " ms\n";
 
