@@ -26,7 +26,7 @@ namespace {
 // The window printed reaches a day back and fifteen ahead, so that it holds Hourward's
 // fourteen days for a whole day; it moves on every few hours even without a change.
 constexpr qint64 kBackSeconds = 86400;
-constexpr qint64 kAheadSeconds = 15 * 86400;
+constexpr qint64 kAheadSeconds = qint64{15} * 86400;
 constexpr int kWindowMoveMilliseconds = 6 * 3600 * 1000;
 constexpr int kServerWaitMilliseconds = 30000;
 
