@@ -136,6 +136,17 @@ QList<Meeting> candidates(const QList<Meeting>& local, const QList<Meeting>& sav
     return deduplicate(std::move(kept));
 }
 
+QList<Meeting> uploaded(const QList<Meeting>& snapshot, const QList<Meeting>& manual,
+                        const QHash<QString, bool>& overrides) {
+    QList<Meeting> kept;
+    for (Meeting& meeting : deduplicated(snapshot + manual)) {
+        if (includes(meeting, overrides)) {
+            kept.append(std::move(meeting));
+        }
+    }
+    return kept;
+}
+
 QList<Meeting> deduplicated(QList<Meeting> meetings) {
     // Sort keys computed once; a NaN start has no place among the numbers, so it sorts last and
     // the order stays a strict weak ordering.

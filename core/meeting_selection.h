@@ -28,6 +28,12 @@ namespace MeetingSelection {
                                         const QList<Meeting>& manual, bool fantasticalFresh,
                                         double now);
 
+// What a schedule upload sends the server: the snapshot's meetings followed by the added ones,
+// deduplicated (so sorted by start), keeping those on the alert schedule (`includes`). No time
+// window is applied beyond the snapshot's own.
+[[nodiscard]] QList<Meeting> uploaded(const QList<Meeting>& snapshot, const QList<Meeting>& manual,
+                                      const QHash<QString, bool>& overrides);
+
 class Deduplication;
 // The same, deduplicating through `deduplicate`.
 [[nodiscard]] QList<Meeting> candidates(const QList<Meeting>& local, const QList<Meeting>& saved,

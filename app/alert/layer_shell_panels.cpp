@@ -5,7 +5,6 @@
 #include "app/alert/wayland/layer_panel.h"
 #include "app/alert/wayland/wayland_session.h"
 #include "app/overlay/alert_log.h"
-#include "app/ui/desktop_appearance.h"
 #include "app/ui/palette.h"
 
 #include <QQmlComponent>
@@ -15,14 +14,7 @@
 
 LayerShellPanels::LayerShellPanels(const Clock& clock, TakeoverEnvironment::UrlOpener openURL,
                                    std::function<bool()> reduceMotion, QUrl viewSource)
-    : m_clock(clock), m_openURL(std::move(openURL)), m_reduceMotion(std::move(reduceMotion)),
-      m_viewSource(std::move(viewSource)) {
-    if (!m_reduceMotion)
-        m_reduceMotion = [] {
-            return DesktopAppearance::instance().reduceMotion();
-        };
-    m_environment = std::make_unique<TakeoverEnvironment>(m_clock, m_openURL, false);
-}
+    : m_host(clock, std::move(openURL), std::move(reduceMotion), std::move(viewSource)) {}
 
 LayerShellPanels::~LayerShellPanels() {
     // The panels' views use the engine and the connection.
@@ -50,10 +42,7 @@ bool LayerShellPanels::open(const Meeting& meeting, std::function<void()> acknow
                                 [this](wl_output* output) { removePanel(output); });
         connect(m_session.get(), &WaylandSession::disconnected, this, [this] { m_panels.clear(); });
     }
-    if (!m_engine)
-        m_engine = std::make_unique<QQmlEngine>();
-    m_environment->setReduceMotion(m_reduceMotion());
-    m_component = std::make_unique<QQmlComponent>(m_engine.get(), m_viewSource);
+    m_component = std::make_unique<QQmlComponent>(&m_host.prepare(), m_host.viewSource());
     // Creating from a component with errors crashes in Qt 6.4 rather than failing.
     if (!m_component->isReady()) {
         qCWarning(lcAlert, "The alert view could not be loaded: %s",
@@ -61,7 +50,7 @@ bool LayerShellPanels::open(const Meeting& meeting, std::function<void()> acknow
         m_component.reset();
         return false;
     }
-    m_properties = TakeoverView::properties(meeting, *m_environment);
+    m_properties = TakeoverView::properties(meeting, m_host.environment());
     m_acknowledge = std::move(acknowledge);
     m_snooze = std::move(snooze);
     for (wl_output* output : m_session->outputs())

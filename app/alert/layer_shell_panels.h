@@ -1,6 +1,7 @@
 #pragma once
 
 #include "app/alert/takeover_environment.h"
+#include "app/alert/takeover_host.h"
 #include "app/alert/takeover_view.h"
 #include "app/overlay/alert_panels.h"
 #include "core/clock.h"
@@ -14,7 +15,6 @@
 
 class LayerPanel;
 class QQmlComponent;
-class QQmlEngine;
 class WaylandSession;
 struct wl_output;
 
@@ -47,12 +47,7 @@ private:
     void addPanel(wl_output* output);
     void removePanel(wl_output* output);
 
-    const Clock& m_clock;
-    TakeoverEnvironment::UrlOpener m_openURL;
-    std::function<bool()> m_reduceMotion;
-    QUrl m_viewSource;
-    std::unique_ptr<QQmlEngine> m_engine;
-    std::unique_ptr<TakeoverEnvironment> m_environment;
+    TakeoverHost m_host;
     std::unique_ptr<WaylandSession> m_session;
     // What the open alert shows, for panels of outputs that come later.
     std::unique_ptr<QQmlComponent> m_component;

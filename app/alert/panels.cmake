@@ -28,6 +28,7 @@ qt_add_qml_module(hourward_alert
     display_choice.h display_choice.cpp
     layer_shell_panels.h layer_shell_panels.cpp
     screen_panels.h screen_panels.cpp
+    takeover_host.h takeover_host.cpp
     wayland/layer_panel.h wayland/layer_panel.cpp
     wayland/wayland_session.h wayland/wayland_session.cpp
     takeover_button_style.h

@@ -3,7 +3,6 @@
 #include "app/alert/action_relay.h"
 #include "app/alert/memory_release.h"
 #include "app/overlay/alert_log.h"
-#include "app/ui/desktop_appearance.h"
 
 #include <QGuiApplication>
 #include <QQmlComponent>
@@ -13,14 +12,7 @@
 
 ScreenPanels::ScreenPanels(const Clock& clock, TakeoverEnvironment::UrlOpener openURL,
                            std::function<bool()> reduceMotion, QUrl viewSource)
-    : m_clock(clock), m_openURL(std::move(openURL)), m_reduceMotion(std::move(reduceMotion)),
-      m_viewSource(std::move(viewSource)) {
-    if (!m_reduceMotion)
-        m_reduceMotion = [] {
-            return DesktopAppearance::instance().reduceMotion();
-        };
-    m_environment = std::make_unique<TakeoverEnvironment>(m_clock, m_openURL, false);
-}
+    : m_host(clock, std::move(openURL), std::move(reduceMotion), std::move(viewSource)) {}
 
 ScreenPanels::~ScreenPanels() {
     // At once, not later: the views use the engine and the environment that go with this object.
@@ -33,11 +25,8 @@ ScreenPanels::~ScreenPanels() {
 bool ScreenPanels::open(const Meeting& meeting, std::function<void()> acknowledge,
                         std::function<void()> snooze) {
     closeAll();
-    if (!m_engine)
-        m_engine = std::make_unique<QQmlEngine>();
-    m_environment->setReduceMotion(m_reduceMotion());
-    QQmlComponent component(m_engine.get(), m_viewSource);
-    const QVariantMap properties = TakeoverView::properties(meeting, *m_environment);
+    QQmlComponent component(&m_host.prepare(), m_host.viewSource());
+    const QVariantMap properties = TakeoverView::properties(meeting, m_host.environment());
 
     // Creating from a component with errors crashes in Qt 6.4 rather than failing.
     const bool viewLoaded = component.isReady();

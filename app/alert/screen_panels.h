@@ -3,6 +3,7 @@
 #include "app/alert/fallback_alert_panel.h"
 #include "app/alert/meeting_alert_panel.h"
 #include "app/alert/takeover_environment.h"
+#include "app/alert/takeover_host.h"
 #include "app/alert/takeover_view.h"
 #include "app/overlay/alert_panels.h"
 #include "core/clock.h"
@@ -16,7 +17,6 @@
 #include <vector>
 
 class QQmlComponent;
-class QQmlEngine;
 class QScreen;
 class QWindow;
 
@@ -50,14 +50,9 @@ private:
     template <typename Panel>
     std::vector<Panel*> shown() const;
 
-    const Clock& m_clock;
-    TakeoverEnvironment::UrlOpener m_openURL;
-    std::function<bool()> m_reduceMotion;
-    QUrl m_viewSource;
     // Declared before the panels: views may outlive a close until their deferred deletion, and
-    // they use both.
-    std::unique_ptr<QQmlEngine> m_engine;
-    std::unique_ptr<TakeoverEnvironment> m_environment;
+    // they use its engine and environment.
+    TakeoverHost m_host;
     std::vector<QPointer<QWindow>> m_panels;
     // Closed panels waiting for their deferred deletion.
     std::vector<QPointer<QWindow>> m_closing;

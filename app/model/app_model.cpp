@@ -22,9 +22,6 @@ namespace {
 
 using namespace std::chrono_literals;
 
-// How soon a keyring that could not be read, or refused a save, is tried again.
-constexpr auto kKeyringRetry = 5s;
-
 QVariant optionalTime(std::optional<double> time) {
     return time ? QVariant(*time) : QVariant();
 }
@@ -38,6 +35,14 @@ AppModel::AppModel(AppServices services, bool preview, QObject* parent)
       m_overlay(std::move(m_services.panels), std::move(m_services.sound),
                 [settings = m_services.settings.get()] { return settings->soundEnabled(); }) {
     connect(&m_overlay, &Overlay::eventIDChanged, this, &AppModel::alertVisibleChanged);
+    connect(&m_manualStore, &ManualMeetingStore::unreadableChanged, this, &AppModel::noteKeyring);
+    connect(&m_manualStore, &ManualMeetingStore::loaded, this, &AppModel::manualMeetingsLoaded);
+    connect(&m_manualStore, &ManualMeetingStore::saved, this, [this] {
+        if (notice() == ModelTexts::keyringFailed)
+            setNotice(QString());
+    });
+    connect(&m_manualStore, &ManualMeetingStore::saveFailed, this,
+            [this] { setNotice(ModelTexts::keyringFailed); });
 
     const QStringList pending = m_services.settings->pendingAcks();
     m_pendingAcks = QSet<QString>(pending.begin(), pending.end());
@@ -76,54 +81,13 @@ void AppModel::loadSavedState() {
     }
 }
 
-QCoro::Task<> AppModel::loadManualMeetings() {
-    // The keyring may take its time (a prompt, a stuck service); the alert cycle runs meanwhile.
-    // A keyring that cannot be read is asked again until it answers: the list is written only
-    // once the stored one is known, so nothing stored is lost to a locked keyring.
-    // The next try comes from a timer the model owns, so no read waits past the model's end.
-    QPointer<AppModel> self(this);
-    const SecretAnswer stored =
-        co_await m_services.secrets->read(QString(KeyringAccount::manualMeetings));
-    if (!self)
-        co_return;
-    if (!stored.readable()) {
-        if (!m_manualMeetingsUnreadable) {
-            m_manualMeetingsUnreadable = true;
-            noteKeyring();
-        }
-        QTimer::singleShot(kKeyringRetry, this, [this] { loadManualMeetings(); });
-        co_return;
-    }
-    const bool waited = m_manualMeetingsUnreadable;
-    m_manualMeetingsUnreadable = false;
-    std::optional<QList<Meeting>> manual = StoredSchedule::manualMeetings(stored.text.toUtf8());
-    if (!manual) {
-        // Older versions kept the list in the settings; it is removed once the secret store
-        // holds it.
-        if (std::optional<QByteArray> legacy = m_services.settings->manualMeetings())
-            manual = StoredSchedule::manualMeetings(*legacy);
-    }
-    QList<Meeting> loaded = manual.value_or(QList<Meeting>{});
-    // Meetings added or changed while the keyring was being read replace or follow the stored
-    // ones.
-    const QList<Meeting> addedMeanwhile = m_manualMeetings;
-    for (const Meeting& meeting : addedMeanwhile) {
-        const auto kept = std::find_if(loaded.begin(), loaded.end(),
-                                       [&](const Meeting& old) { return old.id == meeting.id; });
-        if (kept != loaded.end())
-            *kept = meeting;
-        else
-            loaded.append(meeting);
-    }
-    m_manualMeetingsLoaded = true;
+void AppModel::manualMeetingsLoaded(bool waited, bool changed) {
     if (waited && notice() == ModelTexts::addedMeetingsWaitForKeyring)
         setNotice(QString());
     noteKeyring();
-    if (loaded != m_manualMeetings) {
-        setManualMeetings(std::move(loaded));
+    if (changed)
         forceRefreshAtNextTick();
-    }
-    if (m_manualMeetingsUnsaved)
+    if (m_manualStore.unsaved())
         persistMeetingChoices();
 }
 
@@ -134,7 +98,7 @@ void AppModel::startAlertCycle() {
         connect(m_services.calendar.get(), &CalendarReader::storeChanged, this,
                 &AppModel::forceRefreshAtNextTick);
     }
-    loadManualMeetings();
+    m_manualStore.load();
     // Queued, so the first run starts once the model is fully built and its observers attached.
     QMetaObject::invokeMethod(this, &AppModel::requestRefresh, Qt::QueuedConnection);
     m_timer.setInterval(m_services.tickInterval);
@@ -209,24 +173,20 @@ void AppModel::setCalendarEvents(QList<Meeting> events) {
 
 void AppModel::setSelectionOverrides(QHash<QString, bool> overrides) {
     m_selectionOverrides = std::move(overrides);
-    Q_EMIT selectionOverridesChanged();
     scheduleInputsChanged();
 }
 
 void AppModel::setManualMeetings(QList<Meeting> meetings) {
-    m_manualMeetings = std::move(meetings);
-    Q_EMIT manualMeetingsChanged();
+    m_manualStore.setMeetings(std::move(meetings));
 }
 
 void AppModel::setRecords(Records records) {
     m_records = std::move(records);
-    Q_EMIT recordsChanged();
     scheduleInputsChanged();
 }
 
 void AppModel::setRecord(const QString& id, const AlertRecord& record) {
     m_records.insert(id, record);
-    Q_EMIT recordsChanged();
     scheduleInputsChanged();
 }
 
@@ -242,7 +202,6 @@ void AppModel::setLastSuccessfulRead(double when) {
 
 void AppModel::setLastRefresh(double when) {
     m_lastRefresh = when;
-    Q_EMIT lastRefreshChanged();
 }
 
 // ---- Computed ----
@@ -273,7 +232,7 @@ bool AppModel::isScheduled(const QString& id) const {
 }
 
 std::optional<Meeting> AppModel::findMeeting(const QString& id) const {
-    for (const QList<Meeting>* list : {&m_calendarEvents, &m_meetings, &m_manualMeetings}) {
+    for (const QList<Meeting>* list : {&m_calendarEvents, &m_meetings, &m_manualStore.meetings()}) {
         for (const Meeting& meeting : *list) {
             if (meeting.id == id)
                 return meeting;

@@ -2,6 +2,7 @@
 
 #include "app/model/acknowledgment_ledger.h"
 #include "app/model/app_services.h"
+#include "app/model/manual_meeting_store.h"
 #include "app/model/phone_escalation.h"
 #include "app/overlay/overlay.h"
 #include "core/alert_record.h"
@@ -10,7 +11,6 @@
 #include "core/meeting_selection.h"
 
 #include <QCoroTask>
-#include <QDeadlineTimer>
 #include <QHash>
 #include <QList>
 #include <QObject>
@@ -100,7 +100,7 @@ public:
     [[nodiscard]] const QHash<QString, bool>& selectionOverrides() const {
         return m_selectionOverrides;
     }
-    [[nodiscard]] const QList<Meeting>& manualMeetings() const { return m_manualMeetings; }
+    [[nodiscard]] const QList<Meeting>& manualMeetings() const { return m_manualStore.meetings(); }
     [[nodiscard]] std::optional<double> lastSuccessfulRead() const { return m_lastSuccessfulRead; }
     [[nodiscard]] int freshCalendarEventCount() const { return m_freshCalendarEventCount; }
     [[nodiscard]] bool isRefreshing() const { return m_isRefreshing; }
@@ -226,8 +226,6 @@ public:
 Q_SIGNALS:
     void meetingsChanged();
     void calendarEventsChanged();
-    void selectionOverridesChanged();
-    void manualMeetingsChanged();
     void lastSuccessfulReadChanged();
     void freshCalendarEventCountChanged();
     void isRefreshingChanged();
@@ -238,11 +236,9 @@ Q_SIGNALS:
     void fantasticalStatusChanged();
     void calendarHealthChanged();
     void fantasticalConnectedChanged();
-    void lastRefreshChanged();
     void cloudStatusChanged();
     void noticeChanged();
     void pausedUntilChanged();
-    void recordsChanged();
     // Whenever `meetings`, `selectionOverrides` or `records` change.
     void scheduledMeetingsChanged();
     void alertVisibleChanged();
@@ -255,13 +251,11 @@ Q_SIGNALS:
 private:
     // Construction
     void loadSavedState();
-    // Reads the manual meetings from the keyring and takes them in beside any added meanwhile.
-    QCoro::Task<> loadManualMeetings();
     void startAlertCycle();
     void showPreviewMeeting();
 
-    // Setters that notify views of every assignment (the values that notify only on a change go
-    // through updateProperty)
+    // Setters; those of what views read notify them of every assignment (the values that notify
+    // only on a change go through updateProperty)
     void setMeetings(QList<Meeting> meetings);
     void setCalendarEvents(QList<Meeting> events);
     void setSelectionOverrides(QHash<QString, bool> overrides);
@@ -296,11 +290,8 @@ private:
     // `unsyncedNotice` as the notice.
     QCoro::Task<> refreshAfterEdit(QString unsyncedNotice);
     void persistMeetingChoices();
-    // Writes the manual-meeting list to the keyring, which may take long (a prompt, a stuck
-    // service), without holding up the alert cycle.
-    QCoro::Task<> saveManualMeetings(QString manual);
-    // Saves again a list the keyring did not take, a few seconds after it refused.
-    void retryManualMeetingsSave();
+    // The manual meetings' list was read from the keyring.
+    void manualMeetingsLoaded(bool waited, bool changed);
     // Follows whether the keyring answers, for the views and the retries.
     void noteKeyring();
     [[nodiscard]] std::optional<Meeting> findMeeting(const QString& id) const;
@@ -320,19 +311,7 @@ private:
     QList<Meeting> m_meetings;
     QList<Meeting> m_calendarEvents;
     QHash<QString, bool> m_selectionOverrides;
-    QList<Meeting> m_manualMeetings;
-    // Until the stored list is read, `m_manualMeetings` holds only meetings added meanwhile, and
-    // the stored list is not overwritten.
-    bool m_manualMeetingsLoaded = false;
-    // The keyring could not be read for the stored list (locked, absent, silent); it is asked
-    // again until it answers.
-    bool m_manualMeetingsUnreadable = false;
-    // The keyring does not hold the list as shown: edits made before it was read, or a save it
-    // refused. Saved as soon as it can be.
-    bool m_manualMeetingsUnsaved = false;
-    int m_manualSavesStarted = 0;
-    bool m_manualSaveFailing = false;
-    QDeadlineTimer m_manualSaveRetry;
+    ManualMeetingStore m_manualStore{m_services.secrets.get(), m_services.settings.get()};
     bool m_keyringWaits = false;
     std::optional<double> m_lastSuccessfulRead;
     int m_freshCalendarEventCount = 0;

@@ -39,7 +39,6 @@ void AppModel::updateRecord(const QString& id, const AlertRecord& record) {
 QCoro::Task<> AppModel::tick() {
     QPointer<AppModel> self(this);
     noteKeyring();
-    retryManualMeetingsSave();
     if (now() - m_refreshAt > kRefreshAge) {
         co_await refresh();
         if (!self)

@@ -129,9 +129,9 @@ QCoro::Task<> AppModel::runRefresh() {
         }
     }
 
-    setCalendarEvents(MeetingSelection::candidates(local, m_serverMeetings, m_manualMeetings,
-                                                   m_fantasticalConnected, now(),
-                                                   m_candidatesDeduplication));
+    setCalendarEvents(MeetingSelection::candidates(local, m_serverMeetings,
+                                                   m_manualStore.meetings(), m_fantasticalConnected,
+                                                   now(), m_candidatesDeduplication));
     QList<Meeting> chosen = selected();
     updateProperty(this, m_scheduleSynced, false, &AppModel::scheduleSyncedChanged);
 

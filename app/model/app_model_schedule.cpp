@@ -20,8 +20,6 @@
 namespace {
 
 constexpr std::chrono::milliseconds kRefreshPoll{100};
-// How soon a save the keyring refused is tried again.
-constexpr std::chrono::seconds kSaveRetry{10};
 
 } // namespace
 
@@ -44,7 +42,7 @@ QCoro::Task<> AppModel::addMeeting(QString title, double start, qint64 duration,
 
     updateProperty(this, m_scheduleSynced, false, &AppModel::scheduleSyncedChanged);
     ++m_scheduleRevision;
-    setManualMeetings(m_manualMeetings + QList<Meeting>{meeting});
+    setManualMeetings(m_manualStore.meetings() + QList<Meeting>{meeting});
     persistMeetingChoices();
 
     if (m_preview) {
@@ -100,14 +98,15 @@ QCoro::Task<> AppModel::deleteManualMeeting(Meeting meeting) {
     const auto sameID = [&](const Meeting& m) {
         return m.id == meeting.id;
     };
-    if (std::none_of(m_manualMeetings.cbegin(), m_manualMeetings.cend(), sameID))
+    const QList<Meeting>& added = m_manualStore.meetings();
+    if (std::none_of(added.cbegin(), added.cend(), sameID))
         co_return;
 
     co_await setScheduled(meeting, false);
     if (!self)
         co_return;
 
-    QList<Meeting> manual = m_manualMeetings;
+    QList<Meeting> manual = m_manualStore.meetings();
     manual.removeIf(sameID);
     setManualMeetings(std::move(manual));
     persistMeetingChoices();
@@ -142,52 +141,10 @@ void AppModel::persistMeetingChoices() {
         choices.insert(it.key(), it.value());
     m_services.settings->setMeetingChoices(QJsonDocument(choices).toJson(QJsonDocument::Compact));
 
-    if (m_manualMeetingsLoaded) {
-        const QString manual = QString::fromUtf8(
-            QJsonDocument(Meeting::toJsonArray(m_manualMeetings)).toJson(QJsonDocument::Compact));
-        saveManualMeetings(manual);
-    } else if (!m_manualMeetings.isEmpty()) {
-        // Kept in memory until the stored list is read; then merged into it and saved.
-        m_manualMeetingsUnsaved = true;
-        if (m_manualMeetingsUnreadable)
-            setNotice(ModelTexts::addedMeetingsWaitForKeyring);
-    }
+    m_manualStore.save();
+    if (m_manualStore.unreadable() && !m_manualStore.meetings().isEmpty())
+        setNotice(ModelTexts::addedMeetingsWaitForKeyring);
     save();
-}
-
-QCoro::Task<> AppModel::saveManualMeetings(QString manual) {
-    QPointer<AppModel> self(this);
-    m_manualMeetingsUnsaved = true;
-    m_manualSaveRetry = QDeadlineTimer(QDeadlineTimer::Forever);
-    const int started = ++m_manualSavesStarted;
-    const Result<Done, SecretError> saved =
-        co_await m_services.secrets->save(KeyringAccount::manualMeetings, std::move(manual));
-    if (!self)
-        co_return;
-    // Saves finish in order: only the latest one tells whether the keyring holds the list shown.
-    if (started != m_manualSavesStarted)
-        co_return;
-    if (saved) {
-        m_manualMeetingsUnsaved = false;
-        m_manualSaveFailing = false;
-        m_services.settings->removeManualMeetings();
-        if (notice() == ModelTexts::keyringFailed)
-            setNotice(QString());
-    } else {
-        m_manualSaveRetry.setRemainingTime(kSaveRetry);
-        // Said once, not at every retry: the user may have dismissed it.
-        if (!std::exchange(m_manualSaveFailing, true))
-            setNotice(ModelTexts::keyringFailed);
-    }
-}
-
-void AppModel::retryManualMeetingsSave() {
-    if (!m_manualMeetingsLoaded || !m_manualMeetingsUnsaved || m_preview)
-        return;
-    if (!m_manualSaveRetry.hasExpired())
-        return;
-    saveManualMeetings(QString::fromUtf8(
-        QJsonDocument(Meeting::toJsonArray(m_manualMeetings)).toJson(QJsonDocument::Compact)));
 }
 
 QString AppModel::keyringStatus() const {
@@ -196,6 +153,6 @@ QString AppModel::keyringStatus() const {
 
 void AppModel::noteKeyring() {
     const bool waits =
-        m_manualMeetingsUnreadable || (!m_preview && m_services.secrets->waitsForKeyring());
+        m_manualStore.unreadable() || (!m_preview && m_services.secrets->waitsForKeyring());
     updateProperty(this, m_keyringWaits, waits, &AppModel::keyringWaitsChanged);
 }

@@ -21,6 +21,8 @@ qt_add_qml_module(hourward_model
     ${CMAKE_CURRENT_LIST_DIR}/fantastical_source.h
     ${CMAKE_CURRENT_LIST_DIR}/fantastical_source.cpp
     ${CMAKE_CURRENT_LIST_DIR}/login_item.h
+    ${CMAKE_CURRENT_LIST_DIR}/manual_meeting_store.h
+    ${CMAKE_CURRENT_LIST_DIR}/manual_meeting_store.cpp
     ${CMAKE_CURRENT_LIST_DIR}/model_texts.h
     ${CMAKE_CURRENT_LIST_DIR}/network_link.h
     ${CMAKE_CURRENT_LIST_DIR}/network_link.cpp

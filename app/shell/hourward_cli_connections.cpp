@@ -8,6 +8,7 @@
 #include "app/shell/schedule_upload.h"
 #include "app/sources/fantastical_reader.h"
 #include "core/credentials.h"
+#include "core/meeting_selection.h"
 
 #include <QScopeGuard>
 
@@ -55,8 +56,8 @@ QCoro::Task<int> verifyConnections(bool syncNow, QTextStream& output) {
             co_return 6;
         }
         const QList<Meeting> schedule =
-            ScheduleUpload::selected(snapshot.events, ScheduleUpload::manualMeetings(manual.text),
-                                     ScheduleUpload::overrides(settings.meetingChoices()));
+            MeetingSelection::uploaded(snapshot.events, ScheduleUpload::manualMeetings(manual.text),
+                                       ScheduleUpload::overrides(settings.meetingChoices()));
         const auto uploaded =
             co_await server->serverPost(QStringLiteral("snapshot"), ScheduleUpload::body(schedule));
         if (!uploaded.ok()) {

@@ -1,6 +1,5 @@
 #include "app/shell/schedule_upload.h"
 
-#include "core/meeting_selection.h"
 #include "core/stored_schedule.h"
 
 #include <QJsonDocument>
@@ -16,16 +15,6 @@ QHash<QString, bool> overrides(const std::optional<QByteArray>& stored) {
 
 QList<Meeting> manualMeetings(const QString& stored) {
     return StoredSchedule::manualMeetings(stored.toUtf8()).value_or(QList<Meeting>{});
-}
-
-QList<Meeting> selected(const QList<Meeting>& snapshot, const QList<Meeting>& manual,
-                        const QHash<QString, bool>& overrides) {
-    QList<Meeting> kept;
-    for (Meeting& meeting : MeetingSelection::deduplicated(snapshot + manual)) {
-        if (MeetingSelection::includes(meeting, overrides))
-            kept.append(std::move(meeting));
-    }
-    return kept;
 }
 
 QByteArray body(const QList<Meeting>& meetings) {

@@ -9,8 +9,8 @@
 
 #include <optional>
 
-// The alert schedule the command line uploads to the user's server at once: the meetings read from
-// Fantastical and the meetings the user added, without duplicates, as far as they may alert.
+// The alert schedule the command line uploads to the user's server at once: what it reads and
+// sends; which meetings go is MeetingSelection::uploaded.
 namespace ScheduleUpload {
 
 // The user's choices as stored under "meetingChoices": a JSON object of meeting id to boolean.
@@ -20,11 +20,6 @@ namespace ScheduleUpload {
 // The added meetings as stored in the secret "manual-meetings": a JSON array of meeting records.
 // Empty when absent or when any part of it does not decode.
 [[nodiscard]] QList<Meeting> manualMeetings(const QString& stored);
-
-// The snapshot's meetings followed by the added ones, deduplicated (so sorted by start), keeping
-// those on the alert schedule. No time window is applied beyond the snapshot's own.
-[[nodiscard]] QList<Meeting> selected(const QList<Meeting>& snapshot, const QList<Meeting>& manual,
-                                      const QHash<QString, bool>& overrides);
 
 // The upload's body: {"events": [meeting records]}, compact.
 [[nodiscard]] QByteArray body(const QList<Meeting>& meetings);

@@ -286,4 +286,27 @@ TEST(MeetingSelection, TimesWithoutWholeSecondsNeverFormAKey) {
               (QStringList{"e"}));
 }
 
+
+TEST(MeetingSelection, AnUploadHoldsTheScheduledMeetingsOfBothListsOnce) {
+    const Meeting video = withLink(sampleMeeting(QStringLiteral("v"), now + 600, now + 1200),
+                                   "https://acme.zoom.us/j/1");
+    const Meeting plain = sampleMeeting(QStringLiteral("p"), now + 300, now + 900);
+    const Meeting chosenPlain = sampleMeeting(QStringLiteral("c"), now + 100, now + 700);
+    const Meeting declinedVideo = withLink(sampleMeeting(QStringLiteral("d"), now + 200, now + 800),
+                                           "https://acme.zoom.us/j/2");
+    const Meeting added =
+        withSource(sampleMeeting(QStringLiteral("a"), now + 50, now + 650), "manual");
+    // The same appointment read again under another id: kept once.
+    const Meeting videoAgain = [&] {
+        Meeting again = video;
+        again.id = QStringLiteral("v2");
+        return again;
+    }();
+    const QHash<QString, bool> overrides{{QStringLiteral("c"), true}, {QStringLiteral("d"), false}};
+    EXPECT_EQ(ids(MeetingSelection::uploaded({video, plain, chosenPlain, declinedVideo},
+                                             {added, videoAgain}, overrides)),
+              (QStringList{"a", "c", "v"}));
+    EXPECT_TRUE(MeetingSelection::uploaded({}, {}, overrides).isEmpty());
+}
+
 } // namespace
