@@ -137,12 +137,27 @@ if(HOURWARD_BUILD_TESTS)
             $<TARGET_FILE:hourward> $<TARGET_FILE:key_recorder>
             ${CMAKE_CURRENT_LIST_DIR}/tests/wayland/mutter_keys.py)
   set_tests_properties(Alert.OnMutter PROPERTIES TIMEOUT 180 LABELS "wayland;mutter;nosanitize")
-  # The real program under kwin_wayland headless (labels wayland, kwin); it reports itself skipped
-  # where kwin offers programs no virtual keyboard.
+  # Keys typed through kwin's fake input, the keyboard a test has on KDE Plasma; the protocol's
+  # XML comes with Debian's plasma-wayland-protocols.
+  find_file(HOURWARD_FAKE_INPUT_XML fake-input.xml PATHS /usr/share/plasma-wayland-protocols
+    REQUIRED NO_DEFAULT_PATH)
+  set(fake_input_header ${hourward_wayland_generated}/fake-input-client-protocol.h)
+  set(fake_input_code ${hourward_wayland_generated}/fake-input-protocol.c)
+  add_custom_command(OUTPUT ${fake_input_header} ${fake_input_code}
+    COMMAND ${WAYLAND_SCANNER} client-header ${HOURWARD_FAKE_INPUT_XML} ${fake_input_header}
+    COMMAND ${WAYLAND_SCANNER} private-code ${HOURWARD_FAKE_INPUT_XML} ${fake_input_code}
+    DEPENDS ${HOURWARD_FAKE_INPUT_XML} VERBATIM)
+  add_executable(fake_keys ${CMAKE_CURRENT_LIST_DIR}/tests/wayland/fake_keys.c
+    ${fake_input_header} ${fake_input_code})
+  target_include_directories(fake_keys PRIVATE ${hourward_wayland_generated})
+  target_link_libraries(fake_keys PRIVATE PkgConfig::WAYLAND_CLIENT)
+  set_target_properties(fake_keys PROPERTIES RUNTIME_OUTPUT_DIRECTORY ${HOURWARD_TEST_OUTPUT_DIR})
+  # The real program under kwin_wayland headless with two outputs (labels wayland, kwin); it
+  # reports itself skipped only where kwin cannot start.
   add_test(NAME Alert.OnKwin
-    COMMAND ${PROJECT_SOURCE_DIR}/scripts/with-kwin
+    COMMAND ${PROJECT_SOURCE_DIR}/scripts/with-kwin --outputs 3
             ${CMAKE_CURRENT_LIST_DIR}/tests/wayland/alert_on_kwin.sh
-            $<TARGET_FILE:hourward> $<TARGET_FILE:key_recorder>)
+            $<TARGET_FILE:hourward> $<TARGET_FILE:key_recorder> $<TARGET_FILE:fake_keys>)
   set_tests_properties(Alert.OnKwin PROPERTIES TIMEOUT 180 LABELS "wayland;kwin;nosanitize"
     SKIP_RETURN_CODE 77)
 endif()

@@ -146,6 +146,7 @@ void AppModel::showPreviewMeeting() {
 
 void AppModel::forceRefreshAtNextTick() {
     m_refreshAt = distantPast;
+    m_refreshAgain = m_isRefreshing;
 }
 
 // ---- QML ----

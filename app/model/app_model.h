@@ -394,6 +394,9 @@ private:
     std::optional<double> m_lastSuccessfulRead;
     int m_freshCalendarEventCount = 0;
     bool m_isRefreshing = false;
+    // The calendars changed (or the machine woke) while a refresh ran: what it read may predate
+    // the change, so the next tick refreshes again.
+    bool m_refreshAgain = false;
     bool m_scheduleSynced = false;
     QList<CalendarOption> m_calendars;
     QString m_status;

@@ -47,10 +47,12 @@ QCoro::Task<> AppModel::refresh() {
     co_await runRefresh();
     if (!self)
         co_return;
-    // Whatever happened in the run: an edit made meanwhile makes the next tick refresh at once.
+    // Whatever happened in the run: an edit made meanwhile, or a change the calendars reported,
+    // makes the next tick refresh at once.
     updateProperty(this, m_isRefreshing, false, &AppModel::isRefreshingChanged);
     const double end = now();
-    m_refreshAt = revision == m_scheduleRevision ? end : distantPast;
+    m_refreshAt = revision == m_scheduleRevision && !m_refreshAgain ? end : distantPast;
+    m_refreshAgain = false;
     setLastRefresh(end);
     // The refresh may have brought a meeting due before the next pass.
     lookAgainAtNextDue(end);

@@ -316,16 +316,27 @@ CalendarFileReader::createEvent(const NewCalendarEvent& event) {
     co_return write(event);
 }
 
-Result<QString, CalendarWriteError> CalendarFileReader::write(const NewCalendarEvent& event) {
+std::optional<CalendarCollection> CalendarFileReader::writableCalendar() const {
     const QStringList excludedList = m_settings.excludedCalendars();
     const QSet<QString> excluded(excludedList.cbegin(), excludedList.cend());
     const QList<CalendarCollection> found = scan().calendars;
     const auto target = std::find_if(found.cbegin(), found.cend(), [&](const auto& calendar) {
         return calendar.writable && !excluded.contains(calendar.id);
     });
+    if (target == found.cend())
+        return std::nullopt;
+    return *target;
+}
+
+bool CalendarFileReader::hasWritableCalendar() const {
+    return hasFullAccess() && writableCalendar().has_value();
+}
+
+Result<QString, CalendarWriteError> CalendarFileReader::write(const NewCalendarEvent& event) {
+    const std::optional<CalendarCollection> target = writableCalendar();
     QString folder;
     QString name;
-    if (target != found.cend()) {
+    if (target) {
         folder = target->id;
         name = target->name;
     } else {

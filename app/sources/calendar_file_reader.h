@@ -28,6 +28,9 @@ public:
                        const FileStampSeam& seam = {});
 
     [[nodiscard]] bool hasFullAccess() const override;
+    // Whether a calendar the user has not excluded takes new events (without one, a new event
+    // would go into a calendar of Hourward's own).
+    [[nodiscard]] bool hasWritableCalendar() const;
     // Fails when Hourward's own calendar folder is needed and cannot be made.
     [[nodiscard]] Result<bool, CalendarAccessError> requestAccess() override;
     [[nodiscard]] QList<CalendarOption> calendars() const override;
@@ -83,6 +86,8 @@ private:
     QCoro::Task<> rescanAndReport();
     // Writes the event as a new file; see createEvent.
     Result<QString, CalendarWriteError> write(const NewCalendarEvent& event);
+    // The first writable calendar the user has not excluded.
+    std::optional<CalendarCollection> writableCalendar() const;
 
     const Settings& m_settings;
     const Clock& m_clock;

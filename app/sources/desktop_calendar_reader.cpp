@@ -1,5 +1,6 @@
 #include "app/sources/desktop_calendar_reader.h"
 
+#include "app/sources/akonadi_calendar_reader.h"
 #include "app/sources/calendar_discovery.h"
 #include "app/sources/calendar_file_reader.h"
 #include "app/sources/eds_calendar_reader.h"
@@ -11,13 +12,16 @@
 DesktopCalendarReader::DesktopCalendarReader(std::unique_ptr<EdsCalendarReader> server,
                                              std::unique_ptr<CalendarFileReader> files,
                                              std::unique_ptr<FeedCalendarReader> feeds,
+                                             std::unique_ptr<AkonadiCalendarReader> kde,
                                              QObject* parent)
     : CalendarReader(parent), m_server(std::move(server)), m_files(std::move(files)),
-      m_feeds(std::move(feeds)) {
+      m_feeds(std::move(feeds)), m_kde(std::move(kde)) {
     connect(m_server.get(), &CalendarReader::storeChanged, this, &CalendarReader::storeChanged);
     connect(m_files.get(), &CalendarReader::storeChanged, this, &CalendarReader::storeChanged);
     if (m_feeds)
         connect(m_feeds.get(), &CalendarReader::storeChanged, this, &CalendarReader::storeChanged);
+    if (m_kde)
+        connect(m_kde.get(), &CalendarReader::storeChanged, this, &CalendarReader::storeChanged);
 }
 
 DesktopCalendarReader::~DesktopCalendarReader() = default;
@@ -29,7 +33,8 @@ DesktopCalendarReader::make(const Settings& settings, const Clock& clock,
         std::make_unique<EdsCalendarReader>(settings, clock),
         std::make_unique<CalendarFileReader>(settings, clock),
         std::make_unique<FeedCalendarReader>(settings, clock, FeedListStore::keyring(),
-                                             FeedCalendarReader::defaultCacheFolder(), fetching));
+                                             FeedCalendarReader::defaultCacheFolder(), fetching),
+        std::make_unique<AkonadiCalendarReader>(settings));
 }
 
 void DesktopCalendarReader::share(bool serverReachable) {
@@ -39,11 +44,11 @@ void DesktopCalendarReader::share(bool serverReachable) {
 
 bool DesktopCalendarReader::hasFullAccess() const {
     return m_server->hasFullAccess() || m_files->hasFullAccess() ||
-           (m_feeds && m_feeds->hasFullAccess());
+           (m_feeds && m_feeds->hasFullAccess()) || (m_kde && m_kde->hasFullAccess());
 }
 
 Result<bool, CalendarAccessError> DesktopCalendarReader::requestAccess() {
-    if (m_server->hasFullAccess())
+    if (m_server->hasFullAccess() || (m_kde && m_kde->hasFullAccess()))
         return true;
     if (m_server->installed())
         return m_server->requestAccess();
@@ -52,19 +57,23 @@ Result<bool, CalendarAccessError> DesktopCalendarReader::requestAccess() {
 
 QList<CalendarOption> DesktopCalendarReader::calendars() const {
     return sortedByName(m_server->calendars() + m_files->calendars() +
-                        (m_feeds ? m_feeds->calendars() : QList<CalendarOption>{}));
+                        (m_feeds ? m_feeds->calendars() : QList<CalendarOption>{}) +
+                        (m_kde ? m_kde->calendars() : QList<CalendarOption>{}));
 }
 
 QStringList DesktopCalendarReader::places() const {
     QStringList places = m_files->places();
     if (m_server->hasFullAccess())
         places.prepend(QStringLiteral("the Evolution data server"));
+    if (m_kde && m_kde->hasFullAccess())
+        places.prepend(QStringLiteral("KDE’s Akonadi"));
     return places;
 }
 
 QList<Meeting> DesktopCalendarReader::events(double now) const {
     return CalendarMeetingRules::uniqueByStart(m_server->events(now) + m_files->events(now) +
-                                               (m_feeds ? m_feeds->events(now) : QList<Meeting>{}));
+                                               (m_feeds ? m_feeds->events(now) : QList<Meeting>{}) +
+                                               (m_kde ? m_kde->events(now) : QList<Meeting>{}));
 }
 
 namespace {
@@ -80,20 +89,30 @@ CalendarRead merged(const CalendarRead& server, const CalendarRead& files) {
     return both;
 }
 
-// The feeds answer from their parsed copies at once; they join whatever the others said.
-CalendarRead withFeeds(CalendarRead read, const CalendarRead& feeds) {
-    read.access = read.access || feeds.access;
-    read.calendars = sortedByName(read.calendars + feeds.calendars);
-    read.events = CalendarMeetingRules::uniqueByStart(read.events + feeds.events);
-    read.unreadable += feeds.unreadable;
-    read.late += feeds.late;
-    read.stale += feeds.stale;
+// The feeds and KDE's helper answer from what they hold; they join whatever the others said.
+CalendarRead joined(CalendarRead read, const CalendarRead& other) {
+    read.access = read.access || other.access;
+    read.calendars = sortedByName(read.calendars + other.calendars);
+    read.events = CalendarMeetingRules::uniqueByStart(read.events + other.events);
+    read.unreadable += other.unreadable;
+    read.late += other.late;
+    read.stale += other.stale;
     return read;
 }
 
 } // namespace
 
 QCoro::Task<CalendarRead> DesktopCalendarReader::read(double now) {
+    if (!m_kde)
+        co_return co_await readServerFilesAndFeeds(now);
+    // Side by side: a helper just started may take a moment for its first snapshot.
+    QCoro::Task<CalendarRead> kdeReading = m_kde->read(now);
+    const CalendarRead others = co_await readServerFilesAndFeeds(now);
+    const CalendarRead kde = co_await std::move(kdeReading);
+    co_return joined(others, kde);
+}
+
+QCoro::Task<CalendarRead> DesktopCalendarReader::readServerFilesAndFeeds(double now) {
     QPointer<DesktopCalendarReader> self(this);
     if (!m_server->looked()) {
         // Until the data server has answered once it is not known whose Evolution's files are;
@@ -119,7 +138,7 @@ QCoro::Task<CalendarRead> DesktopCalendarReader::read(double now) {
 QCoro::Task<CalendarRead> DesktopCalendarReader::addFeeds(CalendarRead read, double now) {
     if (!m_feeds)
         co_return read;
-    co_return withFeeds(std::move(read), co_await m_feeds->read(now));
+    co_return joined(std::move(read), co_await m_feeds->read(now));
 }
 
 void DesktopCalendarReader::refetch() {
@@ -135,5 +154,8 @@ DesktopCalendarReader::createEvent(const NewCalendarEvent& event) {
         if (created.ok() || created.error() != CalendarWriteError::noWritableCalendar)
             co_return created;
     }
+    // On a KDE desktop with no other writable calendar, Akonadi's default one takes it.
+    if (m_kde && m_kde->hasWritableCalendar() && !m_files->hasWritableCalendar())
+        co_return co_await m_kde->createEvent(event);
     co_return co_await m_files->createEvent(event);
 }

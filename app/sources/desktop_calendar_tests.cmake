@@ -32,3 +32,44 @@ endif()
 hourward_add_benchmark(NAME eds_calendar_bench
   SOURCES ${CMAKE_CURRENT_LIST_DIR}/bench/eds_calendar_bench.cpp
   LIBRARIES hourward_calendar PkgConfig::LIBECAL)
+
+# KDE's calendars: the helper's runs with stand-in helpers on a private bus, and the real helper
+# over a real, private Akonadi (scripts/with-akonadi) with an iCalendar file resource.
+if(HOURWARD_BUILD_TESTS)
+  add_executable(akonadi_calendar_test
+    ${CMAKE_CURRENT_LIST_DIR}/tests/akonadi_helper_test.cpp
+    ${CMAKE_CURRENT_LIST_DIR}/tests/akonadi_calendar_test.cpp)
+  set_target_properties(akonadi_calendar_test PROPERTIES
+    RUNTIME_OUTPUT_DIRECTORY ${HOURWARD_TEST_OUTPUT_DIR})
+  target_compile_definitions(akonadi_calendar_test PRIVATE
+    HOURWARD_AKONADI_HELPER="${HOURWARD_RESOURCE_DIR}/hourward-akonadi")
+  target_link_libraries(akonadi_calendar_test PRIVATE hourward_calendar
+    hourward_calendar_test_support hourward_test_main_core
+    hourward_test_waits Qt6::Test Qt6::DBus GTest::gtest)
+  add_test(NAME Akonadi.Helper
+    COMMAND ${PROJECT_SOURCE_DIR}/scripts/with-keyring --no-keyring
+            $<TARGET_FILE:akonadi_calendar_test> --gtest_filter=AkonadiHelperTest.*:AkonadiSnapshotTest.*)
+  set_tests_properties(Akonadi.Helper PROPERTIES LABELS akonadi TIMEOUT 300)
+  if(TARGET hourward_akonadi_helper)
+    add_dependencies(akonadi_calendar_test hourward_akonadi_helper)
+    foreach(case GivesTheMeetingsOfTheFileByTheSharedRules
+        ChangesThroughAkonadiAndInTheFileReachTheReader
+        TheTestMeetingGoesIntoAkonadiWhereNoFolderTakesIt
+        KeepsTheLastMeetingsWhileAkonadiIsAwayAndReadsAgainOnItsReturn
+        AKilledHelperIsStartedAgainAndHidesNothingMeanwhile)
+      add_test(NAME Akonadi.${case}
+        COMMAND ${PROJECT_SOURCE_DIR}/scripts/with-akonadi
+                $<TARGET_FILE:akonadi_calendar_test> --gtest_filter=AkonadiCalendarTest.${case})
+      set_tests_properties(Akonadi.${case} PROPERTIES LABELS "akonadi;nosanitize" TIMEOUT 300
+        SKIP_RETURN_CODE 77)
+    endforeach()
+    # The real program alerting for a meeting that only Akonadi holds, on a private X server.
+    if(HOURWARD_BUILD_VIEWS)
+      add_test(NAME Akonadi.AlertOnXvfb
+        COMMAND ${PROJECT_SOURCE_DIR}/scripts/with-akonadi ${PROJECT_SOURCE_DIR}/scripts/with-xvfb
+                ${CMAKE_CURRENT_LIST_DIR}/tests/akonadi_alert_on_xvfb.sh $<TARGET_FILE:hourward>)
+      set_tests_properties(Akonadi.AlertOnXvfb PROPERTIES LABELS "akonadi;xvfb;nosanitize"
+        TIMEOUT 300 SKIP_RETURN_CODE 77)
+    endif()
+  endif()
+endif()

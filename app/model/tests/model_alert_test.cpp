@@ -599,6 +599,24 @@ TEST_F(ModelAlerts, OnlyAskedForRefreshesAndWakingFetchCalendarCopiesAnew) {
     EXPECT_EQ(m_calendar->refetches, atStart + 2);
 }
 
+// A calendar that reports a change while a refresh is still reading (a KDE helper's snapshot
+// arriving as the data server is asked) is read again at the next tick, not 30 seconds later.
+TEST_F(ModelAlerts, AChangeReportedDuringARefreshIsReadAtTheNextTick) {
+    start();
+    ASSERT_EQ(m_fantastical->reads, 1);
+    m_fantastical->held = true;
+    m_clock->set(T0 + 31);
+    model().tick(); // waits in its refresh
+    ASSERT_TRUE(model().isRefreshing());
+    Q_EMIT m_calendar->storeChanged();
+    m_fantastical->release();
+    ASSERT_TRUE(eventually([&] { return !model().isRefreshing(); }));
+    m_fantastical->held = false;
+    ASSERT_EQ(m_fantastical->reads, 2);
+    ASSERT_TRUE(tickAt(T0 + 32));
+    EXPECT_EQ(m_fantastical->reads, 3);
+}
+
 TEST_F(ModelAlerts, ASlowRefreshDoesNotHoldUpLaterTicks) {
     const double begins = T0 + 300;
     const Meeting meeting = videoMeeting(QStringLiteral("m"), begins);
