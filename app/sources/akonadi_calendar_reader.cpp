@@ -108,7 +108,7 @@ QCoro::Task<CalendarRead> AkonadiCalendarReader::read(double now) {
                        std::chrono::milliseconds(firstWaitMilliseconds));
     if (!self)
         co_return CalendarRead{};
-    CalendarRead answer{hasFullAccess(), calendars(), events(now), {}, {}};
+    CalendarRead answer{hasFullAccess(), calendars(), events(now), {}, {}, {}};
     if (m_last) {
         for (const AkonadiSnapshot::Calendar& calendar : m_last->calendars) {
             if (!m_current || m_last->unreadable.contains(calendar.option.id))
@@ -133,7 +133,8 @@ AkonadiCalendarReader::createEvent(const NewCalendarEvent& event) {
                               {QStringLiteral("start"), event.start},
                               {QStringLiteral("end"), event.end},
                               {QStringLiteral("notes"), event.notes},
-                              {QStringLiteral("alarmBefore"), event.alarmBefore}};
+                              {QStringLiteral("alarmBefore"), event.alarmBefore},
+                              {QStringLiteral("url"), event.url}};
     creating.write(QJsonDocument(request).toJson(QJsonDocument::Compact));
     creating.closeWriteChannel();
     if (!co_await process.waitForFinished(kCreateWait)) {

@@ -9,6 +9,7 @@
 
 #include <QJsonDocument>
 #include <QJsonObject>
+#include <QUrl>
 
 namespace EventCreation {
 
@@ -34,6 +35,10 @@ Outcome create(const QByteArray& request) {
     };
     event->setDtStart(instant("start"));
     event->setDtEnd(instant("end"));
+    // The meeting's link, so that the test meeting alerts as a video meeting does.
+    const QString url = fields.value(QStringLiteral("url")).toString();
+    if (!url.isEmpty())
+        event->setUrl(QUrl(url));
     KCalendarCore::Alarm::Ptr alarm = event->newAlarm();
     alarm->setDisplayAlarm(event->summary());
     alarm->setStartOffset(

@@ -193,8 +193,12 @@ TEST_F(AkonadiCalendarTest, ChangesThroughAkonadiAndInTheFileReachTheReader) {
         });
     };
     // Another client adds an event through Akonadi.
-    NewCalendarEvent added{QStringLiteral("Added through Akonadi"), m_base + 9 * kDay,
-                           m_base + 9 * kDay + kHour, QStringLiteral("notes"), 60};
+    NewCalendarEvent added{QStringLiteral("Added through Akonadi"),
+                           m_base + 9 * kDay,
+                           m_base + 9 * kDay + kHour,
+                           QStringLiteral("notes"),
+                           60,
+                           QString()};
     QElapsedTimer took;
     took.start();
     const std::optional<Result<QString, CalendarWriteError>> created =
@@ -226,8 +230,12 @@ TEST_F(AkonadiCalendarTest, TheTestMeetingGoesIntoAkonadiWhereNoFolderTakesIt) {
             });
         },
         kPatience));
-    const NewCalendarEvent test{QStringLiteral("Hourward reminder test"), m_base + 300,
-                                m_base + 600, QStringLiteral("notes"), 60};
+    const NewCalendarEvent test{QStringLiteral("Hourward reminder test"),
+                                m_base + 300,
+                                m_base + 600,
+                                QStringLiteral("notes"),
+                                60,
+                                QStringLiteral("https://meet.jit.si/HourwardReminderTest-0")};
     const std::optional<Result<QString, CalendarWriteError>> created =
         awaitWithin(desktop->createEvent(test), kPatience);
     ASSERT_TRUE(created && created->ok());
@@ -239,8 +247,11 @@ TEST_F(AkonadiCalendarTest, TheTestMeetingGoesIntoAkonadiWhereNoFolderTakesIt) {
     EXPECT_TRUE(eventually(
         [&] {
             const QList<Meeting> meetings = desktop->events(m_base);
+            // With its link, so that it alerts as a video meeting does.
             return std::any_of(meetings.cbegin(), meetings.cend(), [](const Meeting& meeting) {
-                return meeting.title == QStringLiteral("Hourward reminder test");
+                return meeting.title == QStringLiteral("Hourward reminder test") &&
+                       meeting.joinURL ==
+                           QStringLiteral("https://meet.jit.si/HourwardReminderTest-0");
             });
         },
         kPatience));
