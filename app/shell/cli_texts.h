@@ -85,10 +85,9 @@ inline QString calendarStale(const QString& calendarAndTime) {
 }
 // One line per calendar subscribed to by address; `feed` is its name and host.
 inline QString feedRead(const QString& feed, const QString& lastRead, int events, int meetings) {
-    return QStringLiteral("Calendar by address %1: last read %2; %3 events; %4 upcoming meetings.")
-        .arg(feed, lastRead)
-        .arg(events)
-        .arg(meetings);
+    return QStringLiteral("Calendar by address %1: last read %2; %3; %4.")
+        .arg(feed, lastRead, counted(events, QStringLiteral("event")),
+             counted(meetings, QStringLiteral("upcoming meeting")));
 }
 inline QString feedNeverRead(const QString& feed) {
     return QStringLiteral("Calendar by address %1: not read yet.").arg(feed);

@@ -392,7 +392,7 @@ TEST_F(FeedAppTest, TheCommandLineAddsListsAndRemovesCalendarsByAddress) {
     EXPECT_TRUE(feedLines.first().startsWith(
         QStringLiteral("Calendar by address Office · 127.0.0.1: last read ")))
         << feedLines.first().toStdString();
-    EXPECT_TRUE(feedLines.first().endsWith(QStringLiteral("; 1 events; 1 upcoming meetings.")))
+    EXPECT_TRUE(feedLines.first().endsWith(QStringLiteral("; 1 event; 1 upcoming meeting.")))
         << feedLines.first().toStdString();
     EXPECT_FALSE(status.output.contains("office.ics"));
 

@@ -3,6 +3,7 @@
 #include "app/model/app_model.h"
 #include "app/sources/desktop_calendar_reader.h"
 #include "app/sources/feed_calendar_reader.h"
+#include "app/ui/meeting_format.h"
 
 #include <QDateTime>
 #include <QLocale>
@@ -24,7 +25,8 @@ QString statusOf(const FeedCalendarReader::FeedView& view, double now) {
                               : QStringLiteral("Not read yet");
     QString status = QStringLiteral("Last read %1").arg(lastReadText(*record.lastGood));
     if (view.events)
-        status += QStringLiteral(" · %1 events").arg(*view.events);
+        status +=
+            QStringLiteral(" · ") + MeetingFormat::plural(*view.events, QStringLiteral("event"));
     if (view.state.stale(now))
         status = QStringLiteral("Stale · ") + status;
     if (record.failure)

@@ -16,15 +16,16 @@ fake_keys=$3
 
 here=$(dirname "$0")
 share() { python3 "$here/screenshot_share.py" "$@"; }
-# the alert's night backdrop (the larger part of it, around the glow and the dial), and the
-# window behind's green
+# the alert's night backdrop, up to the warmest of the glow over it (nearly all of the picture
+# but the texts and buttons), and the window behind's green
 night=12100d
+glow=64
 green=2a7f3f
 return_key=28
 shot() { /usr/bin/python3 "$here/kwin_screenshot.py" "$1" "$2"; }
 # What a look at one output must show while the alert is up. The captured picture stays in
 # $work/now-OUTPUT.ppm for any further check of what the panel shows.
-covered() { shot "$1" "$work/now-$1.ppm" && [ "$(share "$work/now-$1.ppm" $night)" -ge 25 ]; }
+covered() { shot "$1" "$work/now-$1.ppm" && [ "$(share "$work/now-$1.ppm" $night $glow)" -ge 80 ]; }
 # the window behind is on the output again (it takes about 30 % of it)
 uncovered() { shot "$1" "$work/now-$1.ppm" && [ "$(share "$work/now-$1.ppm" $green)" -ge 25 ]; }
 outputs() { QT_QPA_PLATFORM=wayland kscreen-doctor -o 2>/dev/null | sed 's/\x1b\[[0-9;]*m//g'; }
@@ -86,6 +87,17 @@ else
   echo "the early Return took ${typed_ms} ms to type; its check is left out this run"
 fi
 
+# What is shown can be read, on both outputs, as it appears and once the glow has breathed.
+shoot_output() { shot "$output" "$1"; }
+for output in "$behind" "$other"; do
+  legible_soon shoot_output "$work/first-$output.ppm" "$output"
+done
+sleep 8
+for output in "$behind" "$other"; do
+  shot "$output" "$work/later-$output.ppm"
+  legible "$work/later-$output.ppm" "$output, 8 s later"
+done
+
 # An output switched on while the alert is up gets its panel; one switched off loses it, and the
 # alert stays.
 set_output Virtual-2 enable
@@ -104,4 +116,5 @@ wait_for 10 uncovered "$behind" || fail "Return did not close the alert"
 [ "$(keys_typed)" = "$keys_before" ] || fail "keys reached the window behind the alert"
 wait_for 5 acknowledged || fail "the ledger has no acknowledgment of the meeting"
 kill -0 "$hourward_pid" || fail "the program ended"
+qml_clean "$work/hourward.log"
 echo "alert on kwin: every check held"
