@@ -117,4 +117,25 @@ wait_for 10 uncovered "$behind" || fail "Return did not close the alert"
 wait_for 5 acknowledged || fail "the ledger has no acknowledgment of the meeting"
 kill -0 "$hourward_pid" || fail "the program ended"
 qml_clean "$work/hourward.log"
+kill -TERM "$hourward_pid"
+wait "$hourward_pid" || true
+
+# With the dashboard open when the alert comes, the alert still has the keyboard.
+escape_key=1
+home_with_meeting standup-with-dashboard-on-kwin 70
+"$hourward" >"$work/hourward.log" 2>&1 &
+hourward_pid=$!
+pids+=("$hourward_pid")
+wait_for 40 covered "$behind" || fail "the alert did not cover $behind over the dashboard"
+output=$behind
+legible_soon shoot_output "$work/dashboard.ppm" "$behind over the dashboard"
+sleep 1.5
+# The alert offers no way out by Escape: it stays up.
+"$fake_keys" $escape_key
+sleep 1
+covered "$behind" && ! acknowledged || fail "Escape closed the alert"
+"$fake_keys" $return_key
+wait_for 10 acknowledged || fail "with the dashboard open, Return did not acknowledge the alert"
+qml_clean "$work/hourward.log"
+kill -0 "$hourward_pid" || fail "the program ended"
 echo "alert on kwin: every check held"
