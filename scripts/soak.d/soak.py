@@ -334,22 +334,26 @@ class Run:
         for stopped, woke in self.sleeps:
             if stopped <= expected <= woke:
                 expected, reason = woke, "wake"
+        # One moment for every span still open: an alert left unanswered ends now, not at each
+        # later look, or the search for what held this one back would never end.
+        now = time.time()
         held = True
         while held:
             held = False
             for other in self.meetings.values():
-                for start, end in self.on_screen(other) if other is not meeting else ():
+                for start, end in self.on_screen(other, now) if other is not meeting else ():
                     # An alert that came up within the allowance took the screen first.
                     if start - LATE_AFTER <= expected < end:
                         expected, reason, held = end, f"the answer to {other['title']}", True
         return expected, reason
 
     @staticmethod
-    def on_screen(meeting):
-        """The spans in which the meeting's alert was up, as far as the harness saw them."""
+    def on_screen(meeting, now):
+        """The spans in which the meeting's alert was up, as far as the harness saw them; one
+        still up ends at `now`."""
         if meeting["seen_at"] is None:
             return []
-        end = meeting["answered"] or time.time()
+        end = meeting["answered"] or now
         if meeting.get("reshown"):
             return [(meeting["seen_at"], meeting["snoozed"]), (meeting["reshown"], end)]
         return [(meeting["seen_at"], end)]
