@@ -31,14 +31,6 @@ SettingsGroup {
         isOn: card.controller.soundEnabled
         onToggled: on => card.controller.soundEnabled = on
     }
-    SwitchRow {
-        objectName: "loginSwitch"
-        Layout.fillWidth: true
-        title: "Start automatically at login"
-        detail: "In the background: the window stays closed until you open it."
-        isOn: AppModel.startsAtLogin
-        onToggled: on => AppModel.startsAtLogin = on
-    }
     AdaptiveStack {
         Layout.fillWidth: true
         spacing: 10
@@ -61,6 +53,14 @@ SettingsGroup {
             accessibleLabel: "Play the alert sound"
             onClicked: AppModel.playSoundSample(AppModel.alertSound)
         }
+    }
+    SwitchRow {
+        objectName: "loginSwitch"
+        Layout.fillWidth: true
+        title: "Start automatically at login"
+        detail: "In the background: the window stays closed until you open it."
+        isOn: AppModel.startsAtLogin
+        onToggled: on => AppModel.startsAtLogin = on
     }
     SwitchRow {
         objectName: "headsUpSwitch"
